@@ -1,0 +1,28 @@
+# Korvalin: `make play` to play, `make test` to run every test.
+JOBS ?= $(shell nproc)
+ARGS ?=
+
+.PHONY: play test bench build deps clean
+
+deps:
+	@scripts/install-deps
+
+build: deps
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS)
+
+play: build
+	./build/release/src/korvalin $(ARGS)
+
+test: deps
+	cmake --preset asan
+	cmake --build --preset asan -j $(JOBS)
+	ctest --preset asan -j $(JOBS)
+
+bench: deps
+	cmake --preset bench
+	cmake --build --preset bench -j $(JOBS)
+	scripts/run-benchmarks build/bench
+
+clean:
+	rm -rf build
