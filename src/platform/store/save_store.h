@@ -1,0 +1,55 @@
+#pragma once
+// SaveStore: the game's one persistent typed key-value store.
+//
+// One SQLite file with base name "Saves" in the save directory, served from an
+// in-memory copy and written through: every write is committed (WAL,
+// synchronous FULL) before the call returns. Readers ask Exists() first.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace korvalin {
+
+class Log;
+
+class SaveStore {
+public:
+    static constexpr std::string_view kDefaultFile = "Saves";
+
+    // Opens or creates the store in `dir`. A file that is not a readable store
+    // is moved aside under a dated name and the store starts empty (one warning).
+    // Throws std::runtime_error with a clear message when `dir` cannot be created.
+    SaveStore(std::filesystem::path dir, Log& log);
+    ~SaveStore();
+    SaveStore(const SaveStore&) = delete;
+    SaveStore& operator=(const SaveStore&) = delete;
+
+    bool Exists(std::string_view key) const;
+    std::int32_t ReadInt(std::string_view key) const;
+    float ReadFloat(std::string_view key) const;
+    bool ReadBool(std::string_view key) const;
+    std::string ReadText(std::string_view key) const;
+
+    void WriteInt(std::string_view key, std::int32_t value);
+    void WriteFloat(std::string_view key, float value);
+    void WriteBool(std::string_view key, bool value);
+    void WriteText(std::string_view key, std::string_view value);
+
+    void Erase(std::string_view key);
+    void Erase(std::string_view key, std::string_view file);
+    void EraseFile(std::string_view file);
+
+    // The path of the store file (for messages and the README's "where saves live").
+    const std::filesystem::path& file_path() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// The per-user data directory for saves: $XDG_DATA_HOME/korvalin, else ~/.local/share/korvalin.
+std::filesystem::path default_save_dir();
+
+}  // namespace korvalin
