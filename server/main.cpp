@@ -1,0 +1,95 @@
+// korvalin-server: the multiplayer room service on its own.
+#include <CLI/CLI.hpp>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <string>
+
+#include "server/room_service.h"
+
+namespace {
+
+// Set by SIGINT/SIGTERM; a signal handler can reach nothing else.
+volatile std::sig_atomic_t stop_requested = 0;
+
+void request_stop(int) { stop_requested = 1; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    korvalin::server::ServerConfig config;
+    bool quiet = false;
+    double run_seconds = 0;
+
+    CLI::App app{"korvalin-server: the room service for Korvalin's two-player matches.\n"
+                 "Clients connect over UDP (ENet), join the default lobby, see the room list,\n"
+                 "create or join rooms and exchange match messages through the server."};
+    app.add_option("--port,-p", config.port, "UDP port to listen on (0 picks a free one)")
+        ->capture_default_str()
+        ->check(CLI::Range(0, 65535));
+    app.add_option("--bind", config.bind_address,
+                   "address to listen on: 127.0.0.1 serves this machine only, 0.0.0.0 every network")
+        ->capture_default_str();
+    app.add_option("--game-version", config.game_version,
+                   "the game version text clients must send; others are refused")
+        ->capture_default_str();
+    app.add_option("--max-sessions", config.max_sessions, "connections held at once (at most 4079 per ENet host)")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 4079));
+    app.add_option("--max-rooms", config.max_rooms, "rooms held at once")->capture_default_str();
+    app.add_option("--messages-per-second", config.limits.messages_per_second,
+                   "messages one client may send per second before it is throttled")
+        ->capture_default_str();
+    app.add_option("--message-burst", config.limits.message_burst, "messages one client may send in a burst")
+        ->capture_default_str();
+    app.add_option("--bytes-per-second", config.limits.bytes_per_second,
+                   "bytes one client may send per second before it is throttled")
+        ->capture_default_str();
+    app.add_option("--rooms-per-minute", config.limits.rooms_per_minute, "rooms one client may create per minute")
+        ->capture_default_str();
+    app.add_option("--throttle-tolerance", config.limits.throttle_tolerance,
+                   "messages dropped for being over budget, within one spell of less than a second apart, before a client is disconnected")
+        ->capture_default_str();
+    app.add_option("--handshake-timeout-ms", config.handshake_timeout_ms,
+                   "a connection that has not said hello by then is dropped")
+        ->capture_default_str();
+    app.add_option("--idle-timeout-ms", config.idle_timeout_ms, "a client silent for this long is dropped")
+        ->capture_default_str();
+    app.add_option("--room-list-interval-ms", config.room_list_interval_ms,
+                   "least time between two room list updates to one lobby member")
+        ->capture_default_str();
+    app.add_option("--run-seconds", run_seconds, "stop after this many seconds (0: run until interrupted)")
+        ->capture_default_str();
+    app.add_flag("--quiet,-q", quiet, "log nothing but the start line");
+    CLI11_PARSE(app, argc, argv);
+
+    korvalin::net::LogSink log;
+    if (!quiet) {
+        log = [](korvalin::net::LogSeverity severity, std::string_view text) {
+            std::fprintf(stderr, "%s%.*s\n", severity == korvalin::net::LogSeverity::Warning ? "warning: " : "",
+                         static_cast<int>(text.size()), text.data());
+        };
+    }
+    std::string error;
+    auto service = korvalin::server::RoomService::open(config, log, &error);
+    if (!service) {
+        std::fprintf(stderr, "korvalin-server: %s\n", error.c_str());
+        return 1;
+    }
+    std::signal(SIGINT, request_stop);
+    std::signal(SIGTERM, request_stop);
+    std::fprintf(stderr, "korvalin-server: listening on %s:%u for game version %s\n", config.bind_address.c_str(),
+                 static_cast<unsigned>(service->port()), config.game_version.c_str());
+
+    const auto started = std::chrono::steady_clock::now();
+    while (!stop_requested) {
+        service->service(5);
+        if (run_seconds > 0 && std::chrono::steady_clock::now() - started >= std::chrono::duration<double>(run_seconds))
+            break;
+    }
+    service->shut_down();
+    for (int i = 0; i < 20; ++i) service->service(5);
+    std::fprintf(stderr, "korvalin-server: stopped\n");
+    return 0;
+}

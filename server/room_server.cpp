@@ -1,0 +1,324 @@
+#include "server/room_server.h"
+
+#include <type_traits>
+#include <vector>
+
+#include "platform/net/wire/codec.h"
+#include "platform/net/wire/names.h"
+#include "platform/net/wire/protocol_constants.h"
+
+namespace korvalin::server {
+
+using net::DisconnectReason;
+using net::Operation;
+using net::RefusalReason;
+
+RoomServer::RoomServer(ServerConfig config, Outbox& outbox, net::LogSink log)
+    : config_(std::move(config)),
+      outbox_(outbox),
+      log_(std::move(log)),
+      rooms_(outbox_, stats_, config_.max_objects_per_room),
+      lobby_(outbox_, stats_, config_.room_list_interval_ms) {}
+
+void RoomServer::log(net::LogSeverity severity, const std::string& text) const {
+    if (log_) log_(severity, text);
+}
+
+RoomServer::Session* RoomServer::find(PeerId peer) {
+    auto it = sessions_.find(peer);
+    return it == sessions_.end() ? nullptr : &it->second;
+}
+
+std::string RoomServer::describe(const Session& s) const {
+    return "client #" + std::to_string(s.number) + " (" + s.address + ")";
+}
+
+void RoomServer::on_connect(PeerId peer, std::string address, TimeMs now) {
+    Session s{peer, next_session_number_++, std::move(address), Phase::AwaitingHello, now, now, 0,
+              ClientLimits(config_.limits, now), {}, std::nullopt, 0};
+    ++stats_.sessions_total;
+    if (sessions_.size() >= config_.max_sessions) {
+        ++stats_.disconnected_server_full;
+        log(net::LogSeverity::Warning, describe(s) + " turned away: server full");
+        outbox_.disconnect(peer, DisconnectReason::ServerFull, false);
+        return;
+    }
+    sessions_.emplace(peer, std::move(s));
+    stats_.sessions = sessions_.size();
+}
+
+void RoomServer::on_disconnect(PeerId peer, TimeMs) {
+    Session* s = find(peer);
+    if (!s) return;
+    leave_current_room(*s);
+    lobby_.leave(peer);
+    sessions_.erase(peer);
+    stats_.sessions = sessions_.size();
+    stats_.lobby_members = lobby_.member_count();
+}
+
+void RoomServer::on_receive(PeerId peer, std::uint8_t channel, std::span<const std::uint8_t> packet, TimeMs now) {
+    Session* s = find(peer);
+    if (!s || s->phase == Phase::Closing) return;
+    s->last_heard = now;
+
+    auto decoded = wire::decode_client(packet);
+    if (!decoded) {
+        close(*s, wire::disconnect_reason_for(decoded.error.problem),
+              std::string(wire::to_text(decoded.error.problem)) + ": " + decoded.error.detail, false);
+        return;
+    }
+    const bool is_match = std::holds_alternative<wire::Match>(*decoded.message);
+    if (channel >= net::kChannelCount || (channel == net::kUnreliableChannel && !is_match)) {
+        close(*s, DisconnectReason::ProtocolViolation, "control message on the unreliable channel", false);
+        return;
+    }
+    switch (s->limits.admit_message(packet.size(), now)) {
+        case LimitVerdict::Accept: break;
+        case LimitVerdict::Throttle:
+            ++stats_.throttled_messages;
+            if (s->limits.throttled_in_episode() == 1)
+                refuse(*s, Operation::SendMessage, RefusalReason::RateLimited, "over the message or byte budget");
+            return;
+        case LimitVerdict::Disconnect:
+            ++stats_.throttled_messages;
+            close(*s, DisconnectReason::RateLimited, "kept sending over its budget", true);
+            return;
+    }
+    const Delivery delivery = channel == net::kReliableChannel ? Delivery::Reliable : Delivery::Unreliable;
+    handle(*s, *decoded.message, delivery, packet, now);
+}
+
+void RoomServer::handle(Session& s, const wire::ClientMessage& message, Delivery delivery,
+                        std::span<const std::uint8_t> packet, TimeMs now) {
+    if (s.phase == Phase::AwaitingHello) {
+        if (const auto* hello_message = std::get_if<wire::Hello>(&message)) {
+            hello(s, *hello_message);
+        } else {
+            close(s, DisconnectReason::ProtocolViolation, "spoke before saying hello", false);
+        }
+        return;
+    }
+    std::visit(
+        [&](const auto& m) {
+            using T = std::decay_t<decltype(m)>;
+            if constexpr (std::is_same_v<T, wire::Hello>) {
+                close(s, DisconnectReason::ProtocolViolation, "said hello twice", false);
+            } else if constexpr (std::is_same_v<T, wire::JoinLobby>) {
+                join_lobby(s, now);
+            } else if constexpr (std::is_same_v<T, wire::LeaveLobby>) {
+                lobby_.leave(s.peer);
+                stats_.lobby_members = lobby_.member_count();
+            } else if constexpr (std::is_same_v<T, wire::CreateRoom>) {
+                create_room(s, Operation::CreateRoom, m.name, m.settings, now);
+            } else if constexpr (std::is_same_v<T, wire::JoinRoom>) {
+                join_room(s, Operation::JoinRoom, m.name);
+            } else if constexpr (std::is_same_v<T, wire::JoinOrCreateRoom>) {
+                join_or_create(s, m, now);
+            } else if constexpr (std::is_same_v<T, wire::LeaveRoom>) {
+                leave_room(s);
+            } else if constexpr (std::is_same_v<T, wire::SetNickname>) {
+                set_nickname(s, m.nickname);
+            } else if constexpr (std::is_same_v<T, wire::Ping>) {
+                // last_heard is already updated
+            } else if constexpr (std::is_same_v<T, wire::Match>) {
+                if (!s.room) {
+                    ++stats_.dropped_not_in_room;
+                    return;
+                }
+                rooms_.relay(*s.room, s.actor, delivery, m, packet);
+            } else {
+                if (!s.room) {
+                    ++stats_.dropped_not_in_room;
+                    return;
+                }
+                std::optional<Refusal> refusal;
+                Operation op = Operation::LoadScene;
+                if constexpr (std::is_same_v<T, wire::LoadScene>) {
+                    refusal = rooms_.load_scene(*s.room, s.actor, m.scene);
+                } else if constexpr (std::is_same_v<T, wire::InstantiateObject>) {
+                    op = Operation::Instantiate;
+                    refusal = rooms_.instantiate(*s.room, s.actor, m);
+                } else if constexpr (std::is_same_v<T, wire::DestroyObject>) {
+                    op = Operation::DestroyObject;
+                    refusal = rooms_.destroy(*s.room, s.actor, m.object);
+                } else if constexpr (std::is_same_v<T, wire::TransferOwnership>) {
+                    op = Operation::TransferOwnership;
+                    refusal = rooms_.transfer(*s.room, s.actor, m.object, m.new_owner);
+                } else {
+                    static_assert(std::is_same_v<T, void>, "every client message is handled");
+                }
+                if (refusal) refuse(s, op, refusal->reason, refusal->text);
+            }
+        },
+        message);
+}
+
+void RoomServer::hello(Session& s, const wire::Hello& m) {
+    if (m.game_version != config_.game_version) {
+        refuse(s, Operation::Connect, RefusalReason::GameVersionMismatch,
+               "the service plays game version " + config_.game_version + ", this client " + m.game_version);
+        close(s, DisconnectReason::GameVersionMismatch, "game version '" + m.game_version + "'", true);
+        return;
+    }
+    s.phase = Phase::Ready;
+    outbox_.send(s.peer, Delivery::Reliable, wire::encode(wire::ServerMessage{wire::Welcome{s.number}}));
+}
+
+void RoomServer::join_lobby(Session& s, TimeMs now) {
+    if (s.room) {
+        refuse(s, Operation::JoinLobby, RefusalReason::WrongState, "leave the room before joining the lobby");
+        return;
+    }
+    lobby_.join(s.peer, now);
+    stats_.lobby_members = lobby_.member_count();
+}
+
+void RoomServer::create_room(Session& s, Operation op, const std::string& name, const wire::RoomSettings& settings,
+                             TimeMs now) {
+    if (s.room) return refuse(s, op, RefusalReason::WrongState, "already in a room");
+    if (auto problem = net::room_name_problem(name)) return refuse(s, op, RefusalReason::InvalidRoomName, *problem);
+    if (settings.max_players < 1 || settings.max_players > config_.max_room_players)
+        return refuse(s, op, RefusalReason::InvalidRoomOptions,
+                      "maximum players must be 1 to " + std::to_string(config_.max_room_players));
+    if (lobby_.find(name)) return refuse(s, op, RefusalReason::RoomNameTaken, "room '" + name + "' already exists");
+    if (lobby_.room_count() >= config_.max_rooms)
+        return refuse(s, op, RefusalReason::ServerBusy, "the service holds as many rooms as it can");
+    switch (s.limits.admit_room_creation(now)) {
+        case LimitVerdict::Accept: break;
+        case LimitVerdict::Throttle:
+            ++stats_.throttled_messages;
+            return refuse(s, op, RefusalReason::RateLimited, "too many rooms created in the last minute");
+        case LimitVerdict::Disconnect:
+            ++stats_.throttled_messages;
+            return close(s, DisconnectReason::RateLimited, "kept creating rooms over its budget", true);
+    }
+    const RoomId id = rooms_.create(name, settings);
+    lobby_.add_room(id, name, settings, 0);
+    ++stats_.rooms_created_total;
+    enter_room(s, id, true);
+}
+
+void RoomServer::join_room(Session& s, Operation op, const std::string& name) {
+    if (s.room) return refuse(s, op, RefusalReason::WrongState, "already in a room");
+    if (auto problem = net::room_name_problem(name)) return refuse(s, op, RefusalReason::InvalidRoomName, *problem);
+    const auto id = lobby_.find(name);
+    if (!id) return refuse(s, op, RefusalReason::RoomMissing, "no room named '" + name + "'");
+    if (auto problem = rooms_.entry_problem(*id)) return refuse(s, op, problem->reason, problem->text);
+    enter_room(s, *id, false);
+}
+
+void RoomServer::join_or_create(Session& s, const wire::JoinOrCreateRoom& m, TimeMs now) {
+    if (!s.room && !net::room_name_problem(m.name) && lobby_.find(m.name)) {
+        join_room(s, Operation::JoinOrCreateRoom, m.name);
+    } else {
+        create_room(s, Operation::JoinOrCreateRoom, m.name, m.settings, now);
+    }
+}
+
+void RoomServer::enter_room(Session& s, RoomId id, bool created) {
+    // A player in a room is no longer in the lobby, as with any room service.
+    lobby_.leave(s.peer);
+    s.room = id;
+    s.actor = rooms_.enter(id, s.peer, s.nickname, created);
+    if (const Room* room = rooms_.find(id)) lobby_.update_room(id, room->members.size());
+    stats_.rooms = rooms_.room_count();
+    stats_.lobby_members = lobby_.member_count();
+}
+
+void RoomServer::leave_current_room(Session& s) {
+    if (!s.room) return;
+    const RoomId id = *s.room;
+    const std::size_t left = rooms_.leave(id, s.actor);
+    if (left == 0) {
+        lobby_.remove_room(id);
+    } else {
+        lobby_.update_room(id, left);
+    }
+    s.room.reset();
+    s.actor = 0;
+    stats_.rooms = rooms_.room_count();
+}
+
+void RoomServer::leave_room(Session& s) {
+    if (!s.room) return refuse(s, Operation::LeaveRoom, RefusalReason::WrongState, "not in a room");
+    leave_current_room(s);
+    outbox_.send(s.peer, Delivery::Reliable, wire::encode(wire::ServerMessage{wire::RoomLeft{}}));
+}
+
+void RoomServer::set_nickname(Session& s, const std::string& nickname) {
+    if (auto problem = net::nickname_problem(nickname))
+        return refuse(s, Operation::SetNickname, RefusalReason::InvalidNickname, *problem);
+    s.nickname = nickname;
+    if (s.room) rooms_.rename(*s.room, s.actor, nickname);
+}
+
+void RoomServer::refuse(Session& s, Operation op, RefusalReason reason, const std::string& text) {
+    ++stats_.refusals;
+    std::string bounded = text.substr(0, net::kMaxReasonTextBytes);
+    // Never cut a UTF-8 sequence in two: drop continuation bytes left at the end.
+    while (!bounded.empty() && !net::utf8_length(bounded)) bounded.pop_back();
+    outbox_.send(s.peer, Delivery::Reliable, wire::encode(wire::ServerMessage{wire::Refused{op, reason, bounded}}));
+}
+
+void RoomServer::count_disconnect(DisconnectReason reason) {
+    switch (reason) {
+        case DisconnectReason::MalformedPacket: ++stats_.disconnected_malformed; break;
+        case DisconnectReason::OversizedPacket: ++stats_.disconnected_oversized; break;
+        case DisconnectReason::UnknownMessage: ++stats_.disconnected_unknown_message; break;
+        case DisconnectReason::ProtocolVersionMismatch:
+        case DisconnectReason::GameVersionMismatch: ++stats_.disconnected_version_mismatch; break;
+        case DisconnectReason::ProtocolViolation: ++stats_.disconnected_protocol_violation; break;
+        case DisconnectReason::RateLimited: ++stats_.disconnected_rate_limited; break;
+        case DisconnectReason::HandshakeTimeout: ++stats_.disconnected_handshake_timeout; break;
+        case DisconnectReason::IdleTimeout: ++stats_.disconnected_idle_timeout; break;
+        case DisconnectReason::ServerFull: ++stats_.disconnected_server_full; break;
+        default: break;
+    }
+}
+
+void RoomServer::close(Session& s, DisconnectReason reason, const std::string& why, bool flush_first) {
+    count_disconnect(reason);
+    log(net::LogSeverity::Warning,
+        describe(s) + " disconnected: " + std::string(net::to_text(reason)) + " (" + why + ")");
+    // The others in the room see the player leave now, not when the link closes.
+    leave_current_room(s);
+    lobby_.leave(s.peer);
+    stats_.lobby_members = lobby_.member_count();
+    s.phase = Phase::Closing;
+    s.closing_since = s.last_heard;
+    outbox_.disconnect(s.peer, reason, flush_first);
+}
+
+void RoomServer::tick(TimeMs now) {
+    lobby_.tick(now);
+    if (now < next_timeout_scan_) return;
+    next_timeout_scan_ = now + 100;
+    std::vector<PeerId> lingering;
+    for (auto& [peer, s] : sessions_) {
+        if (s.phase == Phase::AwaitingHello && now - s.connected_at >= config_.handshake_timeout_ms) {
+            close(s, DisconnectReason::HandshakeTimeout, "no hello", false);
+            s.closing_since = now;
+        } else if (s.phase == Phase::Ready && now - s.last_heard >= config_.idle_timeout_ms) {
+            close(s, DisconnectReason::IdleTimeout, "silent for " + std::to_string(now - s.last_heard) + " ms", false);
+            s.closing_since = now;
+        } else if (s.phase == Phase::Closing && now - s.closing_since >= config_.closing_grace_ms) {
+            lingering.push_back(peer);
+        }
+    }
+    for (PeerId peer : lingering) {
+        outbox_.reset(peer);
+        on_disconnect(peer, now);
+    }
+}
+
+void RoomServer::shut_down() {
+    for (auto& [peer, s] : sessions_)
+        if (s.phase != Phase::Closing) {
+            leave_current_room(s);
+            s.phase = Phase::Closing;
+            outbox_.disconnect(peer, DisconnectReason::ServerShutdown, true);
+        }
+}
+
+}  // namespace korvalin::server

@@ -1,0 +1,88 @@
+#pragma once
+// The room service's logic, apart from any transport: connections say hello
+// with their game version, then talk to the lobby side (lobby, room list,
+// create / join) and, once in a room, to the room side. Every packet is
+// decoded with bounds checks first; a bad one closes that connection.
+// Time comes in from the caller, so the logic is deterministic under test.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <unordered_map>
+
+#include "platform/net/transport/net_log.h"
+#include "platform/net/wire/messages.h"
+#include "server/client_limits.h"
+#include "server/lobby_side.h"
+#include "server/outbox.h"
+#include "server/room_side.h"
+#include "server/server_config.h"
+#include "server/server_stats.h"
+
+namespace korvalin::server {
+
+class RoomServer {
+public:
+    RoomServer(ServerConfig config, Outbox& outbox, net::LogSink log);
+
+    void on_connect(PeerId peer, std::string address, TimeMs now);
+    void on_receive(PeerId peer, std::uint8_t channel, std::span<const std::uint8_t> packet, TimeMs now);
+    void on_disconnect(PeerId peer, TimeMs now);
+    // Timeouts and room list updates; call often (every few milliseconds).
+    void tick(TimeMs now);
+    // Closes every connection, e.g. before the process ends.
+    void shut_down();
+
+    const ServerStats& stats() const { return stats_; }
+    const ServerConfig& config() const { return config_; }
+    const LobbySide& lobby() const { return lobby_; }
+    const RoomSide& rooms() const { return rooms_; }
+
+private:
+    enum class Phase { AwaitingHello, Ready, Closing };
+    struct Session {
+        PeerId peer = 0;
+        std::uint32_t number = 0;
+        std::string address;
+        Phase phase = Phase::AwaitingHello;
+        TimeMs connected_at = 0;
+        TimeMs last_heard = 0;
+        TimeMs closing_since = 0;
+        ClientLimits limits;
+        std::string nickname;
+        std::optional<RoomId> room;
+        int actor = 0;
+    };
+
+    void handle(Session& s, const wire::ClientMessage& message, Delivery delivery,
+                std::span<const std::uint8_t> packet, TimeMs now);
+    void hello(Session& s, const wire::Hello& m);
+    void join_lobby(Session& s, TimeMs now);
+    void create_room(Session& s, net::Operation op, const std::string& name, const wire::RoomSettings& settings,
+                     TimeMs now);
+    void join_room(Session& s, net::Operation op, const std::string& name);
+    void join_or_create(Session& s, const wire::JoinOrCreateRoom& m, TimeMs now);
+    void leave_room(Session& s);
+    void set_nickname(Session& s, const std::string& nickname);
+
+    void enter_room(Session& s, RoomId id, bool created);
+    void leave_current_room(Session& s);
+    void refuse(Session& s, net::Operation op, net::RefusalReason reason, const std::string& text);
+    void close(Session& s, net::DisconnectReason reason, const std::string& why, bool flush_first);
+    void count_disconnect(net::DisconnectReason reason);
+    Session* find(PeerId peer);
+    std::string describe(const Session& s) const;
+    void log(net::LogSeverity severity, const std::string& text) const;
+
+    ServerConfig config_;
+    Outbox& outbox_;
+    net::LogSink log_;
+    ServerStats stats_;
+    RoomSide rooms_;
+    LobbySide lobby_;
+    std::unordered_map<PeerId, Session> sessions_;
+    std::uint32_t next_session_number_ = 1;
+    TimeMs next_timeout_scan_ = 0;
+};
+
+}  // namespace korvalin::server

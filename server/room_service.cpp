@@ -1,0 +1,148 @@
+#include "server/room_service.h"
+
+#include <enet/enet.h>
+
+#include <algorithm>
+#include <span>
+
+#include "platform/net/transport/enet_library.h"
+#include "platform/net/wire/protocol_constants.h"
+#include "server/enet_outbox.h"
+#include "server/room_server.h"
+
+namespace korvalin::server {
+namespace {
+
+struct HostDeleter {
+    void operator()(ENetHost* host) const {
+        if (host) enet_host_destroy(host);
+    }
+};
+
+// ENet reassembles fragments up to this size; bigger ones it drops itself.
+// Kept above the protocol's limit so oversized packets reach the decoder
+// and are answered with a logged disconnect.
+constexpr std::size_t kTransportPacketLimit = 64 * 1024;
+constexpr std::size_t kTransportWaitingLimit = 256 * 1024;
+// One turn of the loop handles at most this many events, so timeouts and
+// lists still run under a flood.
+constexpr int kMaxEventsPerTurn = 20000;
+
+}  // namespace
+
+struct RoomService::Impl {
+    Impl(ServerConfig config, net::LogSink log, ENetHost* raw_host)
+        : host(raw_host), outbox(*host), server(std::move(config), outbox, std::move(log)) {}
+
+    void handle(ENetEvent& event, TimeMs now) {
+        switch (event.type) {
+            case ENET_EVENT_TYPE_CONNECT: {
+                const ServerConfig& config = server.config();
+                enet_peer_timeout(event.peer, 0, config.link_timeout_min_ms, config.link_timeout_max_ms);
+                const PeerId id = outbox.adopt(*event.peer);
+                server.on_connect(id, net::address_text(event.peer->address), now);
+                break;
+            }
+            case ENET_EVENT_TYPE_RECEIVE: {
+                const PeerId id = outbox.id_of(*event.peer);
+                if (id != 0)
+                    server.on_receive(id, event.channelID,
+                                      std::span<const std::uint8_t>(event.packet->data, event.packet->dataLength), now);
+                enet_packet_destroy(event.packet);
+                break;
+            }
+            case ENET_EVENT_TYPE_DISCONNECT: {
+                const PeerId id = outbox.id_of(*event.peer);
+                if (id != 0) {
+                    outbox.forget(*event.peer);
+                    server.on_disconnect(id, now);
+                }
+                break;
+            }
+            case ENET_EVENT_TYPE_NONE: break;
+        }
+    }
+
+    std::unique_ptr<ENetHost, HostDeleter> host;
+    EnetOutbox outbox;
+    RoomServer server;
+};
+
+std::unique_ptr<RoomService> RoomService::open(const ServerConfig& config, net::LogSink log, std::string* error) {
+    auto fail = [&](std::string why) -> std::unique_ptr<RoomService> {
+        if (error) *error = std::move(why);
+        return nullptr;
+    };
+    if (!net::ensure_enet_initialized()) return fail("ENet could not be initialised");
+    auto address = net::resolve_address(config.bind_address, config.port);
+    if (!address) return fail("cannot resolve bind address '" + config.bind_address + "'");
+    // ENet numbers peers in 12 bits: one host takes at most 4095.
+    const std::size_t peers = std::clamp<std::size_t>(config.max_sessions + 16, 1, 4095);
+    ENetHost* host = enet_host_create(&*address, peers, net::kChannelCount, 0, 0);
+    if (!host) return fail("cannot listen on " + net::address_text(*address) + " (port in use?)");
+    host->maximumPacketSize = kTransportPacketLimit;
+    host->maximumWaitingData = kTransportWaitingLimit;
+    auto impl = std::make_unique<Impl>(config, std::move(log), host);
+    return std::unique_ptr<RoomService>(new RoomService(std::move(impl)));
+}
+
+RoomService::RoomService(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+RoomService::~RoomService() = default;
+
+std::uint16_t RoomService::port() const {
+    ENetAddress bound{};
+    if (enet_socket_get_address(impl_->host->socket, &bound) != 0) return 0;
+    return bound.port;
+}
+
+void RoomService::service(int wait_ms) {
+    ENetEvent event;
+    int result = enet_host_service(impl_->host.get(), &event, static_cast<enet_uint32>(std::max(0, wait_ms)));
+    for (int handled = 0; result > 0 && handled < kMaxEventsPerTurn; ++handled) {
+        impl_->handle(event, net::steady_milliseconds());
+        result = enet_host_service(impl_->host.get(), &event, 0);
+    }
+    if (result > 0) impl_->handle(event, net::steady_milliseconds());
+    impl_->server.tick(net::steady_milliseconds());
+    enet_host_flush(impl_->host.get());
+}
+
+void RoomService::shut_down() {
+    impl_->server.shut_down();
+    enet_host_flush(impl_->host.get());
+}
+
+ServerStats RoomService::stats() const { return impl_->server.stats(); }
+
+std::unique_ptr<RoomServiceThread> RoomServiceThread::start(const ServerConfig& config, net::LogSink log,
+                                                            std::string* error) {
+    auto service = RoomService::open(config, std::move(log), error);
+    if (!service) return nullptr;
+    return std::unique_ptr<RoomServiceThread>(new RoomServiceThread(std::move(service)));
+}
+
+RoomServiceThread::RoomServiceThread(std::unique_ptr<RoomService> service)
+    : service_(std::move(service)), port_(service_->port()), thread_([this] { run(); }) {}
+
+RoomServiceThread::~RoomServiceThread() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+}
+
+void RoomServiceThread::run() {
+    while (!stop_) {
+        service_->service(2);
+        std::lock_guard lock(stats_mutex_);
+        stats_ = service_->stats();
+    }
+    service_->shut_down();
+    // A moment for the goodbyes to go out; clients that miss them time out.
+    for (int i = 0; i < 5; ++i) service_->service(2);
+}
+
+ServerStats RoomServiceThread::stats() const {
+    std::lock_guard lock(stats_mutex_);
+    return stats_;
+}
+
+}  // namespace korvalin::server

@@ -1,0 +1,66 @@
+#pragma once
+// The room service on an ENet host: the standalone server's main loop, the
+// service the game starts inside itself, and the one tests run on a free
+// loopback port all use this.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/net/transport/net_log.h"
+#include "server/server_config.h"
+#include "server/server_stats.h"
+
+namespace korvalin::server {
+
+class RoomService {
+public:
+    // Opens the host; on failure (port taken, say) returns null and says why.
+    static std::unique_ptr<RoomService> open(const ServerConfig& config, net::LogSink log, std::string* error);
+    ~RoomService();
+    RoomService(const RoomService&) = delete;
+    RoomService& operator=(const RoomService&) = delete;
+
+    // The port actually bound (the free one picked when the config said 0).
+    std::uint16_t port() const;
+    // Waits up to wait_ms for traffic, handles everything that arrived, runs
+    // timeouts and room list updates, and sends what is due.
+    void service(int wait_ms);
+    // Tells every client the service is going and sends it out.
+    void shut_down();
+    ServerStats stats() const;
+
+private:
+    struct Impl;
+    explicit RoomService(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+// A room service running on its own thread until destroyed. The game uses it
+// when it hosts the service itself; tests use it as a real server.
+class RoomServiceThread {
+public:
+    static std::unique_ptr<RoomServiceThread> start(const ServerConfig& config, net::LogSink log, std::string* error);
+    ~RoomServiceThread();
+    RoomServiceThread(const RoomServiceThread&) = delete;
+    RoomServiceThread& operator=(const RoomServiceThread&) = delete;
+
+    std::uint16_t port() const { return port_; }
+    // A copy of the counters, taken safely from another thread.
+    ServerStats stats() const;
+
+private:
+    explicit RoomServiceThread(std::unique_ptr<RoomService> service);
+    void run();
+
+    std::unique_ptr<RoomService> service_;
+    std::uint16_t port_;
+    std::atomic<bool> stop_{false};
+    mutable std::mutex stats_mutex_;
+    ServerStats stats_;
+    std::thread thread_;
+};
+
+}  // namespace korvalin::server

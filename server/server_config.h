@@ -1,0 +1,47 @@
+#pragma once
+// Everything the room service can be told: where it listens, which game
+// version it serves, and the limits it holds every client to.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/net/wire/protocol_constants.h"
+
+namespace korvalin::server {
+
+struct ClientLimitsConfig {
+    double messages_per_second = 60.0;
+    double message_burst = 120.0;
+    double bytes_per_second = 32.0 * 1024.0;
+    double byte_burst = 64.0 * 1024.0;
+    double rooms_per_minute = 10.0;
+    // Messages dropped for being over the limits within one throttle episode
+    // (throttled messages less than a second apart) before the client is cut off.
+    int throttle_tolerance = 240;
+};
+
+struct ServerConfig {
+    // Loopback by default: a service started inside the game serves only this machine.
+    std::string bind_address = "127.0.0.1";
+    std::uint16_t port = net::kDefaultPort;  // 0: any free port
+    std::string game_version = "0.1";
+    std::size_t max_sessions = 4000;  // ENet allows 4095 peers per host
+    std::size_t max_rooms = 100000;
+    std::size_t max_objects_per_room = 1024;
+    int max_room_players = net::kMaxPlayersPerRoom;
+    ClientLimitsConfig limits;
+    // A connection that has not said hello within this time is half-open.
+    std::int64_t handshake_timeout_ms = 5000;
+    // A client that sends nothing at all for this long is dropped; the
+    // client layer sends a ping when it has been quiet for a while.
+    std::int64_t idle_timeout_ms = 60000;
+    // ENet's own link timeouts: a peer that stops acknowledging is gone.
+    std::uint32_t link_timeout_min_ms = 5000;
+    std::uint32_t link_timeout_max_ms = 15000;
+    // Room list updates to one lobby member are at least this far apart.
+    std::int64_t room_list_interval_ms = 100;
+    // A connection being closed that lingers longer than this is reset.
+    std::int64_t closing_grace_ms = 3000;
+};
+
+}  // namespace korvalin::server

@@ -1,0 +1,36 @@
+#pragma once
+// Counters the room service keeps; tests and the load driver read them.
+#include <cstdint>
+
+namespace korvalin::server {
+
+struct ServerStats {
+    std::uint64_t sessions = 0;  // connections now open
+    std::uint64_t sessions_total = 0;
+    std::uint64_t lobby_members = 0;
+    std::uint64_t rooms = 0;
+    std::uint64_t rooms_created_total = 0;
+    std::uint64_t room_joins_total = 0;
+    std::uint64_t messages_relayed = 0;
+    std::uint64_t room_list_updates_sent = 0;
+    std::uint64_t refusals = 0;
+    // Messages dropped because the sender spoke for another actor, or for an
+    // object it does not own, or sent something it may not.
+    std::uint64_t dropped_foreign_actor = 0;
+    std::uint64_t dropped_not_owner = 0;
+    std::uint64_t dropped_not_in_room = 0;
+    std::uint64_t dropped_bad_target = 0;
+    std::uint64_t throttled_messages = 0;
+    // Why connections were closed by the server.
+    std::uint64_t disconnected_malformed = 0;
+    std::uint64_t disconnected_oversized = 0;
+    std::uint64_t disconnected_unknown_message = 0;
+    std::uint64_t disconnected_protocol_violation = 0;
+    std::uint64_t disconnected_version_mismatch = 0;
+    std::uint64_t disconnected_rate_limited = 0;
+    std::uint64_t disconnected_handshake_timeout = 0;
+    std::uint64_t disconnected_idle_timeout = 0;
+    std::uint64_t disconnected_server_full = 0;
+};
+
+}  // namespace korvalin::server

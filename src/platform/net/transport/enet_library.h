@@ -1,0 +1,28 @@
+#pragma once
+// ENet needs one process-wide initialisation before any host is made; this
+// does it once, from whichever thread gets there first.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <enet/enet.h>
+
+namespace korvalin::net {
+
+// True when ENet is ready for use.
+bool ensure_enet_initialized();
+
+// Looks up a host name or dotted address; nothing when it cannot be resolved.
+std::optional<ENetAddress> resolve_address(std::string_view host, std::uint16_t port);
+
+// "127.0.0.1:47410", for log lines.
+std::string address_text(const ENetAddress& address);
+
+// True for names and addresses that mean this machine.
+bool is_this_machine(std::string_view host);
+
+// Milliseconds of a steady clock; the only clock the network code reads.
+std::int64_t steady_milliseconds();
+
+}  // namespace korvalin::net
