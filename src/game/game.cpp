@@ -1,0 +1,53 @@
+#include "game/game.h"
+
+#include <fmt/format.h>
+
+#include <random>
+
+namespace korvalin {
+
+std::filesystem::path find_assets(const std::filesystem::path& given) {
+    if (!given.empty()) return given;
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        for (auto dir = exe.parent_path(); !dir.empty() && dir != dir.root_path(); dir = dir.parent_path())
+            if (std::filesystem::is_directory(dir / "assets" / "scenes", ec)) return dir / "assets";
+    }
+#ifdef KORVALIN_SOURCE_ASSETS
+    return KORVALIN_SOURCE_ASSETS;
+#else
+    return "assets";
+#endif
+}
+
+Game::Game(const std::filesystem::path& assets, const std::filesystem::path& save_dir, std::uint64_t seed) {
+    EngineConfig config;
+    config.assets = assets;
+    config.register_types = register_game_types;
+    config.seed = seed;
+    engine_ = std::make_unique<Engine>(std::move(config));
+    store_ = std::make_unique<SaveStore>(save_dir.empty() ? default_save_dir() : save_dir, engine_->log());
+    engine_->set_store(store_.get());
+}
+
+int run_game(const GameOptions& options) {
+    const std::uint64_t seed = options.seed ? options.seed : std::random_device{}();
+    Game game(find_assets(options.assets), options.save_dir, seed);
+    Engine& engine = game.engine();
+    const auto& order = engine.assets().scene_order();
+    const std::string first = !options.scene.empty() ? options.scene : order.empty() ? std::string{} : order.front();
+    if (first.empty()) {
+        engine.log().error("no scenes: the data folder has no scenes/index.json");
+        return 1;
+    }
+    engine.scenes().load_now(first);
+    constexpr float kFrame = 1.0f / 60.0f;
+    for (std::uint64_t n = 0; options.frames == 0 || n < options.frames; ++n) {
+        engine.frame(kFrame);
+        if (engine.services().app.quit_requested()) break;
+    }
+    return 0;
+}
+
+}  // namespace korvalin

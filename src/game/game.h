@@ -1,0 +1,43 @@
+#pragma once
+// Start-up of the game: the engine with every component type, the save
+// store, the first scene, and the frame loop.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/core/engine.h"
+#include "platform/store/save_store.h"
+
+namespace korvalin {
+
+struct GameOptions {
+    bool headless = false;
+    std::filesystem::path assets;
+    std::filesystem::path save_dir;
+    std::uint64_t frames = 0;
+    std::uint64_t seed = 0;
+    std::string scene;
+};
+
+// Registers every component type of the game's own.
+void register_game_types(TypeRegistry& types);
+
+// The folder of the game's data: --assets, else next to the program, else the source tree's.
+std::filesystem::path find_assets(const std::filesystem::path& given);
+
+// An engine with the game's types and a save store in `save_dir`.
+class Game {
+public:
+    Game(const std::filesystem::path& assets, const std::filesystem::path& save_dir, std::uint64_t seed);
+    Engine& engine() { return *engine_; }
+    SaveStore& store() { return *store_; }
+
+private:
+    std::unique_ptr<Engine> engine_;
+    std::unique_ptr<SaveStore> store_;
+};
+
+int run_game(const GameOptions& options);
+
+}  // namespace korvalin

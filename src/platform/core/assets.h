@@ -1,0 +1,61 @@
+#pragma once
+// Finds and loads scene and template data by name, checking it fully.
+//   assets/scenes/NAME.json       one scene each; assets/scenes/index.json lists them in build order
+//   assets/templates/**/NAME.json one template (prefab) each
+// The game may add scene generators (the levels are made from one level
+// template and a table of level data).
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/object_spec.h"
+
+namespace korvalin {
+
+class TypeRegistry;
+
+class AssetLibrary {
+public:
+    AssetLibrary(std::filesystem::path root, const TypeRegistry& types);
+
+    const std::filesystem::path& root() const { return root_; }
+
+    std::shared_ptr<const SceneSpec> scene(const std::string& name);
+    std::shared_ptr<const ObjectSpec> template_spec(const std::string& name);
+    // A scene from any JSON file (fixtures).
+    std::shared_ptr<const SceneSpec> scene_file(const std::filesystem::path& file);
+    // A data file below the asset root, parsed (for tables the game reads).
+    nlohmann::json data(const std::string& relative_path) const;
+
+    // Scene names in build order; loading by index uses it.
+    const std::vector<std::string>& scene_order() const { return scene_order_; }
+    bool has_scene(const std::string& name) const;
+
+    using Generator = std::function<std::optional<nlohmann::json>(const std::string& scene_name)>;
+    void add_scene_generator(Generator generator) { generators_.push_back(std::move(generator)); }
+
+    // Parses a scene description (already read) with the given name for messages.
+    std::shared_ptr<const SceneSpec> parse_scene(const nlohmann::json& doc, const std::string& name,
+                                                 const std::string& source);
+
+private:
+    std::filesystem::path root_;
+    const TypeRegistry& types_;
+    std::map<std::string, std::filesystem::path> template_files_;
+    std::vector<std::string> scene_order_;
+    std::map<std::string, std::shared_ptr<const SceneSpec>> scenes_;
+    std::map<std::string, std::shared_ptr<const ObjectSpec>> templates_;
+    std::set<std::string> loading_;  // templates being loaded, to refuse cycles
+    std::vector<Generator> generators_;
+
+    friend class SpecParser;
+};
+
+}  // namespace korvalin

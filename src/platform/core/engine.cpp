@@ -1,0 +1,230 @@
+#include "platform/core/engine.h"
+
+#include <fmt/format.h>
+
+#include <unordered_map>
+
+#include "platform/physics/physics.h"
+
+namespace korvalin {
+
+Engine::Engine(EngineConfig config)
+    : config_(std::move(config)),
+      services_(time_),
+      routines_(time_),
+      timers_(time_),
+      physics_(std::make_unique<Physics>(*this)),
+      assets_(config_.assets, types_),
+      scenes_(*this) {
+    services_.random.seed(config_.seed);
+    register_engine_types(types_);
+    if (config_.register_types) config_.register_types(types_);
+    world_.set_listener(this);
+    routines_.on_error = [this](std::exception_ptr e) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const std::exception& ex) {
+            log().error(fmt::format("a routine failed: {}", ex.what()));
+        }
+    };
+}
+
+Engine::~Engine() {
+    world_.set_listener(nullptr);
+}
+
+SaveStore& Engine::store() const {
+    if (!store_) throw std::logic_error("the engine has no save store");
+    return *store_;
+}
+
+void Engine::frame(float real_seconds) {
+    time_.advance(real_seconds);
+    run_starts();
+    physics_->advance(time_.delta);
+    run_updates();
+    timers_.fire_due();
+    routines_.resume_due();
+    world_.flush_destroyed();
+    scenes_.apply_pending();
+}
+
+void Engine::run_starts() {
+    // Components created during these Starts wait for the next frame.
+    std::vector<std::pair<ObjectRef, Component*>> batch;
+    batch.swap(pending_start_);
+    std::vector<std::pair<ObjectRef, Component*>> later;
+    for (auto& [ref, c] : batch) {
+        GameObject* o = ref.get();
+        if (!o) continue;
+        if (!o->active_in_hierarchy()) {
+            later.push_back({ref, c});  // starts when its object is first active
+            continue;
+        }
+        c->started_ = true;
+        guarded(*c, "Start", [c] { c->Start(); });
+    }
+    pending_start_.insert(pending_start_.end(), later.begin(), later.end());
+}
+
+void Engine::run_updates() {
+    world_.for_each([this](GameObject& o) {
+        if (!o.active_in_hierarchy()) return;
+        for (std::size_t i = 0; i < o.components_.size(); ++i) {
+            Component* c = o.components_[i].get();
+            if (c->started_) guarded(*c, "Update", [c] { c->Update(); });
+        }
+    });
+}
+
+void Engine::report(Component& c, const char* hook, const std::string& what) {
+    log().error(fmt::format("{} on \"{}\" failed in {}: {}", c.type().name, c.object().name(), hook, what));
+}
+
+Component& Engine::attach(GameObject& object, std::unique_ptr<Component> component, const TypeInfo* type) {
+    if (!type) throw std::logic_error("component type is not registered");
+    component->object_ = &object;
+    component->engine_ = this;
+    component->type_ = type;
+    Component& c = *component;
+    object.components_.push_back(std::move(component));
+    return c;
+}
+
+Component& Engine::add_component(GameObject& object, const TypeInfo& type) {
+    Component& c = attach(object, type.create(), &type);
+    c.awoken_ = true;
+    guarded(c, "Awake", [&c] { c.Awake(); });
+    pending_start_.push_back({object.ref(), &c});
+    return c;
+}
+
+GameObject& Engine::create_object(std::string name, GameObject* parent) { return world_.create(std::move(name), parent); }
+
+void Engine::build(const ObjectSpec& spec, GameObject* parent, std::vector<std::pair<const ObjectSpec*, GameObject*>>& made,
+                   std::vector<Component*>& awake) {
+    GameObject& o = world_.create(spec.name, parent);
+    o.tag_ = spec.tag;
+    o.active_ = spec.active;
+    o.survives_ = spec.survive && !parent;
+    o.local_ = spec.transform;
+    made.push_back({&spec, &o});
+    for (const auto& cs : spec.components) {
+        Component& c = attach(o, cs.type->create(), cs.type);
+        for (const auto& f : cs.fields)
+            if (f.paths.empty()) f.field->set(c, f.value);
+        awake.push_back(&c);
+    }
+    for (const auto& child : spec.children) build(*child, &o, made, awake);
+}
+
+void Engine::apply_references(const std::vector<std::pair<const ObjectSpec*, GameObject*>>& made) {
+    std::unordered_map<const ObjectSpec*, GameObject*> map(made.begin(), made.end());
+    auto object_for = [&map](const ObjectSpec* s) -> ObjectRef {
+        if (!s) return {};
+        auto it = map.find(s);
+        return it == map.end() ? ObjectRef{} : ObjectRef(it->second);
+    };
+    for (const auto& [spec, object] : made) {
+        for (std::size_t ci = 0; ci < spec->components.size(); ++ci) {
+            const ComponentSpec& cs = spec->components[ci];
+            Component& c = *object->components_[ci];
+            for (const auto& f : cs.fields) {
+                if (f.paths.empty()) continue;
+                switch (f.field->kind) {
+                    case FieldKind::Object:
+                    case FieldKind::ComponentRef: f.field->set(c, object_for(f.targets.at(0))); break;
+                    case FieldKind::ObjectList: {
+                        std::vector<ObjectRef> list;
+                        for (const auto* t : f.targets) list.push_back(object_for(t));
+                        f.field->set(c, list);
+                        break;
+                    }
+                    case FieldKind::Bindings: {
+                        std::vector<Binding> list = f.bindings;
+                        for (std::size_t i = 0; i < list.size(); ++i) list[i].target = object_for(f.targets.at(i));
+                        f.field->set(c, list);
+                        break;
+                    }
+                    default: break;
+                }
+            }
+        }
+    }
+}
+
+GameObject& Engine::instantiate(const ObjectSpec& spec, Vec3 position, float rotation, GameObject* parent) {
+    std::vector<std::pair<const ObjectSpec*, GameObject*>> made;
+    std::vector<Component*> awake;
+    build(spec, parent, made, awake);
+    GameObject& root = *made.front().second;
+    root.set_position(position);
+    root.set_rotation(rotation);
+    apply_references(made);
+    for (Component* c : awake) {
+        c->awoken_ = true;
+        guarded(*c, "Awake", [c] { c->Awake(); });
+        pending_start_.push_back({c->object().ref(), c});
+    }
+    return root;
+}
+
+GameObject& Engine::instantiate(const TemplateRef& what, Vec3 position, float rotation, GameObject* parent) {
+    if (!what.spec) throw std::logic_error(fmt::format("template \"{}\" is not loaded", what.name));
+    return instantiate(*what.spec, position, rotation, parent);
+}
+
+void Engine::build_scene(const SceneSpec& scene) {
+    std::vector<std::pair<const ObjectSpec*, GameObject*>> made;
+    std::vector<Component*> awake;
+    for (const auto& root : scene.root->children) build(*root, nullptr, made, awake);
+    apply_references(made);
+    // Every object of the scene exists before the first Awake runs.
+    for (Component* c : awake) {
+        c->awoken_ = true;
+        guarded(*c, "Awake", [c] { c->Awake(); });
+        pending_start_.push_back({c->object().ref(), c});
+    }
+}
+
+void Engine::clear_scene() {
+    for (GameObject* root : world_.roots())
+        if (!root->survives_scene_load()) world_.destroy(*root);
+    world_.flush_destroyed();
+}
+
+bool Engine::invoke(GameObject& target, std::string_view component, std::string_view operation, const OpArgument& arg) {
+    Component* c = target.get(component);
+    if (!c) return false;
+    const OperationInfo* op = c->type().operation(operation);
+    if (!op) return false;
+    guarded(*c, "a bound call", [&] { op->call(*c, arg); });
+    return true;
+}
+
+bool Engine::invoke(const Binding& b) {
+    GameObject* target = b.target.get();
+    if (!target) return false;
+    OpArgument arg;
+    if (const auto* f = std::get_if<float>(&b.argument)) arg = *f;
+    if (const auto* s = std::get_if<std::string>(&b.argument)) arg = *s;
+    return invoke(*target, b.component, b.operation, arg);
+}
+
+void Engine::on_deactivated(GameObject& object) {
+    for (auto& c : object.components_) routines_.stop_all(c.get());
+    physics_->end_contacts(object);
+}
+
+void Engine::on_destroying(GameObject& object) {
+    for (auto& c : object.components_) {
+        Component* comp = c.get();
+        if (comp->awoken_) guarded(*comp, "OnDestroy", [comp] { comp->OnDestroy(); });
+        routines_.stop_all(comp);
+        timers_.cancel_all(comp);
+    }
+    physics_->remove(object);
+    std::erase_if(pending_start_, [&object](const auto& p) { return p.first.id() == object.id(); });
+}
+
+}  // namespace korvalin

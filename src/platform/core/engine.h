@@ -1,0 +1,132 @@
+#pragma once
+// The engine: owns the objects, time, routines, timers, physics, scenes,
+// assets and services, and runs the frame in a fixed order:
+//   1. Start of every component created before this frame
+//   2. physics steps (fixed step) with their trigger callbacks
+//   3. Update of every started component on an active object
+//   4. repeating and one-shot timers
+//   5. routines whose wait is over
+//   6. destruction of everything destroyed during the frame
+//   7. a requested scene change
+// Control handlers (taps, presses) run between frames, before step 1.
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/assets.h"
+#include "platform/core/component.h"
+#include "platform/core/game_time.h"
+#include "platform/core/reflection.h"
+#include "platform/core/routine.h"
+#include "platform/core/scene_manager.h"
+#include "platform/core/services.h"
+#include "platform/core/timers.h"
+#include "platform/core/world.h"
+
+namespace korvalin {
+
+class Physics;
+class SaveStore;
+
+struct EngineConfig {
+    std::filesystem::path assets;
+    std::function<void(TypeRegistry&)> register_types;  // the game's components
+    std::uint64_t seed = 1;
+};
+
+class Engine final : public WorldListener {
+public:
+    explicit Engine(EngineConfig config);
+    ~Engine() override;
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // Runs one frame of `real_seconds` (scaled by the time scale for game time).
+    void frame(float real_seconds);
+
+    World& world() { return world_; }
+    const World& world() const { return world_; }
+    GameTime& time() { return time_; }
+    const GameTime& time() const { return time_; }
+    void set_time_scale(float scale) { time_.scale = scale; }
+    float time_scale() const { return time_.scale; }
+    Services& services() { return services_; }
+    Log& log() { return services_.log; }
+    Random& random() { return services_.random; }
+    RoutineScheduler& routines() { return routines_; }
+    TimerService& timers() { return timers_; }
+    Physics& physics() { return *physics_; }
+    SceneManager& scenes() { return scenes_; }
+    AssetLibrary& assets() { return assets_; }
+    const TypeRegistry& types() const { return types_; }
+
+    void set_store(SaveStore* store) { store_ = store; }
+    SaveStore& store() const;
+    bool has_store() const { return store_ != nullptr; }
+
+    // A copy of a template: Awake runs at once, Start before its first Update.
+    GameObject& instantiate(const ObjectSpec& spec, Vec3 position, float rotation, GameObject* parent = nullptr);
+    GameObject& instantiate(const TemplateRef& what, Vec3 position, float rotation, GameObject* parent = nullptr);
+    // Builds a whole scene's objects (the scene manager's part of a load).
+    void build_scene(const SceneSpec& scene);
+    // Destroys every object not marked to survive, at once.
+    void clear_scene();
+
+    // An empty object (tools and tests).
+    GameObject& create_object(std::string name, GameObject* parent = nullptr);
+    template <class T>
+    T& add_component(GameObject& object) {
+        return static_cast<T&>(attach(object, std::make_unique<T>(), types_.find(std::type_index(typeid(T)))));
+    }
+    Component& add_component(GameObject& object, const TypeInfo& type);
+
+    // A control's bound call, as a tap or press runs it. False when the
+    // target or its operation is gone.
+    bool invoke(const Binding& binding);
+    bool invoke(GameObject& target, std::string_view component, std::string_view operation, const OpArgument& arg);
+
+    // Calls a component hook, logging instead of propagating a failure.
+    template <class Fn>
+    void guarded(Component& c, const char* hook, Fn&& fn);
+
+    // WorldListener
+    void on_deactivated(GameObject& object) override;
+    void on_destroying(GameObject& object) override;
+
+private:
+    EngineConfig config_;
+    GameTime time_;
+    Services services_;
+    TypeRegistry types_;
+    World world_;
+    RoutineScheduler routines_;
+    TimerService timers_;
+    std::unique_ptr<Physics> physics_;
+    AssetLibrary assets_;
+    SceneManager scenes_;
+    SaveStore* store_ = nullptr;
+    std::vector<std::pair<ObjectRef, Component*>> pending_start_;
+
+    Component& attach(GameObject& object, std::unique_ptr<Component> component, const TypeInfo* type);
+    void build(const ObjectSpec& spec, GameObject* parent, std::vector<std::pair<const ObjectSpec*, GameObject*>>& made,
+               std::vector<Component*>& awake);
+    void apply_references(const std::vector<std::pair<const ObjectSpec*, GameObject*>>& made);
+    void run_starts();
+    void run_updates();
+    void report(Component& c, const char* hook, const std::string& what);
+};
+
+void register_engine_types(TypeRegistry& types);
+
+template <class Fn>
+void Engine::guarded(Component& c, const char* hook, Fn&& fn) {
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        report(c, hook, e.what());
+    }
+}
+
+}  // namespace korvalin

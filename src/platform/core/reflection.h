@@ -1,0 +1,163 @@
+#pragma once
+// Reflection of component types: a name, a factory, public fields and public
+// operations, so data files, controls and the scenario runner can reach them by name.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/value.h"
+
+namespace korvalin {
+
+class Component;
+
+enum class FieldKind {
+    Bool, Int, Float, Text, Vec2, Vec3, Color,
+    Object,        // a scene object (or transform) by path
+    ComponentRef,  // the first component of `component_type` on an object given by path
+    Template,      // a template by name
+    ObjectList, TemplateList, FloatList, TextList,
+    Bindings,      // a control's bound calls
+};
+
+std::string_view to_string(FieldKind kind);
+
+struct FieldInfo {
+    std::string name;
+    FieldKind kind;
+    std::string component_type;  // for ComponentRef: the required type name
+    std::function<Value(const Component&)> get;
+    std::function<void(Component&, const Value&)> set;
+};
+
+enum class OpKind { None, Number, Text };
+
+struct OperationInfo {
+    std::string name;
+    OpKind argument;
+    std::function<void(Component&, const OpArgument&)> call;
+};
+
+struct TypeInfo {
+    std::string name;
+    std::type_index type{typeid(void)};
+    std::function<std::unique_ptr<Component>()> create;
+    std::vector<FieldInfo> fields;
+    std::vector<OperationInfo> operations;
+
+    const FieldInfo* field(std::string_view field_name) const;
+    const OperationInfo* operation(std::string_view op_name) const;
+};
+
+// All component types the game knows. Built once at start-up by explicit
+// registration calls (no static initialisers).
+class TypeRegistry {
+public:
+    template <class C>
+    class Builder;
+
+    template <class C>
+    Builder<C> add();
+
+    const TypeInfo* find(std::string_view name) const;
+    const TypeInfo* find(std::type_index type) const;
+    const std::vector<std::unique_ptr<TypeInfo>>& all() const { return types_; }
+
+private:
+    std::vector<std::unique_ptr<TypeInfo>> types_;
+    std::unordered_map<std::string, TypeInfo*> by_name_;
+    std::unordered_map<std::type_index, TypeInfo*> by_type_;
+    void index(TypeInfo* info);
+};
+
+namespace detail {
+template <class T> struct FieldTraits;
+template <> struct FieldTraits<bool> { static constexpr FieldKind kind = FieldKind::Bool; };
+template <> struct FieldTraits<int> { static constexpr FieldKind kind = FieldKind::Int; };
+template <> struct FieldTraits<float> { static constexpr FieldKind kind = FieldKind::Float; };
+template <> struct FieldTraits<std::string> { static constexpr FieldKind kind = FieldKind::Text; };
+template <> struct FieldTraits<Vec2> { static constexpr FieldKind kind = FieldKind::Vec2; };
+template <> struct FieldTraits<Vec3> { static constexpr FieldKind kind = FieldKind::Vec3; };
+template <> struct FieldTraits<Color> { static constexpr FieldKind kind = FieldKind::Color; };
+template <> struct FieldTraits<ObjectRef> { static constexpr FieldKind kind = FieldKind::Object; };
+template <> struct FieldTraits<TemplateRef> { static constexpr FieldKind kind = FieldKind::Template; };
+template <> struct FieldTraits<std::vector<ObjectRef>> { static constexpr FieldKind kind = FieldKind::ObjectList; };
+template <> struct FieldTraits<std::vector<TemplateRef>> { static constexpr FieldKind kind = FieldKind::TemplateList; };
+template <> struct FieldTraits<std::vector<float>> { static constexpr FieldKind kind = FieldKind::FloatList; };
+template <> struct FieldTraits<std::vector<std::string>> { static constexpr FieldKind kind = FieldKind::TextList; };
+template <> struct FieldTraits<std::vector<Binding>> { static constexpr FieldKind kind = FieldKind::Bindings; };
+
+// Resolves the component of a Ref<T> field from the object (defined in component.h).
+template <class T> Ref<T> make_ref(const ObjectRef& object);
+}  // namespace detail
+
+template <class C>
+class TypeRegistry::Builder {
+public:
+    explicit Builder(TypeInfo& info) : info_(info) {}
+
+    template <class T>
+    Builder& field(std::string name, T C::*member) {
+        info_.fields.push_back(FieldInfo{
+            std::move(name), detail::FieldTraits<T>::kind, {},
+            [member](const Component& c) -> Value { return static_cast<const C&>(c).*member; },
+            [member](Component& c, const Value& v) { static_cast<C&>(c).*member = std::get<T>(v); }});
+        return *this;
+    }
+
+    template <class T>
+    Builder& field(std::string name, Ref<T> C::*member) {
+        info_.fields.push_back(FieldInfo{
+            std::move(name), FieldKind::ComponentRef, std::string(T::kTypeName),
+            [member](const Component& c) -> Value { return (static_cast<const C&>(c).*member).object(); },
+            [member](Component& c, const Value& v) {
+                static_cast<C&>(c).*member = detail::make_ref<T>(std::get<ObjectRef>(v));
+            }});
+        return *this;
+    }
+
+    Builder& op(std::string name, void (C::*fn)()) {
+        info_.operations.push_back(OperationInfo{std::move(name), OpKind::None,
+                                                 [fn](Component& c, const OpArgument&) { (static_cast<C&>(c).*fn)(); }});
+        return *this;
+    }
+    Builder& op(std::string name, void (C::*fn)(float)) {
+        info_.operations.push_back(OperationInfo{std::move(name), OpKind::Number, [fn](Component& c, const OpArgument& a) {
+                                                     (static_cast<C&>(c).*fn)(std::get<float>(a));
+                                                 }});
+        return *this;
+    }
+    Builder& op(std::string name, void (C::*fn)(int)) {
+        info_.operations.push_back(OperationInfo{std::move(name), OpKind::Number, [fn](Component& c, const OpArgument& a) {
+                                                     (static_cast<C&>(c).*fn)(static_cast<int>(std::get<float>(a)));
+                                                 }});
+        return *this;
+    }
+    Builder& op(std::string name, void (C::*fn)(const std::string&)) {
+        info_.operations.push_back(OperationInfo{std::move(name), OpKind::Text, [fn](Component& c, const OpArgument& a) {
+                                                     (static_cast<C&>(c).*fn)(std::get<std::string>(a));
+                                                 }});
+        return *this;
+    }
+
+private:
+    TypeInfo& info_;
+};
+
+template <class C>
+TypeRegistry::Builder<C> TypeRegistry::add() {
+    auto info = std::make_unique<TypeInfo>();
+    info->name = std::string(C::kTypeName);
+    info->type = std::type_index(typeid(C));
+    info->create = [] { return std::make_unique<C>(); };
+    TypeInfo* raw = info.get();
+    types_.push_back(std::move(info));
+    index(raw);
+    return Builder<C>(*raw);
+}
+
+}  // namespace korvalin

@@ -1,0 +1,41 @@
+#pragma once
+// Scene changes: requested at any time, carried out at the end of the frame.
+// A load replaces every object except those marked to survive.
+#include <optional>
+#include <string>
+
+namespace korvalin {
+
+class Engine;
+
+class SceneManager {
+public:
+    explicit SceneManager(Engine& engine) : engine_(engine) {}
+
+    void load(const std::string& name);             // at the end of this frame
+    void load(int build_index);
+    void load_in_background(const std::string& name);  // ready one frame later
+    const std::string& active_name() const { return active_; }
+    int active_index() const;
+    bool loading() const { return pending_.has_value(); }
+
+    // The engine calls this at the end of each frame.
+    void apply_pending();
+    // Loads at once (the scenario runner and start-up); throws LoadError.
+    void load_now(const std::string& name);
+
+    // The last refused load, for the game's log and the scenario runner.
+    const std::string& last_error() const { return last_error_; }
+
+private:
+    struct Pending {
+        std::string name;
+        int frames_left;
+    };
+    Engine& engine_;
+    std::string active_;
+    std::optional<Pending> pending_;
+    std::string last_error_;
+};
+
+}  // namespace korvalin

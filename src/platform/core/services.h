@@ -1,0 +1,91 @@
+#pragma once
+// The engine's services behind one interface: random numbers, the local
+// clock, the log, quitting, opening a web address and the master volume.
+// Tests and the scenario runner rig them (queued random draws, a set clock).
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+
+#include "platform/core/game_time.h"
+#include "platform/core/log.h"
+
+namespace korvalin {
+
+// Uniform random draws from one seedable source. Integers include the lower
+// bound and exclude the upper; reals include both bounds.
+class Random {
+public:
+    explicit Random(std::uint64_t seed = 1) : engine_(seed) {}
+    void seed(std::uint64_t seed) { engine_.seed(seed); }
+
+    int range(int min_inclusive, int max_exclusive);
+    float range(float min_inclusive, float max_inclusive);
+
+    // The next draws return these values in order (tests and the scenario runner).
+    void queue(double value) { queued_.push_back(value); }
+    void clear_queue() { queued_.clear(); }
+    std::size_t queued() const { return queued_.size(); }
+    // Prints each draw with its bounds and result to the log.
+    void set_trace(Log* log) { trace_ = log; }
+    // Set when a queued value did not fit the bounds of the draw that took it.
+    std::optional<std::string> take_error();
+
+private:
+    std::mt19937_64 engine_;
+    std::deque<double> queued_;
+    Log* trace_ = nullptr;
+    std::optional<std::string> error_;
+};
+
+struct LocalDateTime {
+    int year = 2000, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+};
+
+// The device's local date and time. Once set, it runs on from the set moment
+// with the engine's real time, so scripted days are reproducible.
+class LocalClock {
+public:
+    explicit LocalClock(const GameTime& time) : time_(time) {}
+    LocalDateTime now() const;
+    void set(const LocalDateTime& moment);
+    bool is_set() const { return set_at_.has_value(); }
+
+private:
+    const GameTime& time_;
+    std::optional<std::int64_t> set_epoch_;  // seconds, as if the local zone were UTC
+    std::optional<double> set_at_;           // engine real time when set
+};
+
+// What the game asks of the device shell.
+class AppServices {
+public:
+    void quit() { quit_requested_ = true; }
+    bool quit_requested() const { return quit_requested_; }
+
+    // Opens a web address in the device's browser (the window layer installs the opener).
+    void open_url(const std::string& url);
+    void set_url_opener(std::function<void(const std::string&)> opener) { opener_ = std::move(opener); }
+    const std::vector<std::string>& opened_urls() const { return opened_; }
+
+    float master_volume() const { return master_volume_; }
+    void set_master_volume(float v) { master_volume_ = v; }
+
+private:
+    bool quit_requested_ = false;
+    float master_volume_ = 1;
+    std::function<void(const std::string&)> opener_;
+    std::vector<std::string> opened_;
+};
+
+struct Services {
+    explicit Services(const GameTime& time) : clock(time) {}
+    Random random;
+    LocalClock clock;
+    Log log;
+    AppServices app;
+};
+
+}  // namespace korvalin

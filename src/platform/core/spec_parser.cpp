@@ -1,0 +1,463 @@
+// Parsing and checking of scene and template data (see docs/scene-format.md).
+#include <fmt/format.h>
+
+#include <fstream>
+#include <functional>
+#include <unordered_map>
+
+#include "platform/core/assets.h"
+#include "platform/core/reflection.h"
+
+namespace korvalin {
+
+using nlohmann::json;
+
+std::string ObjectSpec::path() const {
+    if (!parent) return name.empty() ? "(scene root)" : name;
+    if (!parent->parent && parent->name.empty()) return name;
+    return parent->path() + "/" + name;
+}
+
+namespace {
+
+void clone_into(const ObjectSpec& from, ObjectSpec& to, std::unordered_map<const ObjectSpec*, const ObjectSpec*>& map) {
+    to.name = from.name;
+    to.tag = from.tag;
+    to.active = from.active;
+    to.survive = from.survive;
+    to.transform = from.transform;
+    to.components = from.components;
+    to.source = from.source;
+    map[&from] = &to;
+    for (const auto& c : from.children) {
+        auto child = std::make_unique<ObjectSpec>();
+        child->parent = &to;
+        clone_into(*c, *child, map);
+        to.children.push_back(std::move(child));
+    }
+}
+
+void remap(ObjectSpec& node, const std::unordered_map<const ObjectSpec*, const ObjectSpec*>& map) {
+    auto through = [&map](const ObjectSpec* p) {
+        auto it = map.find(p);
+        return it == map.end() ? p : it->second;
+    };
+    for (auto& c : node.components)
+        for (auto& f : c.fields) {
+            f.base = through(f.base);
+            for (auto& t : f.targets) t = t ? through(t) : nullptr;
+        }
+    for (auto& child : node.children) remap(*child, map);
+}
+
+}  // namespace
+
+std::unique_ptr<ObjectSpec> ObjectSpec::clone() const {
+    auto copy = std::make_unique<ObjectSpec>();
+    std::unordered_map<const ObjectSpec*, const ObjectSpec*> map;
+    clone_into(*this, *copy, map);
+    remap(*copy, map);
+    return copy;
+}
+
+// Turns JSON into checked specs. One parser per file being read.
+class SpecParser {
+public:
+    SpecParser(AssetLibrary& lib, std::string source) : lib_(lib), source_(std::move(source)) {}
+
+    [[noreturn]] void fail(const ObjectSpec* node, const std::string& why) const {
+        throw LoadError(fmt::format("{}: {}: {}", source_, node ? node->path() : std::string("(file)"), why));
+    }
+
+    std::unique_ptr<ObjectSpec> object(const json& j, const ObjectSpec* parent, const ObjectSpec* file_root) {
+        auto node = std::make_unique<ObjectSpec>();
+        node->parent = parent;
+        node->source = source_;
+        if (!j.is_object()) fail(parent, "an object must be a JSON object");
+        if (j.contains("name")) node->name = text(j["name"], node.get(), "name");
+        if (j.contains("template")) {
+            const std::string tname = text(j["template"], node.get(), "template");
+            auto t = template_or_fail(tname, node.get());
+            const std::string keep_name = node->name;
+            std::unordered_map<const ObjectSpec*, const ObjectSpec*> map;
+            clone_into(*t, *node, map);
+            remap(*node, map);
+            node->parent = parent;
+            if (j.contains("name")) node->name = keep_name;
+        }
+        if (node->name.empty()) fail(parent, "an object needs a name");
+        if (!file_root) file_root = node.get();  // a template's own root
+        for (const auto& [key, value] : j.items()) {
+            if (key == "name" || key == "template" || key == "components" || key == "children") continue;
+            if (key == "tag") node->tag = text(value, node.get(), key);
+            else if (key == "active") node->active = boolean(value, node.get(), key);
+            else if (key == "survive") node->survive = boolean(value, node.get(), key);
+            else if (key == "position") node->transform.position = vec3(value, node.get(), key);
+            else if (key == "rotation") node->transform.rotation = number(value, node.get(), key);
+            else if (key == "scale") {
+                node->transform.scale = vec3(value, node.get(), key);
+                if (value.size() == 2) node->transform.scale.z = 1;
+            } else
+                fail(node.get(), fmt::format("unknown key \"{}\"", key));
+        }
+        if (j.contains("components")) {
+            if (!j["components"].is_array()) fail(node.get(), "\"components\" must be a list");
+            for (const auto& cj : j["components"]) component(cj, *node, file_root);
+        }
+        if (j.contains("children")) {
+            if (!j["children"].is_array()) fail(node.get(), "\"children\" must be a list");
+            for (const auto& chj : j["children"]) node->children.push_back(object(chj, node.get(), file_root));
+        }
+        return node;
+    }
+
+    void component(const json& j, ObjectSpec& node, const ObjectSpec* file_root) {
+        if (!j.is_object() || !j.contains("type") || !j["type"].is_string())
+            fail(&node, "a component needs a \"type\"");
+        const std::string type_name = j["type"].get<std::string>();
+        const TypeInfo* type = lib_.types_.find(type_name);
+        if (!type) fail(&node, fmt::format("unknown component \"{}\"", type_name));
+        // Data on a template copy adds to or overrides the component of that type.
+        ComponentSpec* spec = nullptr;
+        for (auto& c : node.components)
+            if (c.type == type) spec = &c;
+        if (!spec) {
+            node.components.push_back(ComponentSpec{type, {}});
+            spec = &node.components.back();
+        }
+        for (const auto& [key, value] : j.items()) {
+            if (key == "type") continue;
+            const FieldInfo* f = type->field(key);
+            if (!f) fail(&node, fmt::format("component {} has no field \"{}\"", type_name, key));
+            FieldAssign a = field(*f, value, node, type_name);
+            a.base = file_root;
+            std::erase_if(spec->fields, [f](const FieldAssign& old) { return old.field == f; });
+            spec->fields.push_back(std::move(a));
+        }
+    }
+
+    FieldAssign field(const FieldInfo& f, const json& v, const ObjectSpec& node, const std::string& type_name) {
+        FieldAssign a;
+        a.field = &f;
+        const std::string what = fmt::format("{}.{}", type_name, f.name);
+        auto wrong = [&](const char* expected) {
+            fail(&node, fmt::format("{} needs {}, not {}", what, expected, v.dump()));
+        };
+        switch (f.kind) {
+            case FieldKind::Bool: if (!v.is_boolean()) wrong("true or false"); a.value = v.get<bool>(); break;
+            case FieldKind::Int:
+                if (!v.is_number_integer()) wrong("a whole number");
+                a.value = v.get<int>();
+                break;
+            case FieldKind::Float: if (!v.is_number()) wrong("a number"); a.value = v.get<float>(); break;
+            case FieldKind::Text: if (!v.is_string()) wrong("a text"); a.value = v.get<std::string>(); break;
+            case FieldKind::Vec2: {
+                const Vec3 p = vec3(v, &node, what);
+                a.value = Vec2{p.x, p.y};
+                break;
+            }
+            case FieldKind::Vec3: a.value = vec3(v, &node, what); break;
+            case FieldKind::Color: a.value = color(v, &node, what); break;
+            case FieldKind::Object:
+            case FieldKind::ComponentRef:
+                if (v.is_null()) a.paths.push_back("");
+                else if (v.is_string()) a.paths.push_back(v.get<std::string>());
+                else wrong("an object path or null");
+                break;
+            case FieldKind::ObjectList:
+                if (!v.is_array()) wrong("a list of object paths");
+                for (const auto& e : v) {
+                    if (e.is_null()) a.paths.push_back("");
+                    else if (e.is_string()) a.paths.push_back(e.get<std::string>());
+                    else wrong("a list of object paths");
+                }
+                break;
+            case FieldKind::Template:
+                if (v.is_null()) { a.value = TemplateRef{}; break; }
+                if (!v.is_string()) wrong("a template name");
+                a.value = TemplateRef{v.get<std::string>(), template_or_fail(v.get<std::string>(), &node)};
+                break;
+            case FieldKind::TemplateList: {
+                if (!v.is_array()) wrong("a list of template names");
+                std::vector<TemplateRef> list;
+                for (const auto& e : v) {
+                    if (e.is_null()) { list.push_back({}); continue; }
+                    if (!e.is_string()) wrong("a list of template names");
+                    list.push_back(TemplateRef{e.get<std::string>(), template_or_fail(e.get<std::string>(), &node)});
+                }
+                a.value = std::move(list);
+                break;
+            }
+            case FieldKind::FloatList: {
+                if (!v.is_array()) wrong("a list of numbers");
+                std::vector<float> list;
+                for (const auto& e : v) {
+                    if (!e.is_number()) wrong("a list of numbers");
+                    list.push_back(e.get<float>());
+                }
+                a.value = std::move(list);
+                break;
+            }
+            case FieldKind::TextList: {
+                if (!v.is_array()) wrong("a list of texts");
+                std::vector<std::string> list;
+                for (const auto& e : v) {
+                    if (!e.is_string()) wrong("a list of texts");
+                    list.push_back(e.get<std::string>());
+                }
+                a.value = std::move(list);
+                break;
+            }
+            case FieldKind::Bindings:
+                if (!v.is_array()) wrong("a list of calls {\"target\": path, \"call\": \"Component.Operation\"}");
+                for (const auto& e : v) {
+                    if (!e.is_object() || !e.contains("call") || !e["call"].is_string())
+                        wrong("a list of calls {\"target\": path, \"call\": \"Component.Operation\"}");
+                    const std::string call = e["call"].get<std::string>();
+                    const auto dot = call.find('.');
+                    if (dot == std::string::npos) fail(&node, fmt::format("{}: call \"{}\" is not Component.Operation", what, call));
+                    Binding b;
+                    b.component = call.substr(0, dot);
+                    b.operation = call.substr(dot + 1);
+                    if (e.contains("arg")) {
+                        if (e["arg"].is_number()) b.argument = e["arg"].get<float>();
+                        else if (e["arg"].is_string()) b.argument = e["arg"].get<std::string>();
+                        else fail(&node, fmt::format("{}: argument must be a number or a text", what));
+                    }
+                    a.paths.push_back(e.contains("target") && e["target"].is_string() ? e["target"].get<std::string>() : ".");
+                    a.bindings.push_back(std::move(b));
+                }
+                break;
+        }
+        if (a.paths.empty()) a.linked = true;
+        return a;
+    }
+
+    // Resolves every unlinked reference of the tree rooted at `root`.
+    void link(ObjectSpec& root) {
+        for (auto& c : root.components)
+            for (auto& f : c.fields)
+                if (!f.linked) link_field(root, c, f);
+        for (auto& child : root.children) link(*child);
+    }
+
+    std::shared_ptr<const ObjectSpec> template_or_fail(const std::string& name, const ObjectSpec* node) {
+        try {
+            return lib_.template_spec(name);
+        } catch (const LoadError& e) {
+            fail(node, fmt::format("template \"{}\" cannot be used: {}", name, e.what()));
+        }
+    }
+
+private:
+    AssetLibrary& lib_;
+    std::string source_;
+
+    static const ObjectSpec* resolve(const ObjectSpec* base, const std::string& path) {
+        if (path == ".") return base;
+        const ObjectSpec* at = base;
+        std::size_t start = 0;
+        while (start <= path.size()) {
+            const auto slash = path.find('/', start);
+            const std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+            start = slash == std::string::npos ? path.size() + 1 : slash + 1;
+            if (part.empty() || part == ".") continue;
+            if (part == "..") {
+                at = at->parent;
+                if (!at) return nullptr;
+                continue;
+            }
+            const ObjectSpec* next = nullptr;
+            for (const auto& c : at->children)
+                if (c->name == part) {
+                    next = c.get();
+                    break;
+                }
+            if (!next) return nullptr;
+            at = next;
+        }
+        return at;
+    }
+
+    void link_field(const ObjectSpec& node, const ComponentSpec& c, FieldAssign& f) {
+        const std::string what = fmt::format("{}.{}", c.type->name, f.field->name);
+        f.targets.clear();
+        for (std::size_t i = 0; i < f.paths.size(); ++i) {
+            const std::string& p = f.paths[i];
+            if (p.empty()) {
+                f.targets.push_back(nullptr);
+                continue;
+            }
+            const ObjectSpec* t = resolve(f.base, p);
+            if (!t || (t == f.base && p != "." && f.base->name.empty()))
+                fail(&node, fmt::format("{}: reference \"{}\" resolves to nothing", what, p));
+            if (f.field->kind == FieldKind::ComponentRef) {
+                bool has = false;
+                for (const auto& tc : t->components) has = has || tc.type->name == f.field->component_type;
+                if (!has)
+                    fail(&node, fmt::format("{}: \"{}\" has no {} component", what, p, f.field->component_type));
+            }
+            if (f.field->kind == FieldKind::Bindings) {
+                const Binding& b = f.bindings[i];
+                const TypeInfo* bt = nullptr;
+                for (const auto& tc : t->components)
+                    if (tc.type->name == b.component) bt = tc.type;
+                if (!bt) fail(&node, fmt::format("{}: \"{}\" has no {} component", what, p, b.component));
+                const OperationInfo* op = bt->operation(b.operation);
+                if (!op) fail(&node, fmt::format("{}: {} has no operation \"{}\"", what, b.component, b.operation));
+                const bool arg_ok = (op->argument == OpKind::None && std::holds_alternative<std::monostate>(b.argument)) ||
+                                    (op->argument == OpKind::Number && std::holds_alternative<float>(b.argument)) ||
+                                    (op->argument == OpKind::Text && std::holds_alternative<std::string>(b.argument));
+                if (!arg_ok) fail(&node, fmt::format("{}: {}.{} called with the wrong argument", what, b.component, b.operation));
+            }
+            f.targets.push_back(t);
+        }
+        f.linked = true;
+    }
+
+    std::string text(const json& v, const ObjectSpec* node, const std::string& key) const {
+        if (!v.is_string()) fail(node, fmt::format("\"{}\" needs a text", key));
+        return v.get<std::string>();
+    }
+    bool boolean(const json& v, const ObjectSpec* node, const std::string& key) const {
+        if (!v.is_boolean()) fail(node, fmt::format("\"{}\" needs true or false", key));
+        return v.get<bool>();
+    }
+    float number(const json& v, const ObjectSpec* node, const std::string& key) const {
+        if (!v.is_number()) fail(node, fmt::format("\"{}\" needs a number", key));
+        return v.get<float>();
+    }
+    Vec3 vec3(const json& v, const ObjectSpec* node, const std::string& key) const {
+        if (!v.is_array() || v.size() < 2 || v.size() > 3)
+            fail(node, fmt::format("\"{}\" needs [x, y] or [x, y, z], not {}", key, v.dump()));
+        for (const auto& e : v)
+            if (!e.is_number()) fail(node, fmt::format("\"{}\" needs numbers, not {}", key, v.dump()));
+        return {v[0].get<float>(), v[1].get<float>(), v.size() == 3 ? v[2].get<float>() : 0.0f};
+    }
+    Color color(const json& v, const ObjectSpec* node, const std::string& key) const {
+        auto bad = [&] { fail(node, fmt::format("\"{}\" needs [r, g, b] or [r, g, b, a] (0-255) or \"#rrggbb[aa]\", not {}", key, v.dump())); };
+        if (v.is_string()) {
+            const std::string s = v.get<std::string>();
+            if ((s.size() != 7 && s.size() != 9) || s[0] != '#') bad();
+            auto hex = [&](std::size_t i) {
+                try {
+                    return static_cast<std::uint8_t>(std::stoi(s.substr(i, 2), nullptr, 16));
+                } catch (...) {
+                    bad();
+                }
+                return std::uint8_t{0};
+            };
+            return Color{hex(1), hex(3), hex(5), s.size() == 9 ? hex(7) : std::uint8_t{255}};
+        }
+        if (!v.is_array() || v.size() < 3 || v.size() > 4) bad();
+        std::uint8_t c[4] = {255, 255, 255, 255};
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            if (!v[i].is_number_integer() || v[i].get<int>() < 0 || v[i].get<int>() > 255) bad();
+            c[i] = static_cast<std::uint8_t>(v[i].get<int>());
+        }
+        return Color{c[0], c[1], c[2], c[3]};
+    }
+};
+
+namespace {
+json read_json_file(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    if (!in) throw LoadError(fmt::format("{}: cannot open the file", file.string()));
+    try {
+        return json::parse(in);
+    } catch (const json::parse_error& e) {
+        throw LoadError(fmt::format("{}: not valid JSON: {}", file.string(), e.what()));
+    }
+}
+}  // namespace
+
+AssetLibrary::AssetLibrary(std::filesystem::path root, const TypeRegistry& types) : root_(std::move(root)), types_(types) {
+    std::error_code ec;
+    const auto tdir = root_ / "templates";
+    if (std::filesystem::is_directory(tdir, ec))
+        for (const auto& e : std::filesystem::recursive_directory_iterator(tdir, ec))
+            if (e.is_regular_file() && e.path().extension() == ".json")
+                template_files_.emplace(e.path().stem().string(), e.path());
+    const auto index = root_ / "scenes" / "index.json";
+    if (std::filesystem::exists(index, ec)) {
+        const json j = read_json_file(index);
+        if (!j.is_array()) throw LoadError(index.string() + ": must be a list of scene names");
+        for (const auto& e : j) {
+            if (!e.is_string()) throw LoadError(index.string() + ": must be a list of scene names");
+            scene_order_.push_back(e.get<std::string>());
+        }
+    }
+}
+
+bool AssetLibrary::has_scene(const std::string& name) const {
+    std::error_code ec;
+    if (scenes_.count(name) || std::filesystem::exists(root_ / "scenes" / (name + ".json"), ec)) return true;
+    for (const auto& g : generators_)
+        if (g(name)) return true;
+    return false;
+}
+
+std::shared_ptr<const ObjectSpec> AssetLibrary::template_spec(const std::string& name) {
+    if (auto it = templates_.find(name); it != templates_.end()) return it->second;
+    auto file = template_files_.find(name);
+    if (file == template_files_.end()) throw LoadError(fmt::format("template \"{}\": no file templates/{}.json", name, name));
+    if (loading_.count(name)) throw LoadError(fmt::format("template \"{}\" refers to itself through its templates", name));
+    loading_.insert(name);
+    try {
+        const json j = read_json_file(file->second);
+        SpecParser parser(*this, file->second.string());
+        auto spec = parser.object(j, nullptr, nullptr);
+        parser.link(*spec);
+        std::shared_ptr<const ObjectSpec> shared = std::move(spec);
+        templates_[name] = shared;
+        loading_.erase(name);
+        return shared;
+    } catch (...) {
+        loading_.erase(name);
+        throw;
+    }
+}
+
+std::shared_ptr<const SceneSpec> AssetLibrary::parse_scene(const json& doc, const std::string& name,
+                                                           const std::string& source) {
+    SpecParser parser(*this, source);
+    auto scene = std::make_shared<SceneSpec>();
+    scene->name = name;
+    scene->source = source;
+    scene->root = std::make_unique<ObjectSpec>();
+    scene->root->source = source;
+    if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array())
+        throw LoadError(fmt::format("{}: a scene needs an \"objects\" list", source));
+    for (const auto& [key, value] : doc.items())
+        if (key != "objects" && key != "name") throw LoadError(fmt::format("{}: unknown key \"{}\"", source, key));
+    for (const auto& oj : doc["objects"]) scene->root->children.push_back(parser.object(oj, scene->root.get(), scene->root.get()));
+    parser.link(*scene->root);
+    return scene;
+}
+
+std::shared_ptr<const SceneSpec> AssetLibrary::scene(const std::string& name) {
+    if (auto it = scenes_.find(name); it != scenes_.end()) return it->second;
+    const auto file = root_ / "scenes" / (name + ".json");
+    std::error_code ec;
+    std::shared_ptr<const SceneSpec> spec;
+    if (std::filesystem::exists(file, ec)) {
+        spec = parse_scene(read_json_file(file), name, file.string());
+    } else {
+        for (const auto& g : generators_)
+            if (auto doc = g(name)) {
+                spec = parse_scene(*doc, name, "generated scene " + name);
+                break;
+            }
+    }
+    if (!spec) throw LoadError(fmt::format("scene \"{}\": no file scenes/{}.json", name, name));
+    scenes_[name] = spec;
+    return spec;
+}
+
+std::shared_ptr<const SceneSpec> AssetLibrary::scene_file(const std::filesystem::path& file) {
+    return parse_scene(read_json_file(file), file.stem().string(), file.string());
+}
+
+json AssetLibrary::data(const std::string& relative_path) const { return read_json_file(root_ / relative_path); }
+
+}  // namespace korvalin

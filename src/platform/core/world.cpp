@@ -1,0 +1,156 @@
+#include "platform/core/world.h"
+
+#include <algorithm>
+
+#include "platform/core/component.h"
+
+namespace korvalin {
+
+ObjectRef::ObjectRef(GameObject* object) : world_(object ? &object->world() : nullptr), id_(object ? object->id() : ObjectId{}) {}
+
+GameObject* ObjectRef::get() const { return world_ ? world_->get(id_) : nullptr; }
+
+World::~World() {
+    // Components may hold references into other objects: free components first.
+    for (auto& s : slots_)
+        if (s.object) s.object->components_.clear();
+}
+
+GameObject& World::create(std::string name, GameObject* parent) {
+    std::uint32_t index;
+    if (!free_.empty()) {
+        index = free_.back();
+        free_.pop_back();
+    } else {
+        index = static_cast<std::uint32_t>(slots_.size());
+        slots_.push_back({});
+    }
+    Slot& slot = slots_[index];
+    slot.generation = slot.generation + 1 == 0 ? 1 : slot.generation + 1;
+    const ObjectId id{index, slot.generation};
+    slot.object = std::make_unique<GameObject>(*this, id, std::move(name));
+    order_.push_back(id);
+    ++live_;
+    GameObject& o = *slot.object;
+    if (parent) {
+        o.parent_ = parent->id();
+        parent->children_.push_back(o.ref());
+    }
+    return o;
+}
+
+GameObject* World::get(ObjectId id) const {
+    if (id.generation == 0 || id.index >= slots_.size()) return nullptr;
+    const Slot& s = slots_[id.index];
+    return s.generation == id.generation ? s.object.get() : nullptr;
+}
+
+GameObject* World::find_impl(std::string_view name_or_path, bool active_only) const {
+    const auto slash = name_or_path.find('/');
+    const std::string_view first = name_or_path.substr(0, slash);
+    const std::string_view rest = slash == std::string_view::npos ? std::string_view{} : name_or_path.substr(slash + 1);
+    for (const ObjectId id : order_) {
+        GameObject* o = get(id);
+        if (!o || o->name() != first) continue;
+        if (slash != std::string_view::npos) {
+            if (o->parent()) continue;  // a path starts at a root
+            GameObject* found = o->find_child(rest);
+            if (found && (!active_only || found->active_in_hierarchy())) return found;
+            continue;
+        }
+        if (!active_only || o->active_in_hierarchy()) return o;
+    }
+    return nullptr;
+}
+
+GameObject* World::find(std::string_view name_or_path) const { return find_impl(name_or_path, true); }
+GameObject* World::find_any(std::string_view name_or_path) const { return find_impl(name_or_path, false); }
+
+GameObject* World::find_with_tag(std::string_view tag) const {
+    for (const ObjectId id : order_)
+        if (GameObject* o = get(id); o && o->tag() == tag && o->active_in_hierarchy()) return o;
+    return nullptr;
+}
+
+std::vector<GameObject*> World::find_all_with_tag(std::string_view tag) const {
+    std::vector<GameObject*> out;
+    for (const ObjectId id : order_)
+        if (GameObject* o = get(id); o && o->tag() == tag && o->active_in_hierarchy()) out.push_back(o);
+    return out;
+}
+
+std::vector<GameObject*> World::roots() const {
+    std::vector<GameObject*> out;
+    for (const ObjectId id : order_)
+        if (GameObject* o = get(id); o && !o->parent()) out.push_back(o);
+    return out;
+}
+
+namespace {
+void mark(GameObject& o, std::vector<ObjectId>& pending) {
+    if (o.destroy_pending()) return;
+    pending.push_back(o.id());
+}
+}  // namespace
+
+void World::destroy(GameObject& object) {
+    mark(object, pending_);
+    // The flag is set on the whole subtree so that it reads as going away.
+    std::vector<GameObject*> stack{&object};
+    while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        o->destroy_pending_ = true;
+        for (const auto& c : o->children())
+            if (GameObject* child = c.get()) stack.push_back(child);
+    }
+}
+
+void World::notify_deactivated(GameObject& object) {
+    if (!listener_) return;
+    std::vector<GameObject*> stack{&object};
+    while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        listener_->on_deactivated(*o);
+        for (const auto& c : o->children())
+            if (GameObject* child = c.get(); child && child->active_self()) stack.push_back(child);
+    }
+}
+
+void World::flush_destroyed() {
+    // OnDestroy may destroy more objects: keep going until nothing is pending.
+    while (!pending_.empty()) {
+        std::vector<ObjectId> batch;
+        batch.swap(pending_);
+        for (const ObjectId id : batch) destroy_now(id);
+    }
+    std::erase_if(order_, [this](ObjectId id) { return get(id) == nullptr; });
+}
+
+void World::destroy_now(ObjectId id) {
+    GameObject* root = get(id);
+    if (!root) return;
+    // Collect the subtree, parents first.
+    std::vector<ObjectId> subtree{id};
+    for (std::size_t i = 0; i < subtree.size(); ++i)
+        if (GameObject* o = get(subtree[i]))
+            for (const auto& c : o->children()) subtree.push_back(c.id());
+    if (listener_)
+        for (const ObjectId sid : subtree)
+            if (GameObject* o = get(sid)) listener_->on_destroying(*o);
+    if (GameObject* p = get(root->parent_)) {
+        auto& siblings = p->children_;
+        siblings.erase(std::remove_if(siblings.begin(), siblings.end(), [id](const ObjectRef& r) { return r.id() == id; }),
+                       siblings.end());
+    }
+    for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
+        Slot& s = slots_[it->index];
+        if (s.generation != it->generation || !s.object) continue;
+        s.object.reset();
+        free_.push_back(it->index);
+        --live_;
+    }
+}
+
+}  // namespace korvalin

@@ -1,0 +1,74 @@
+#pragma once
+// The set of live objects: creation, lookup by name, path and tag, and
+// destruction deferred to the end of the frame.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/game_object.h"
+
+namespace korvalin {
+
+// What the engine does when objects go away or are switched off.
+class WorldListener {
+public:
+    virtual ~WorldListener() = default;
+    virtual void on_deactivated(GameObject& object) = 0;  // object left the active hierarchy
+    virtual void on_destroying(GameObject& object) = 0;   // before its components are freed
+};
+
+class World {
+public:
+    World() = default;
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+    ~World();
+
+    void set_listener(WorldListener* listener) { listener_ = listener; }
+
+    GameObject& create(std::string name, GameObject* parent = nullptr);
+    GameObject* get(ObjectId id) const;
+
+    // The first active object with this name (or path "Root/Child").
+    GameObject* find(std::string_view name_or_path) const;
+    GameObject* find_with_tag(std::string_view tag) const;
+    std::vector<GameObject*> find_all_with_tag(std::string_view tag) const;
+    // Active or not: for tools and tests.
+    GameObject* find_any(std::string_view name_or_path) const;
+
+    // Marks an object and its subtree for destruction at the end of the frame.
+    void destroy(GameObject& object);
+    // Destroys everything marked (the engine calls it once per frame).
+    void flush_destroyed();
+    bool has_pending_destruction() const { return !pending_.empty(); }
+
+    // Every object, in creation order (parents before their children).
+    template <class Fn>
+    void for_each(Fn&& fn) const {
+        for (std::size_t i = 0; i < order_.size(); ++i)
+            if (GameObject* o = get(order_[i])) fn(*o);
+    }
+    std::vector<GameObject*> roots() const;
+    std::size_t size() const { return live_; }
+
+    void notify_deactivated(GameObject& object);
+
+private:
+    struct Slot {
+        std::uint32_t generation = 0;
+        std::unique_ptr<GameObject> object;
+    };
+    std::vector<Slot> slots_;
+    std::vector<std::uint32_t> free_;
+    std::vector<ObjectId> order_;
+    std::vector<ObjectId> pending_;
+    std::size_t live_ = 0;
+    WorldListener* listener_ = nullptr;
+
+    void destroy_now(ObjectId id);
+    GameObject* find_impl(std::string_view name_or_path, bool active_only) const;
+};
+
+}  // namespace korvalin

@@ -1,0 +1,114 @@
+#include "platform/media/animator.h"
+
+#include <fmt/format.h>
+
+#include <sstream>
+
+#include "platform/core/engine.h"
+
+namespace korvalin {
+
+namespace {
+std::string trim(std::string s) {
+    const auto b = s.find_first_not_of(" \t");
+    const auto e = s.find_last_not_of(" \t");
+    return b == std::string::npos ? std::string{} : s.substr(b, e - b + 1);
+}
+}  // namespace
+
+void Animator::Awake() {
+    state = initial;
+    parsed_.clear();
+    for (const auto& line : transitions) {
+        const auto arrow = line.find("->");
+        const auto when = line.find(" when ");
+        if (arrow == std::string::npos || when == std::string::npos || when < arrow) {
+            log().warning(fmt::format("animator on \"{}\": transition \"{}\" is not \"FROM -> TO when CONDITION\"", object().name(), line));
+            continue;
+        }
+        Transition t;
+        t.from = trim(line.substr(0, arrow));
+        t.to = trim(line.substr(arrow + 2, when - arrow - 2));
+        std::istringstream cond(line.substr(when + 6));
+        std::string a, b, c;
+        cond >> a >> b >> c;
+        if (a == "trigger") {
+            t.when = Transition::When::Trigger;
+            t.parameter = b;
+        } else if (a == "after") {
+            t.when = Transition::When::After;
+            t.seconds = std::stof(b.empty() ? "0" : b);
+        } else if (b == "is" && (c == "true" || c == "false")) {
+            t.when = c == "true" ? Transition::When::BoolTrue : Transition::When::BoolFalse;
+            t.parameter = a;
+        } else {
+            log().warning(fmt::format("animator on \"{}\": condition in \"{}\" is not understood", object().name(), line));
+            continue;
+        }
+        parsed_.push_back(std::move(t));
+    }
+}
+
+void Animator::Update() {
+    time_in_state_ += time().delta;
+    evaluate();
+}
+
+void Animator::evaluate() {
+    // At most a few hops per frame, so a cycle of instant transitions cannot hang.
+    for (int hop = 0; hop < 4; ++hop) {
+        bool moved = false;
+        for (const auto& t : parsed_) {
+            if (t.from != "*" && t.from != state) continue;
+            if (t.to == state && t.from == "*") continue;
+            bool fire = false;
+            switch (t.when) {
+                case Transition::When::Trigger: fire = triggers_.count(t.parameter) > 0; break;
+                case Transition::When::BoolTrue: fire = GetBool(t.parameter); break;
+                case Transition::When::BoolFalse: fire = !GetBool(t.parameter); break;
+                case Transition::When::After: fire = time_in_state_ + 1e-6f >= t.seconds; break;
+            }
+            if (!fire) continue;
+            if (t.when == Transition::When::Trigger) triggers_.erase(t.parameter);
+            state = t.to;
+            time_in_state_ = 0;
+            moved = true;
+            break;
+        }
+        if (!moved) return;
+    }
+}
+
+void Animator::SetTrigger(const std::string& name) {
+    triggers_.insert(name);
+    evaluate();  // a trigger acts in the frame it is set
+}
+void Animator::ResetTrigger(const std::string& name) { triggers_.erase(name); }
+void Animator::SetBool(const std::string& name, bool value) {
+    bools_[name] = value;
+    evaluate();
+}
+bool Animator::GetBool(const std::string& name) const {
+    auto it = bools_.find(name);
+    return it != bools_.end() && it->second;
+}
+
+std::optional<Animator::Effect> Animator::current_effect() const {
+    for (const auto& line : effects) {
+        const auto colon = line.find(':');
+        if (colon == std::string::npos || trim(line.substr(0, colon)) != state) continue;
+        std::istringstream in(line.substr(colon + 1));
+        Effect e;
+        in >> e.kind >> e.amount;
+        return e;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> Animator::parameter_text(const std::string& name) const {
+    if (auto it = bools_.find(name); it != bools_.end()) return it->second ? "true" : "false";
+    if (triggers_.count(name)) return "set";
+    return std::nullopt;
+}
+
+}  // namespace korvalin

@@ -1,0 +1,87 @@
+#pragma once
+// Box2D adapter: keeps one b2Body per object with colliders, steps at a fixed
+// rate on game time, and reports trigger contacts (begin, persist each step,
+// end) to both objects after each step, never from inside Box2D.
+#include <map>
+#include <memory>
+#include <set>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/core/handle.h"
+#include "platform/core/math.h"
+
+class b2World;
+class b2Body;
+
+namespace korvalin {
+
+class Engine;
+class GameObject;
+class ContactRecorder;
+
+class Physics {
+public:
+    static constexpr float kStep = 1.0f / 60.0f;
+    static constexpr int kMaxStepsPerFrame = 8;
+
+    explicit Physics(Engine& engine);
+    ~Physics();
+    Physics(const Physics&) = delete;
+    Physics& operator=(const Physics&) = delete;
+
+    // Runs as many fixed steps as the game-time step allows.
+    void advance(float game_seconds);
+    // One fixed step (benchmarks and tests).
+    void step();
+
+    void track(GameObject& object);  // an object gained a Body or Collider
+    void remove(GameObject& object); // destroyed: ends its contacts, frees its body
+    // Ends every contact of the object (the other side gets its end callback).
+    void end_contacts(GameObject& object);
+
+    // Contacts forced by tools: callbacks on both sides, persist each step until ended.
+    void force_begin(GameObject& a, GameObject& b);
+    void force_end(GameObject& a, GameObject& b);
+
+    Vec2 gravity() const;
+    void set_gravity(Vec2 g);
+    b2World& box2d() { return *world_; }
+    std::size_t body_count() const { return records_.size(); }
+    std::size_t contact_count() const { return touching_.size() + forced_.size(); }
+    bool touching(const GameObject& a, const GameObject& b) const;
+
+private:
+    using Key = std::pair<std::uint64_t, std::uint64_t>;
+    struct Record {
+        ObjectRef object;
+        b2Body* body = nullptr;
+        bool follower = false;  // moved from its transform, not by the simulation
+        Vec3 last_position;
+        float last_rotation = 0;
+    };
+    Engine& engine_;
+    std::unique_ptr<b2World> world_;
+    std::unique_ptr<ContactRecorder> recorder_;
+    std::unordered_map<std::uint64_t, Record> records_;
+    std::vector<ObjectRef> new_objects_;
+    std::map<Key, int> touching_;  // fixture pairs touching per object pair
+    std::set<Key> forced_;
+    float accumulator_ = 0;
+
+    friend class ContactRecorder;
+    void begin_pair(std::uint64_t a, std::uint64_t b);
+    void end_pair(std::uint64_t a, std::uint64_t b);
+    std::vector<Key> begun_, ended_;
+
+    void create_bodies();
+    void create_body(GameObject& object);
+    void sync_in();
+    void sync_out();
+    void dispatch(const std::vector<Key>& begun, const std::vector<Key>& ended, const std::vector<Key>& persisting);
+};
+
+std::uint64_t physics_key(ObjectId id);
+
+}  // namespace korvalin
