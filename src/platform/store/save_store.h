@@ -18,15 +18,27 @@ class SaveStore {
 public:
     static constexpr std::string_view kDefaultFile = "Saves";
 
+    struct Options {
+        // The SQLite VFS to open the file with; empty for SQLite's default.
+        // Tests pass one that fails on demand, like a full disk.
+        std::string sqlite_vfs;
+    };
+
     // Opens or creates the store in `dir`. A file that is not a readable store
     // is moved aside under a dated name and the store starts empty (one warning).
     // Throws std::runtime_error with a clear message when `dir` cannot be created.
+    //
+    // A write that cannot be made durable (read-only directory, full disk)
+    // stays in memory, logs one error and is retried with every later write.
     SaveStore(std::filesystem::path dir, Log& log);
+    SaveStore(std::filesystem::path dir, Log& log, Options options);
     ~SaveStore();
     SaveStore(const SaveStore&) = delete;
     SaveStore& operator=(const SaveStore&) = delete;
 
     bool Exists(std::string_view key) const;
+    // A key stored with another type, or absent, reads as that type's zero
+    // value (0, 0.0f, false, "") and logs a warning once per key.
     std::int32_t ReadInt(std::string_view key) const;
     float ReadFloat(std::string_view key) const;
     bool ReadBool(std::string_view key) const;
@@ -37,12 +49,18 @@ public:
     void WriteBool(std::string_view key, bool value);
     void WriteText(std::string_view key, std::string_view value);
 
+    // The game names its file "Saves" here; another plain name acts on that
+    // file in the same directory. Absent keys and files are no-ops.
     void Erase(std::string_view key);
     void Erase(std::string_view key, std::string_view file);
     void EraseFile(std::string_view file);
 
     // The path of the store file (for messages and the README's "where saves live").
     const std::filesystem::path& file_path() const;
+
+    // True while some writes are kept in memory only because the file cannot
+    // be written; they are retried with the next write.
+    bool has_unsaved_changes() const;
 
 private:
     struct Impl;

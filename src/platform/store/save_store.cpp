@@ -1,0 +1,310 @@
+#include "platform/store/save_store.h"
+
+#include <bit>
+#include <functional>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include "platform/core/log.h"
+#include "platform/store/sqlite_save_file.h"
+#include "platform/store/store_files.h"
+#include "platform/store/stored_value.h"
+
+namespace korvalin {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Lets the maps be searched with a string_view, without building a string.
+struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+};
+
+template <typename Value>
+using KeyMap = std::unordered_map<std::string, Value, KeyHash, std::equal_to<>>;
+using KeySet = std::unordered_set<std::string, KeyHash, std::equal_to<>>;
+
+std::string in_quotes(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+}  // namespace
+
+struct SaveStore::Impl {
+    Impl(fs::path dir_in, Log& log_in, Options options_in)
+        : dir(std::move(dir_in)), file(store_file_path(dir, kDefaultFile)), log(log_in), options(std::move(options_in)) {
+        ensure_directory(dir);
+        connect();
+    }
+
+    // --- reads ---------------------------------------------------------------
+
+    template <typename T>
+    const T* find(std::string_view key) const {
+        const auto found = cache.find(key);
+        if (found == cache.end()) {
+            warn_wrong_type(key, nullptr, type_of(StoredValue(std::in_place_type<T>)));
+            return nullptr;
+        }
+        if (const T* value = std::get_if<T>(&found->second)) return value;
+        warn_wrong_type(key, &found->second, type_of(StoredValue(std::in_place_type<T>)));
+        return nullptr;
+    }
+
+    void warn_wrong_type(std::string_view key, const StoredValue* stored, StoredType wanted) const {
+        if (warned.contains(key)) return;
+        warned.emplace(key);
+        const std::string held = stored != nullptr ? std::string("holds a ") + type_name(type_of(*stored))
+                                                   : std::string("is not stored");
+        log.warning("save key " + in_quotes(key) + " " + held + " and is read as " + type_name(wanted) +
+                    "; using " + type_name(wanted) + " zero");
+    }
+
+    // --- writes --------------------------------------------------------------
+
+    void write(std::string_view key, StoredValue value) {
+        const auto found = cache.find(key);
+        const StoredValue* stored = nullptr;
+        if (found != cache.end()) {
+            found->second = std::move(value);
+            stored = &found->second;
+        } else {
+            stored = &cache.emplace(std::string(key), std::move(value)).first->second;
+        }
+        if (!warned.empty()) {
+            if (const auto seen = warned.find(key); seen != warned.end()) warned.erase(seen);
+        }
+        write_through(key, stored);
+    }
+
+    void erase(std::string_view key) {
+        const auto found = cache.find(key);
+        if (found != cache.end()) {
+            cache.erase(found);
+        } else if (merged) {
+            return;  // absent: nothing to do
+        }
+        // Not yet merged (the file could not be read so far): erase it there too.
+        write_through(key, nullptr);
+    }
+
+    // Makes one change durable; `value` null means erase. The common case is a
+    // single committed statement; after a failure every pending change goes
+    // together in one transaction.
+    void write_through(std::string_view key, const StoredValue* value) {
+        if (db && pending.empty() && !pending_clear) {
+            if (value != nullptr ? db->put(key, *value) : db->erase(key)) return;
+            remember(key, value);
+            lose_connection(db->last_error());
+            return;
+        }
+        remember(key, value);
+        flush();
+    }
+
+    void remember(std::string_view key, const StoredValue* value) {
+        std::optional<StoredValue> change;
+        if (value != nullptr) change = *value;
+        pending.insert_or_assign(std::string(key), std::move(change));
+    }
+
+    void flush() {
+        if (!db && !connect()) return;
+        bool ok = db->begin();
+        if (ok && pending_clear) ok = db->erase_all();
+        for (auto change = pending.begin(); ok && change != pending.end(); ++change) {
+            ok = change->second ? db->put(change->first, *change->second) : db->erase(change->first);
+        }
+        ok = ok && db->commit();
+        if (!ok) {
+            const std::string reason = db->last_error();
+            db->rollback();
+            lose_connection(reason);
+            return;
+        }
+        const std::size_t saved = pending.size();
+        pending.clear();
+        pending_clear = false;
+        if (failing) {
+            failing = false;
+            log.warning("saves are written to " + in_quotes(file.string()) + " again (" + std::to_string(saved) +
+                        " kept changes saved)");
+        }
+    }
+
+    // After a failed write the connection is dropped; the next write opens the
+    // file afresh, which also recovers whatever the log holds.
+    void lose_connection(std::string reason) {  // by value: it may be the dropped connection's own text
+        db.reset();
+        report_failure("cannot save to " + in_quotes(file.string()) + ": " + reason);
+    }
+
+    void report_failure(const std::string& text) {
+        if (failing) return;
+        failing = true;
+        log.error(text + "; changes are kept for this session and saved with the next write that succeeds");
+    }
+
+    // --- the file ------------------------------------------------------------
+
+    // Opens the store file, moving a damaged or foreign one aside first.
+    // On the first success the file's values are merged into memory: values
+    // changed in this session win over those in the file.
+    bool connect() {
+        SqliteSaveFile::OpenResult opened = SqliteSaveFile::open(file, options.sqlite_vfs);
+        if (opened.status == SqliteSaveFile::OpenStatus::NotAStore) {
+            std::string error;
+            const std::optional<fs::path> moved = move_aside(file, error);
+            if (!moved) {
+                report_failure("save file " + in_quotes(file.string()) + " is not a readable save store (" +
+                               opened.message + ") and cannot be moved aside: " + error);
+                return false;
+            }
+            log.warning("save file " + in_quotes(file.string()) + " is not a readable save store (" + opened.message +
+                        "); moved it to " + in_quotes(moved->string()) + " and starting with empty saves");
+            opened = SqliteSaveFile::open(file, options.sqlite_vfs);
+        }
+        if (opened.status != SqliteSaveFile::OpenStatus::Opened) {
+            report_failure("cannot open the save file " + in_quotes(file.string()) + ": " + opened.message);
+            return false;
+        }
+        db = std::move(opened.file);
+        if (opened.created) {
+            sync_directory(dir);
+            // A new file holds none of what this session knows: save all of it.
+            for (const auto& [key, value] : cache)
+                if (!pending.contains(key)) pending.emplace(key, value);
+        } else if (!merged) {
+            merge_file_values();
+        }
+        merged = true;
+        return true;
+    }
+
+    void merge_file_values() {
+        int skipped = 0;
+        const bool ok = db->load(
+            [this](std::string key, StoredValue value) {
+                if (cache.contains(key) || pending.contains(key)) return;
+                cache.emplace(std::move(key), std::move(value));
+            },
+            skipped);
+        if (!ok) log.warning("could not read every save from " + in_quotes(file.string()) + ": " + db->last_error());
+        if (skipped > 0)
+            log.warning("ignored " + std::to_string(skipped) + " unreadable saves in " + in_quotes(file.string()));
+    }
+
+    void erase_file() {
+        cache.clear();
+        pending.clear();
+        warned.clear();
+        db.reset();
+        merged = true;  // what the file held is gone, never to be read back
+        std::string error;
+        if (remove_store_file(file, error)) {
+            pending_clear = false;
+            return;
+        }
+        // The file stays: empty it instead, now or with a later write.
+        log.warning("cannot remove the save file: " + error + "; emptying it instead");
+        pending_clear = true;
+        flush();
+    }
+
+    fs::path dir;
+    fs::path file;
+    Log& log;
+    Options options;
+    std::unique_ptr<SqliteSaveFile> db;  // null while the file cannot be opened
+    KeyMap<StoredValue> cache;
+    KeyMap<std::optional<StoredValue>> pending;  // changes not yet durable; nullopt erases
+    bool pending_clear = false;                  // the file must be emptied first
+    bool failing = false;                        // one error per run of failures
+    bool merged = false;                         // the file's values are in the cache
+    mutable KeySet warned;
+};
+
+SaveStore::SaveStore(fs::path dir, Log& log) : SaveStore(std::move(dir), log, Options{}) {}
+SaveStore::SaveStore(fs::path dir, Log& log, Options options)
+    : impl_(std::make_unique<Impl>(std::move(dir), log, std::move(options))) {}
+SaveStore::~SaveStore() = default;
+
+bool SaveStore::Exists(std::string_view key) const { return impl_->cache.find(key) != impl_->cache.end(); }
+
+std::int32_t SaveStore::ReadInt(std::string_view key) const {
+    const auto* value = impl_->find<std::int32_t>(key);
+    return value != nullptr ? *value : 0;
+}
+
+float SaveStore::ReadFloat(std::string_view key) const {
+    const auto* value = impl_->find<FloatBits>(key);
+    return value != nullptr ? std::bit_cast<float>(value->bits) : 0.0f;
+}
+
+bool SaveStore::ReadBool(std::string_view key) const {
+    const auto* value = impl_->find<bool>(key);
+    return value != nullptr && *value;
+}
+
+std::string SaveStore::ReadText(std::string_view key) const {
+    const auto* value = impl_->find<std::string>(key);
+    return value != nullptr ? *value : std::string();
+}
+
+void SaveStore::WriteInt(std::string_view key, std::int32_t value) {
+    impl_->write(key, StoredValue(std::in_place_type<std::int32_t>, value));
+}
+
+void SaveStore::WriteFloat(std::string_view key, float value) {
+    impl_->write(key, StoredValue(std::in_place_type<FloatBits>, FloatBits{std::bit_cast<std::uint32_t>(value)}));
+}
+
+void SaveStore::WriteBool(std::string_view key, bool value) {
+    impl_->write(key, StoredValue(std::in_place_type<bool>, value));
+}
+
+void SaveStore::WriteText(std::string_view key, std::string_view value) {
+    impl_->write(key, StoredValue(std::in_place_type<std::string>, value));
+}
+
+void SaveStore::Erase(std::string_view key) { impl_->erase(key); }
+
+void SaveStore::Erase(std::string_view key, std::string_view file) {
+    if (file == kDefaultFile) {
+        impl_->erase(key);
+        return;
+    }
+    if (!is_plain_file_name(file)) {
+        impl_->log.warning("ignored erase in save file " + in_quotes(file) + ": not a plain file name");
+        return;
+    }
+    const fs::path other = store_file_path(impl_->dir, file);
+    std::error_code ec;
+    if (!fs::exists(other, ec)) return;
+    SqliteSaveFile::OpenResult opened = SqliteSaveFile::open(other, impl_->options.sqlite_vfs);
+    if (opened.status != SqliteSaveFile::OpenStatus::Opened || !opened.file->erase(key)) {
+        const std::string reason = opened.file ? opened.file->last_error() : opened.message;
+        impl_->log.error("cannot erase " + in_quotes(key) + " in " + in_quotes(other.string()) + ": " + reason);
+    }
+}
+
+void SaveStore::EraseFile(std::string_view file) {
+    if (file == kDefaultFile) {
+        impl_->erase_file();
+        return;
+    }
+    if (!is_plain_file_name(file)) {
+        impl_->log.warning("ignored removal of save file " + in_quotes(file) + ": not a plain file name");
+        return;
+    }
+    std::string error;
+    if (!remove_store_file(store_file_path(impl_->dir, file), error)) impl_->log.error(error);
+}
+
+const fs::path& SaveStore::file_path() const { return impl_->file; }
+
+bool SaveStore::has_unsaved_changes() const { return !impl_->pending.empty() || impl_->pending_clear; }
+
+}  // namespace korvalin

@@ -1,0 +1,123 @@
+#include "platform/store/store_files.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <ctime>
+#include <stdexcept>
+#include <system_error>
+
+namespace korvalin {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The SQLite companions travel with the main file: a write-ahead log left
+// beside a new, non-empty file of the same name would be replayed into it.
+constexpr std::array<std::string_view, 2> kCompanionSuffixes = {"-wal", "-shm"};
+
+fs::path with_suffix(const fs::path& file, std::string_view suffix) {
+    fs::path result = file;
+    result += std::string(suffix);
+    return result;
+}
+
+std::string local_time_stamp() {
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm parts{};
+    localtime_r(&now, &parts);
+    std::array<char, 32> text{};
+    const std::size_t length = std::strftime(text.data(), text.size(), "%Y%m%d-%H%M%S", &parts);
+    return std::string(text.data(), length);
+}
+
+bool exists_no_follow(const fs::path& path) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(path, ec));
+}
+
+}  // namespace
+
+fs::path store_file_path(const fs::path& dir, std::string_view name) {
+    std::string file_name(name);
+    file_name += kStoreExtension;
+    return dir / file_name;
+}
+
+bool is_plain_file_name(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+           name.find('\0') == std::string_view::npos;
+}
+
+void ensure_directory(const fs::path& dir) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) {
+        throw std::runtime_error("cannot create the save directory '" + dir.string() + "': " + ec.message());
+    }
+    if (!fs::is_directory(dir, ec)) {
+        throw std::runtime_error("the save directory '" + dir.string() + "' exists but is not a directory");
+    }
+}
+
+std::optional<fs::path> move_aside(const fs::path& file, std::string& error) {
+    const std::string base = file.string() + ".broken-" + local_time_stamp();
+    fs::path target = base;
+    for (int attempt = 2; exists_no_follow(target) || exists_no_follow(with_suffix(target, "-wal")); ++attempt) {
+        target = base + "-" + std::to_string(attempt);
+    }
+
+    // Companions first: stopped half way, no log of the damaged file is left
+    // where the next fresh file would pick it up (or SQLite would delete it).
+    for (const std::string_view suffix : kCompanionSuffixes) {
+        const fs::path companion = with_suffix(file, suffix);
+        if (!exists_no_follow(companion)) continue;
+        std::error_code ec;
+        fs::rename(companion, with_suffix(target, suffix), ec);
+        if (ec) {
+            error = "cannot rename '" + companion.string() + "': " + ec.message();
+            return std::nullopt;
+        }
+    }
+    std::error_code ec;
+    fs::rename(file, target, ec);
+    if (ec) {
+        error = "cannot rename '" + file.string() + "': " + ec.message();
+        return std::nullopt;
+    }
+    sync_directory(file.parent_path());
+    return target;
+}
+
+bool remove_store_file(const fs::path& file, std::string& error) {
+    const auto remove_one = [&error](const fs::path& path) {
+        std::error_code ec;
+        fs::remove(path, ec);
+        if (ec && ec != std::errc::no_such_file_or_directory) {
+            error = "cannot remove '" + path.string() + "': " + ec.message();
+            return false;
+        }
+        return true;
+    };
+    // The log goes first and that is made durable before the main file goes:
+    // a log that outlived its file would be replayed into the next one.
+    for (const std::string_view suffix : kCompanionSuffixes) {
+        if (!remove_one(with_suffix(file, suffix))) return false;
+    }
+    sync_directory(file.parent_path());
+    if (!remove_one(file)) return false;
+    sync_directory(file.parent_path());
+    return true;
+}
+
+void sync_directory(const fs::path& dir) {
+    const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace korvalin

@@ -1,0 +1,37 @@
+#pragma once
+// The store's files on disk: the SQLite file and its companions ("-wal",
+// "-shm"), moving a damaged file aside, removing a file, and making such
+// directory changes durable.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace korvalin {
+
+inline constexpr std::string_view kStoreExtension = ".sqlite";
+
+// dir / (name + ".sqlite"). The name is a plain file name without directories.
+std::filesystem::path store_file_path(const std::filesystem::path& dir, std::string_view name);
+
+// True for a name the store accepts as a file name: not empty, no path
+// separator, not "." or "..".
+bool is_plain_file_name(std::string_view name);
+
+// Creates `dir` and its parents. Throws std::runtime_error naming the
+// directory and the reason when it cannot be created or is not a directory.
+void ensure_directory(const std::filesystem::path& dir);
+
+// Renames `file` to "<file>.broken-YYYYMMDD-HHMMSS" (local time; "-2", "-3"
+// ... appended if that name is taken), its companions with it, so nothing is
+// overwritten. Returns the new path of the main file, or nothing with `error` set.
+std::optional<std::filesystem::path> move_aside(const std::filesystem::path& file, std::string& error);
+
+// Removes `file` and its companions. An absent file is fine. Returns false
+// with `error` set when a file exists and cannot be removed.
+bool remove_store_file(const std::filesystem::path& file, std::string& error);
+
+// fsync of a directory, so a created, renamed or removed entry survives a crash.
+void sync_directory(const std::filesystem::path& dir);
+
+}  // namespace korvalin

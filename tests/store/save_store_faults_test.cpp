@@ -1,0 +1,240 @@
+// Faults: values read with the wrong type, and writes that cannot be made
+// durable. Nothing is lost and nothing crashes; the game goes on.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <bit>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/store/save_store.h"
+#include "store/faulty_vfs.h"
+#include "store/store_test_support.h"
+
+namespace korvalin {
+namespace {
+
+namespace fs = std::filesystem;
+using store_test::CapturedLog;
+using store_test::FaultyVfs;
+using store_test::ScratchDir;
+
+TEST(SaveStoreWrongType, ReadsAsTheZeroOfTheWantedTypeWithOneWarningPerKey) {
+    const ScratchDir dir;
+    CapturedLog log;
+    SaveStore store(dir.path(), log.log());
+    store.WriteText("Coin", "hundert");
+    store.WriteInt("Volume", 7);
+    store.WriteFloat("Tutorial", 0.5f);
+    store.WriteBool("Name", true);
+
+    EXPECT_EQ(store.ReadInt("Coin"), 0);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(store.ReadFloat("Volume")), 0u) << "+0.0f, not -0.0f";
+    EXPECT_FALSE(store.ReadBool("Tutorial"));
+    EXPECT_EQ(store.ReadText("Name"), "");
+    EXPECT_EQ(log.warnings(), 4u) << log.all();
+    EXPECT_NE(log.all().find("'Coin' holds a text and is read as int"), std::string::npos) << log.all();
+
+    // The wallet polls every 0.2 s: a wrong read must not flood the log.
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(store.ReadInt("Coin"), 0);
+    EXPECT_EQ(log.warnings(), 4u);
+    EXPECT_EQ(store.ReadText("Coin"), "hundert") << "the stored value is untouched";
+}
+
+TEST(SaveStoreWrongType, AnAbsentKeyReadsAsZeroWithAWarning) {
+    const ScratchDir dir;
+    CapturedLog log;
+    const SaveStore store(dir.path(), log.log());
+    EXPECT_EQ(store.ReadInt("Coin"), 0);
+    EXPECT_EQ(store.ReadFloat("Volume"), 0.0f);
+    EXPECT_FALSE(store.ReadBool("Tutorial"));
+    EXPECT_EQ(store.ReadText("Name"), "");
+    EXPECT_EQ(log.warnings(), 4u) << log.all();
+}
+
+TEST(SaveStoreWrongType, ATamperedTypeReadsAsZero) {
+    const ScratchDir dir;
+    CapturedLog log;
+    { SaveStore(dir.path(), log.log()).WriteInt("Coin", 250); }
+    store_test::run_sql(dir.path() / "Saves.sqlite", "UPDATE saves SET type = 3, value = 'viel' WHERE key = 'Coin'");
+    const SaveStore store(dir.path(), log.log());
+    ASSERT_TRUE(store.Exists("Coin"));
+    EXPECT_EQ(store.ReadInt("Coin"), 0);
+    EXPECT_EQ(log.warnings(), 1u) << log.all();
+}
+
+class SaveStoreFaults : public ::testing::Test {
+protected:
+    std::unique_ptr<SaveStore> open() {
+        return std::make_unique<SaveStore>(dir.path(), log.log(), SaveStore::Options{vfs.name()});
+    }
+    // A plain store on the same directory, as the next launch of the game sees it.
+    std::unique_ptr<SaveStore> next_launch() { return std::make_unique<SaveStore>(dir.path(), next_log.log()); }
+
+    ScratchDir dir;
+    CapturedLog log;
+    CapturedLog next_log;
+    FaultyVfs vfs{"korvalin-faulty"};
+};
+
+TEST_F(SaveStoreFaults, EveryWriteIsSyncedBeforeItReturns) {
+    auto store = open();
+    store->WriteInt("Coin", 1);  // the first write also sets up the file
+    const struct {
+        const char* what;
+        void (*write)(SaveStore&);
+    } writes[] = {
+        {"WriteInt", [](SaveStore& s) { s.WriteInt("Coin", 2); }},
+        {"WriteFloat", [](SaveStore& s) { s.WriteFloat("Volume", 0.5f); }},
+        {"WriteBool", [](SaveStore& s) { s.WriteBool("Tutorial", true); }},
+        {"WriteText", [](SaveStore& s) { s.WriteText("Name", "Ada"); }},
+        {"Erase", [](SaveStore& s) { s.Erase("Coin"); }},
+        {"Erase in file", [](SaveStore& s) { s.Erase("Volume", "Saves"); }},
+    };
+    for (const auto& write : writes) {
+        const int before = vfs.syncs();
+        write.write(*store);
+        EXPECT_GT(vfs.syncs(), before) << write.what << " returned before anything was synced";
+    }
+}
+
+TEST_F(SaveStoreFaults, AFailedWriteIsKeptLoggedOnceAndSavedWithTheNextGoodWrite) {
+    auto store = open();
+    store->WriteInt("Coin", 100);
+    store->WriteText("Name", "Ada");
+    store->WriteInt("Star", 1);
+
+    vfs.fail_writes(true);
+    store->WriteInt("Coin", 150);
+    store->WriteFloat("Volume", 0.25f);
+    store->Erase("Name");
+    store->WriteInt("Coin", 175);
+    EXPECT_GT(vfs.failed_calls(), 0);
+    EXPECT_EQ(log.errors(), 1u) << log.all();
+    EXPECT_TRUE(store->has_unsaved_changes());
+    // The session goes on with the new values.
+    EXPECT_EQ(store->ReadInt("Coin"), 175);
+    EXPECT_EQ(store->ReadFloat("Volume"), 0.25f);
+    EXPECT_FALSE(store->Exists("Name"));
+
+    vfs.fail_writes(false);
+    store->WriteInt("Star", 2);
+    EXPECT_FALSE(store->has_unsaved_changes());
+    EXPECT_EQ(log.errors(), 1u) << log.all();
+    store.reset();
+
+    const auto later = next_launch();
+    EXPECT_EQ(later->ReadInt("Coin"), 175);
+    EXPECT_EQ(later->ReadFloat("Volume"), 0.25f);
+    EXPECT_FALSE(later->Exists("Name"));
+    EXPECT_EQ(later->ReadInt("Star"), 2);
+    EXPECT_EQ(next_log.all(), "");
+}
+
+TEST_F(SaveStoreFaults, ASecondRunOfFailuresLogsAgain) {
+    auto store = open();
+    vfs.fail_writes(true);
+    store->WriteInt("Coin", 1);
+    vfs.fail_writes(false);
+    store->WriteInt("Coin", 2);
+    vfs.fail_writes(true);
+    store->WriteInt("Coin", 3);
+    store->WriteInt("Coin", 4);
+    EXPECT_EQ(log.errors(), 2u) << log.all();
+}
+
+TEST_F(SaveStoreFaults, AValueThatCouldNotBeSavedLivesOnlyInThisSession) {
+    auto store = open();
+    store->WriteInt("Coin", 100);
+    vfs.fail_writes(true);
+    store->WriteInt("Coin", 999);
+    store.reset();  // the game ends before any write succeeds
+    const auto later = next_launch();
+    EXPECT_EQ(later->ReadInt("Coin"), 100);
+}
+
+TEST_F(SaveStoreFaults, AFileThatCannotBeOpenedAtStartIsRetriedWithEachWrite) {
+    {
+        const auto earlier = next_launch();
+        earlier->WriteInt("Coin", 500);
+        earlier->WriteInt("Star", 3);
+    }
+    vfs.fail_opens(true);
+    auto store = open();
+    EXPECT_EQ(log.errors(), 1u) << log.all();
+    EXPECT_FALSE(store->Exists("Coin")) << "nothing could be read";
+    store->WriteInt("Coin", 600);
+    store->Erase("Star");
+    EXPECT_EQ(log.errors(), 1u) << log.all();
+    EXPECT_EQ(store->ReadInt("Coin"), 600);
+
+    vfs.fail_opens(false);
+    store->WriteInt("Level", 2);
+    EXPECT_FALSE(store->has_unsaved_changes());
+    EXPECT_EQ(store->ReadInt("Coin"), 600) << "this session's value wins over the file's";
+    EXPECT_FALSE(store->Exists("Star")) << "this session's erase wins over the file's value";
+    store.reset();
+
+    const auto later = next_launch();
+    EXPECT_EQ(later->ReadInt("Coin"), 600);
+    EXPECT_FALSE(later->Exists("Star"));
+    EXPECT_EQ(later->ReadInt("Level"), 2);
+}
+
+TEST_F(SaveStoreFaults, ValuesTheFileHeldAppearOnceItCanBeRead) {
+    {
+        const auto earlier = next_launch();
+        earlier->WriteText("Name", "Ada");
+    }
+    vfs.fail_opens(true);
+    auto store = open();
+    vfs.fail_opens(false);
+    store->WriteInt("Coin", 1);
+    EXPECT_EQ(store->ReadText("Name"), "Ada") << "the file was merged when it opened";
+}
+
+TEST_F(SaveStoreFaults, EraseFileWhileWritesFailLeavesNothingBehind) {
+    auto store = open();
+    store->WriteInt("Coin", 500);
+    vfs.fail_writes(true);
+    store->WriteInt("Star", 3);
+    store->EraseFile("Saves");
+    EXPECT_FALSE(store->Exists("Coin"));
+    EXPECT_FALSE(store->Exists("Star"));
+    EXPECT_FALSE(store->has_unsaved_changes()) << "removing the file needs no write";
+    vfs.fail_writes(false);
+    store.reset();
+    const auto later = next_launch();
+    EXPECT_FALSE(later->Exists("Coin"));
+    EXPECT_FALSE(later->Exists("Star"));
+}
+
+TEST(SaveStoreReadOnlyDirectory, WritesWaitUntilTheDirectoryIsWritable) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "file rights do not stop root; SaveStoreFaults covers this with a failing VFS";
+    }
+    const ScratchDir dir;
+    CapturedLog log;
+    fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
+    {
+        SaveStore store(dir.path(), log.log());
+        store.WriteInt("Coin", 100);
+        store.WriteBool("CoinsAnfang", true);
+        EXPECT_EQ(log.errors(), 1u) << log.all();
+        EXPECT_TRUE(store.has_unsaved_changes());
+        EXPECT_EQ(store.ReadInt("Coin"), 100);
+
+        fs::permissions(dir.path(), fs::perms::owner_all);
+        store.WriteInt("Star", 1);
+        EXPECT_FALSE(store.has_unsaved_changes());
+    }
+    CapturedLog later_log;
+    const SaveStore later(dir.path(), later_log.log());
+    EXPECT_EQ(later.ReadInt("Coin"), 100);
+    EXPECT_TRUE(later.ReadBool("CoinsAnfang"));
+    EXPECT_EQ(later.ReadInt("Star"), 1);
+}
+
+}  // namespace
+}  // namespace korvalin

@@ -1,0 +1,233 @@
+// The store's file and directory: files that are not a readable store are
+// moved aside, a directory that cannot be made is a clear error, and the
+// default location follows the XDG rules.
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <regex>
+#include <stdexcept>
+#include <string>
+
+#include "platform/store/save_store.h"
+#include "store/store_test_support.h"
+
+namespace korvalin {
+namespace {
+
+namespace fs = std::filesystem;
+using store_test::CapturedLog;
+using store_test::ScratchDir;
+
+// A store file with enough values to span many pages.
+void write_big_store(const fs::path& dir) {
+    Log quiet;
+    quiet.set_echo(false);
+    SaveStore store(dir, quiet);
+    for (int i = 0; i < 300; ++i) store.WriteText("Name" + std::to_string(i), std::string(200, static_cast<char>('a' + i % 26)));
+}
+
+struct BadFile {
+    const char* name;
+    // Puts the bad file at `file` (dir / "Saves.sqlite").
+    void (*make)(const fs::path& file);
+};
+
+const BadFile kBadFiles[] = {
+    {"Garbage",
+     [](const fs::path& file) {
+         std::string bytes;
+         for (int i = 0; i < 8192; ++i) bytes += static_cast<char>((i * 7919 + 13) % 251);
+         store_test::write_bytes(file, bytes);
+     }},
+    {"ShortText", [](const fs::path& file) { store_test::write_bytes(file, "not a save file\n"); }},
+    {"HeaderOnly",
+     [](const fs::path& file) {
+         write_big_store(file.parent_path());
+         fs::resize_file(file, 100);
+     }},
+    {"TruncatedStore",
+     [](const fs::path& file) {
+         write_big_store(file.parent_path());
+         fs::resize_file(file, fs::file_size(file) / 2);
+     }},
+    {"OtherProgramsDatabase",
+     [](const fs::path& file) {
+         store_test::run_sql(file,
+                             "CREATE TABLE highscores(player TEXT, score INTEGER);"
+                             "INSERT INTO highscores VALUES('ada', 42);");
+     }},
+    {"OurMarkWithoutOurTable",
+     [](const fs::path& file) {
+         store_test::run_sql(file, "PRAGMA application_id=1263687244; CREATE TABLE notes(text TEXT);");
+     }},
+};
+
+class SaveStoreBadFile : public ::testing::TestWithParam<BadFile> {
+protected:
+    ScratchDir dir;
+    CapturedLog log;
+};
+
+TEST_P(SaveStoreBadFile, IsMovedAsideAndTheGameStartsEmpty) {
+    const fs::path file = dir.path() / "Saves.sqlite";
+    GetParam().make(file);
+    const std::string original = store_test::read_bytes(file);
+    {
+        SaveStore store(dir.path(), log.log());
+        EXPECT_EQ(log.warnings(), 1u) << log.all();
+        EXPECT_EQ(log.errors(), 0u) << log.all();
+        EXPECT_FALSE(store.Exists("Name0"));
+        EXPECT_FALSE(store.Exists("Coin"));
+        store.WriteInt("Coin", 100);
+    }
+
+    const auto moved = store_test::entries_starting_with(dir.path(), "Saves.sqlite.broken-");
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_TRUE(std::regex_match(moved[0].filename().string(), std::regex(R"(Saves\.sqlite\.broken-\d{8}-\d{6})")))
+        << moved[0];
+    EXPECT_EQ(store_test::read_bytes(moved[0]), original) << "the bad file is kept as it was";
+    EXPECT_TRUE(log.all().find(moved[0].string()) != std::string::npos) << "the warning names the new place";
+
+    log.clear();
+    const SaveStore reopened(dir.path(), log.log());
+    EXPECT_EQ(reopened.ReadInt("Coin"), 100);
+    EXPECT_EQ(log.all(), "") << "the new file is a good store";
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SaveStoreBadFile, ::testing::ValuesIn(kBadFiles),
+                         [](const ::testing::TestParamInfo<BadFile>& param_info) { return std::string(param_info.param.name); });
+
+class SaveStoreFiles : public ::testing::Test {
+protected:
+    ScratchDir dir;
+    CapturedLog log;
+};
+
+TEST_F(SaveStoreFiles, AnEmptyFileIsAnEmptyStore) {
+    store_test::write_bytes(dir.path() / "Saves.sqlite", "");
+    {
+        SaveStore store(dir.path(), log.log());
+        EXPECT_FALSE(store.Exists("Coin"));
+        store.WriteInt("Coin", 3);
+    }
+    EXPECT_EQ(log.all(), "");
+    EXPECT_TRUE(store_test::entries_starting_with(dir.path(), "Saves.sqlite.broken").empty());
+    const SaveStore reopened(dir.path(), log.log());
+    EXPECT_EQ(reopened.ReadInt("Coin"), 3);
+}
+
+TEST_F(SaveStoreFiles, ASecondBadFileInTheSameSecondGetsItsOwnName) {
+    const fs::path file = dir.path() / "Saves.sqlite";
+    store_test::write_bytes(file, "first bad file");
+    { const SaveStore store(dir.path(), log.log()); }
+    store_test::write_bytes(file, "second bad file");
+    { const SaveStore store(dir.path(), log.log()); }
+
+    const auto moved = store_test::entries_starting_with(dir.path(), "Saves.sqlite.broken-");
+    ASSERT_EQ(moved.size(), 2u) << log.all();
+    std::string contents = store_test::read_bytes(moved[0]) + "|" + store_test::read_bytes(moved[1]);
+    EXPECT_TRUE(contents == "first bad file|second bad file" || contents == "second bad file|first bad file")
+        << contents;
+    EXPECT_EQ(log.warnings(), 2u);
+}
+
+TEST_F(SaveStoreFiles, TamperedRowsAreSkippedAndOthersKept) {
+    {
+        SaveStore store(dir.path(), log.log());
+        store.WriteInt("Coin", 250);
+        store.WriteInt("Star", 9);
+        store.WriteInt("Level", 4);
+    }
+    store_test::run_sql(dir.path() / "Saves.sqlite",
+                        "UPDATE saves SET value = 'viel' WHERE key = 'Star';"  // int column holding text
+                        "UPDATE saves SET type = 9 WHERE key = 'Level';"       // a type we never wrote
+                        "INSERT INTO saves VALUES('Etagen', 0, 99999999999);");  // beyond 32 bits
+    const SaveStore store(dir.path(), log.log());
+    EXPECT_EQ(store.ReadInt("Coin"), 250);
+    EXPECT_FALSE(store.Exists("Star"));
+    EXPECT_FALSE(store.Exists("Level"));
+    EXPECT_FALSE(store.Exists("Etagen"));
+    EXPECT_EQ(log.warnings(), 1u) << log.all();
+    EXPECT_TRUE(store_test::entries_starting_with(dir.path(), "Saves.sqlite.broken").empty())
+        << "a few bad rows do not cost the good ones";
+}
+
+TEST_F(SaveStoreFiles, ADirectoryThatCannotBeMadeIsAClearError) {
+    store_test::write_bytes(dir.path() / "blocker", "a file where a directory should go");
+    const fs::path wanted = dir.path() / "blocker" / "korvalin";
+    try {
+        const SaveStore store(wanted, log.log());
+        FAIL() << "expected an error";
+    } catch (const std::runtime_error& error) {
+        const std::string message = error.what();
+        EXPECT_NE(message.find("cannot create the save directory"), std::string::npos) << message;
+        EXPECT_NE(message.find(wanted.string()), std::string::npos) << message;
+    }
+}
+
+TEST_F(SaveStoreFiles, MissingParentDirectoriesAreCreated) {
+    const fs::path wanted = dir.path() / "a" / "b" / "korvalin";
+    SaveStore store(wanted, log.log());
+    store.WriteInt("Coin", 1);
+    EXPECT_TRUE(fs::exists(wanted / "Saves.sqlite"));
+}
+
+// Sets or unsets environment variables for one test and puts them back after.
+class EnvironmentGuard {
+public:
+    explicit EnvironmentGuard(std::initializer_list<const char*> names) {
+        for (const char* name : names) {
+            const char* value = std::getenv(name);
+            saved_.emplace_back(name, value != nullptr ? std::optional<std::string>(value) : std::nullopt);
+        }
+    }
+    ~EnvironmentGuard() {
+        for (const auto& [name, value] : saved_) set(name, value);
+    }
+    EnvironmentGuard(const EnvironmentGuard&) = delete;
+    EnvironmentGuard& operator=(const EnvironmentGuard&) = delete;
+
+    static void set(const std::string& name, const std::optional<std::string>& value) {
+        if (value) ::setenv(name.c_str(), value->c_str(), 1);
+        else ::unsetenv(name.c_str());
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST(DefaultSaveDir, FollowsXdgDataHomeThenHome) {
+    struct Case {
+        std::optional<std::string> xdg_data_home;
+        std::optional<std::string> home;
+        fs::path expected;
+    };
+    const Case cases[] = {
+        {"/data/user", "/home/ada", "/data/user/korvalin"},
+        {std::nullopt, "/home/ada", "/home/ada/.local/share/korvalin"},
+        {"", "/home/ada", "/home/ada/.local/share/korvalin"},          // empty counts as unset
+        {"relative/dir", "/home/ada", "/home/ada/.local/share/korvalin"},  // relative is ignored
+    };
+    const EnvironmentGuard guard({"XDG_DATA_HOME", "HOME"});
+    for (const Case& c : cases) {
+        EnvironmentGuard::set("XDG_DATA_HOME", c.xdg_data_home);
+        EnvironmentGuard::set("HOME", c.home);
+        EXPECT_EQ(default_save_dir(), c.expected) << "XDG_DATA_HOME=" << c.xdg_data_home.value_or("(unset)");
+    }
+}
+
+TEST(DefaultSaveDir, WithoutHomeUsesTheAccountsHomeDirectory) {
+    const EnvironmentGuard guard({"XDG_DATA_HOME", "HOME"});
+    ::unsetenv("XDG_DATA_HOME");
+    ::unsetenv("HOME");
+    const passwd* account = ::getpwuid(::getuid());
+    if (account == nullptr || account->pw_dir == nullptr) GTEST_SKIP() << "this account has no home directory entry";
+    EXPECT_EQ(default_save_dir(), fs::path(account->pw_dir) / ".local" / "share" / "korvalin");
+}
+
+}  // namespace
+}  // namespace korvalin

@@ -1,0 +1,33 @@
+// Writes the kill test's steps into the store in `dir` from `first` on, and
+// writes the index of each step to standard output once the step returned.
+// It runs until it is killed (or, as a safeguard, after a million steps).
+#include <unistd.h>
+
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "platform/core/log.h"
+#include "platform/store/save_store.h"
+#include "store/kill_harness.h"
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s DIR FIRST_STEP\n", argv[0]);
+        return 2;
+    }
+    try {
+        korvalin::Log log;
+        korvalin::SaveStore store(argv[1], log);
+        const std::uint64_t first = std::stoull(argv[2]);
+        for (std::uint64_t index = first; index < first + 1'000'000; ++index) {
+            korvalin::store_test::apply(store, korvalin::store_test::writer_step(index));
+            const std::string line = std::to_string(index) + "\n";
+            if (::write(STDOUT_FILENO, line.data(), line.size()) != static_cast<ssize_t>(line.size())) return 1;
+        }
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "store_writer: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}
