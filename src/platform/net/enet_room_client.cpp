@@ -1,0 +1,186 @@
+#include "platform/net/enet_room_client.h"
+
+#include <enet/enet.h>
+
+#include "platform/net/transport/enet_library.h"
+#include "platform/net/wire/protocol_constants.h"
+#include "server/room_service.h"
+
+namespace korvalin::net {
+namespace {
+
+// Three tries at most: the configured server, the service this process
+// starts, and (when another copy of the game won the race for the port)
+// that copy's service.
+constexpr int kMaxAttempts = 3;
+
+std::string embedded_bind_address(const std::string& host) {
+    // ENet speaks IPv4: "localhost" and "::1" mean 127.0.0.1.
+    return host.rfind("127.", 0) == 0 ? host : std::string("127.0.0.1");
+}
+
+}  // namespace
+
+void EnetRoomClient::HostCloser::operator()(_ENetHost* host) const {
+    if (host) enet_host_destroy(host);
+}
+
+EnetRoomClient::EnetRoomClient(ClientSettings settings)
+    : settings_(std::move(settings)),
+      session_([this](Delivery delivery, std::vector<std::uint8_t> packet) { send_packet(delivery, std::move(packet)); }) {}
+
+EnetRoomClient::~EnetRoomClient() {
+    if (peer_ && transport_up_) {
+        enet_peer_disconnect_now(peer_, static_cast<enet_uint32>(DisconnectReason::ClientLeft));
+    }
+    close_transport();
+    hosted_.reset();
+}
+
+void EnetRoomClient::log(LogSeverity severity, const std::string& text) const {
+    if (settings_.log) settings_.log(severity, text);
+}
+
+void EnetRoomClient::connect(std::string_view game_version) {
+    if (state() != ClientState::Disconnected)
+        return session_.refuse_locally(Operation::Connect, RefusalReason::WrongState, "already connected or connecting");
+    if (game_version.size() > kMaxGameVersionBytes)
+        return session_.refuse_locally(Operation::Connect, RefusalReason::InvalidArgument,
+                                       "game version text is longer than 32 bytes");
+    game_version_ = std::string(game_version);
+    attempts_ = 0;
+    session_.begin_connecting();
+    start_attempt();
+}
+
+void EnetRoomClient::start_attempt() {
+    close_transport();
+    ++attempts_;
+    if (!ensure_enet_initialized()) {
+        log(LogSeverity::Warning, "ENet could not be initialised");
+        return session_.transport_lost(DisconnectReason::ConnectFailed);
+    }
+    const auto address = resolve_address(settings_.server_host, settings_.server_port);
+    if (!address) {
+        log(LogSeverity::Warning, "cannot resolve the room service address '" + settings_.server_host + "'");
+        return session_.transport_lost(DisconnectReason::ConnectFailed);
+    }
+    host_.reset(enet_host_create(nullptr, 1, kChannelCount, 0, 0));
+    if (!host_) {
+        log(LogSeverity::Warning, "cannot open a UDP socket for the room service");
+        return session_.transport_lost(DisconnectReason::ConnectFailed);
+    }
+    peer_ = enet_host_connect(host_.get(), &*address, kChannelCount, 0);
+    if (!peer_) {
+        close_transport();
+        return session_.transport_lost(DisconnectReason::ConnectFailed);
+    }
+    const std::uint32_t wait = is_this_machine(settings_.server_host) ? settings_.local_connect_timeout_ms
+                                                                        : settings_.connect_timeout_ms;
+    enet_peer_timeout(peer_, 0, wait, wait);
+    enet_host_flush(host_.get());
+}
+
+void EnetRoomClient::close_transport() {
+    host_.reset();
+    peer_ = nullptr;
+    transport_up_ = false;
+    closing_ = false;
+}
+
+void EnetRoomClient::attempt_failed() {
+    close_transport();
+    const bool local = is_this_machine(settings_.server_host);
+    if (local && attempts_ < kMaxAttempts) {
+        if (settings_.host_service_when_alone && !hosted_) {
+            server::ServerConfig config;
+            config.bind_address = embedded_bind_address(settings_.server_host);
+            config.port = settings_.server_port;
+            config.game_version = game_version_;
+            std::string error;
+            hosted_ = server::RoomServiceThread::start(config, hosted_log_.thread_safe_sink(), &error);
+            if (hosted_) {
+                log(LogSeverity::Debug, "no room service answered on this machine; hosting it in this process on port " +
+                                            std::to_string(hosted_->port()));
+            } else {
+                // Most likely another copy of the game took the port a moment ago: connect to it.
+                log(LogSeverity::Debug, "could not host the room service (" + error + "); trying to connect again");
+            }
+            return start_attempt();
+        }
+    }
+    log(LogSeverity::Warning, "no room service answered at " + settings_.server_host + ":" +
+                                  std::to_string(settings_.server_port));
+    session_.transport_lost(DisconnectReason::ConnectFailed);
+}
+
+void EnetRoomClient::disconnect() {
+    if (state() == ClientState::Disconnected) return;
+    if (peer_ && transport_up_) {
+        enet_peer_disconnect_now(peer_, static_cast<enet_uint32>(DisconnectReason::ClientLeft));
+    }
+    close_transport();
+    session_.transport_lost(DisconnectReason::ClientLeft);
+}
+
+void EnetRoomClient::send_packet(Delivery delivery, std::vector<std::uint8_t> packet) {
+    if (!host_ || !peer_ || !transport_up_) return;
+    const bool reliable = delivery == Delivery::Reliable;
+    ENetPacket* p = enet_packet_create(packet.data(), packet.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+    if (!p) return;
+    if (enet_peer_send(peer_, reliable ? kReliableChannel : kUnreliableChannel, p) != 0) enet_packet_destroy(p);
+    last_sent_ms_ = steady_milliseconds();
+}
+
+void EnetRoomClient::service_transport() {
+    ENetEvent event;
+    while (host_ && enet_host_service(host_.get(), &event, 0) > 0) {
+        switch (event.type) {
+            case ENET_EVENT_TYPE_CONNECT:
+                transport_up_ = true;
+                enet_peer_timeout(peer_, 0, settings_.link_timeout_min_ms, settings_.link_timeout_max_ms);
+                session_.transport_connected(game_version_);
+                break;
+            case ENET_EVENT_TYPE_RECEIVE: {
+                const Delivery delivery =
+                    event.channelID == kUnreliableChannel ? Delivery::Unreliable : Delivery::Reliable;
+                const bool ok =
+                    session_.receive(std::span<const std::uint8_t>(event.packet->data, event.packet->dataLength), delivery);
+                enet_packet_destroy(event.packet);
+                if (!ok) {
+                    log(LogSeverity::Warning, "the room service sent a packet that does not decode; disconnecting");
+                    enet_peer_disconnect_now(peer_, static_cast<enet_uint32>(DisconnectReason::MalformedPacket));
+                    close_transport();
+                    session_.transport_lost(DisconnectReason::MalformedPacket);
+                    return;
+                }
+                break;
+            }
+            case ENET_EVENT_TYPE_DISCONNECT: {
+                if (!transport_up_) return attempt_failed();
+                const auto reason = event.data != 0 ? static_cast<DisconnectReason>(event.data)
+                                                    : DisconnectReason::ConnectionTimedOut;
+                log(LogSeverity::Warning, "lost the room service: " + std::string(to_text(reason)));
+                close_transport();
+                session_.transport_lost(reason);
+                return;
+            }
+            case ENET_EVENT_TYPE_NONE: break;
+        }
+    }
+}
+
+void EnetRoomClient::poll() {
+    // A listener that polls from inside a report would reorder reports.
+    if (polling_) return;
+    polling_ = true;
+    hosted_log_.drain(settings_.log);
+    service_transport();
+    if (transport_up_ && steady_milliseconds() - last_sent_ms_ >= settings_.keepalive_interval_ms) session_.ping();
+    session_.dispatch(listeners_);
+    // What the reports' handlers asked for goes out now, not a frame later.
+    if (host_) enet_host_flush(host_.get());
+    polling_ = false;
+}
+
+}  // namespace korvalin::net

@@ -1,0 +1,280 @@
+// The service's logic with a recording transport and a clock the test
+// moves: room list coalescing, actor numbers, ownership, limits, timeouts.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/net/wire/codec.h"
+#include "platform/net/wire/protocol_constants.h"
+#include "server/client_limits.h"
+#include "server/room_server.h"
+
+namespace korvalin::server {
+namespace {
+
+using net::DisconnectReason;
+using net::RefusalReason;
+
+class RecordingOutbox final : public Outbox {
+public:
+    struct Sent {
+        PeerId peer;
+        Delivery delivery;
+        wire::ServerMessage message;
+    };
+    void send(PeerId peer, Delivery delivery, std::span<const std::uint8_t> packet) override {
+        auto decoded = wire::decode_server(packet);
+        ASSERT_TRUE(decoded) << decoded.error.detail;
+        sent.push_back({peer, delivery, *decoded.message});
+    }
+    void send_to_many(std::span<const PeerId> peers, Delivery delivery, std::span<const std::uint8_t> packet) override {
+        for (PeerId p : peers) send(p, delivery, packet);
+    }
+    void disconnect(PeerId peer, DisconnectReason reason, bool) override { closed[peer] = reason; }
+    void reset(PeerId peer) override { resets.push_back(peer); }
+
+    template <class T>
+    std::vector<T> to(PeerId peer) const {
+        std::vector<T> out;
+        for (const auto& s : sent)
+            if (s.peer == peer)
+                if (const T* m = std::get_if<T>(&s.message)) out.push_back(*m);
+        return out;
+    }
+
+    std::vector<Sent> sent;
+    std::map<PeerId, DisconnectReason> closed;
+    std::vector<PeerId> resets;
+};
+
+// Limits out of the way: their own tests below set them.
+ServerConfig generous_config() {
+    ServerConfig config;
+    config.limits.messages_per_second = 1e6;
+    config.limits.message_burst = 1e6;
+    config.limits.bytes_per_second = 1e9;
+    config.limits.byte_burst = 1e9;
+    config.limits.rooms_per_minute = 1e6;
+    return config;
+}
+
+class RoomServerTest : public ::testing::Test {
+protected:
+    RoomServerTest() : server_(generous_config(), outbox_, nullptr) {}
+
+    void connect(PeerId peer, const std::string& version = "0.1") {
+        server_.on_connect(peer, "test:" + std::to_string(peer), now_);
+        send(peer, wire::Hello{version});
+    }
+    void send(PeerId peer, const wire::ClientMessage& message, std::uint8_t channel = net::kReliableChannel) {
+        server_.on_receive(peer, channel, wire::encode(message), now_);
+    }
+    void advance(TimeMs ms) {
+        // The service loop runs every few milliseconds.
+        for (TimeMs t = 0; t < ms; t += 5) {
+            now_ += 5;
+            server_.tick(now_);
+        }
+    }
+
+    TimeMs now_ = 1000;
+    RecordingOutbox outbox_;
+    RoomServer server_;
+};
+
+TEST_F(RoomServerTest, RoomListUpdatesAreCoalescedToTenASecond) {
+    connect(1);
+    send(1, wire::JoinLobby{});
+    // Another client creates and leaves a room every 10 ms for two seconds.
+    connect(2);
+    for (int i = 0; i < 200; ++i) {
+        send(2, wire::CreateRoom{"r" + std::to_string(i), {2, true, true}});
+        send(2, wire::LeaveRoom{});
+        advance(10);
+    }
+    const auto lists = outbox_.to<wire::RoomList>(1);
+    // One on joining, then at most one per 100 ms (the default interval).
+    EXPECT_LE(lists.size(), 1u + 2000u / 100u);
+    EXPECT_GE(lists.size(), 10u);
+}
+
+TEST_F(RoomServerTest, ListShowsEveryRoomWithFlagsAndDropsRemovedOnes) {
+    connect(1);
+    send(1, wire::JoinLobby{});
+    connect(2);
+    connect(3);
+    connect(4);
+    send(2, wire::CreateRoom{"open", {2, true, true}});
+    send(3, wire::CreateRoom{"hidden", {2, false, true}});
+    send(4, wire::JoinRoom{"open"});
+    advance(200);
+    auto list = outbox_.to<wire::RoomList>(1).back();
+    ASSERT_EQ(list.rooms.size(), 2u);
+    EXPECT_EQ(list.rooms[0], (wire::RoomEntry{"open", true, true, 2, 2}));
+    EXPECT_EQ(list.rooms[1], (wire::RoomEntry{"hidden", false, true, 1, 2}));
+
+    send(3, wire::LeaveRoom{});
+    advance(200);
+    list = outbox_.to<wire::RoomList>(1).back();
+    ASSERT_EQ(list.rooms.size(), 1u);
+    EXPECT_EQ(list.rooms[0].name, "open");
+}
+
+TEST_F(RoomServerTest, ActorNumbersFollowJoiningOrderAndAreNotReused) {
+    for (PeerId p = 1; p <= 4; ++p) connect(p);
+    send(1, wire::CreateRoom{"r", {3, true, true}});
+    send(2, wire::JoinRoom{"r"});
+    send(2, wire::LeaveRoom{});
+    send(3, wire::JoinRoom{"r"});
+    send(4, wire::JoinRoom{"r"});
+    EXPECT_EQ(outbox_.to<wire::RoomJoined>(1).back().local_actor, 1);
+    EXPECT_EQ(outbox_.to<wire::RoomJoined>(2).back().local_actor, 2);
+    EXPECT_EQ(outbox_.to<wire::RoomJoined>(3).back().local_actor, 3);
+    const auto fourth = outbox_.to<wire::RoomJoined>(4).back();
+    EXPECT_EQ(fourth.local_actor, 4);
+    ASSERT_EQ(fourth.players.size(), 3u);
+    EXPECT_EQ(fourth.players[0].actor, 1);
+    EXPECT_EQ(fourth.players[2].actor, 4);
+    EXPECT_EQ(fourth.master_actor, 1);
+}
+
+TEST_F(RoomServerTest, MasterLeavingHandsScenesObjectsToTheNextPlayer) {
+    for (PeerId p = 1; p <= 3; ++p) connect(p);
+    send(1, wire::CreateRoom{"r", {3, true, true}});
+    send(2, wire::JoinRoom{"r"});
+    send(3, wire::JoinRoom{"r"});
+    // Scene object 5 is the master's; he hands it to actor 3, then leaves.
+    send(1, wire::TransferOwnership{5, 3});
+    send(1, wire::InstantiateObject{net::first_object_id_of(1) + 1, "Tower", {}});
+    send(1, wire::LeaveRoom{});
+    const auto left = outbox_.to<wire::PlayerLeft>(2).back();
+    EXPECT_EQ(left.actor, 1);
+    EXPECT_EQ(left.master_actor, 2);
+    EXPECT_EQ(outbox_.to<wire::ObjectDestroyed>(2).back().object, net::first_object_id_of(1) + 1);
+    // Object 5 stays with actor 3; an unassigned scene object now belongs to actor 2.
+    const Room* room = server_.rooms().find(1);
+    ASSERT_NE(room, nullptr);
+    EXPECT_EQ(room->owner_of(5), 3);
+    EXPECT_EQ(room->owner_of(6), 2);
+}
+
+TEST_F(RoomServerTest, OwnershipAndActorChecksDropAndCount) {
+    connect(1);
+    connect(2);
+    send(1, wire::CreateRoom{"r", {2, true, true}});
+    send(2, wire::JoinRoom{"r"});
+    const std::size_t before = outbox_.to<wire::Match>(1).size();
+    send(2, wire::Match{1, 0, 0, 1, {}});  // speaks for actor 1
+    send(2, wire::Match{2, 0, 5, 1, {}});  // scene object of the master
+    send(2, wire::Match{2, 0, net::first_object_id_of(1) + 1, 1, {}});  // actor 1's range
+    send(2, wire::Match{2, 2, 0, 1, {}});  // to himself
+    send(2, wire::InstantiateObject{net::first_object_id_of(1) + 3, "Tower", {}});
+    send(2, wire::LoadScene{"Game"});
+    EXPECT_EQ(outbox_.to<wire::Match>(1).size(), before);
+    EXPECT_EQ(server_.stats().dropped_foreign_actor, 1u);
+    EXPECT_EQ(server_.stats().dropped_not_owner, 4u);  // two messages, the instantiation, the scene load
+    EXPECT_EQ(server_.stats().dropped_bad_target, 1u);
+    const auto refusals = outbox_.to<wire::Refused>(2);
+    ASSERT_EQ(refusals.size(), 2u);
+    EXPECT_EQ(refusals[0].operation, net::Operation::Instantiate);
+    EXPECT_EQ(refusals[1].operation, net::Operation::LoadScene);
+    EXPECT_EQ(refusals[1].reason, RefusalReason::NotPermitted);
+    // The same messages from the rightful sender pass.
+    send(1, wire::Match{1, 0, 5, 1, {}});
+    EXPECT_EQ(outbox_.to<wire::Match>(2).size(), 1u);
+}
+
+TEST_F(RoomServerTest, HandshakeAndIdleTimeoutsCloseTheConnection) {
+    server_.on_connect(1, "half-open", now_);  // never says hello
+    connect(2);                                // says hello, then nothing
+    connect(3);
+    advance(4900);
+    EXPECT_TRUE(outbox_.closed.empty());
+    advance(200);
+    EXPECT_EQ(outbox_.closed.at(1), DisconnectReason::HandshakeTimeout);
+    for (int i = 0; i < 12; ++i) {
+        send(3, wire::Ping{});
+        advance(5000);
+    }
+    EXPECT_EQ(outbox_.closed.at(2), DisconnectReason::IdleTimeout);
+    EXPECT_FALSE(outbox_.closed.contains(3));
+    // A closing connection that lingers is reset after the grace time.
+    advance(4000);
+    EXPECT_NE(std::find(outbox_.resets.begin(), outbox_.resets.end(), PeerId{1}), outbox_.resets.end());
+}
+
+TEST_F(RoomServerTest, PacketsBeforeHelloOrOnTheWrongChannelAreViolations) {
+    server_.on_connect(1, "a", now_);
+    send(1, wire::JoinLobby{});
+    EXPECT_EQ(outbox_.closed.at(1), DisconnectReason::ProtocolViolation);
+    connect(2);
+    send(2, wire::JoinLobby{}, net::kUnreliableChannel);
+    EXPECT_EQ(outbox_.closed.at(2), DisconnectReason::ProtocolViolation);
+    connect(3);
+    send(3, wire::Hello{"0.1"});
+    EXPECT_EQ(outbox_.closed.at(3), DisconnectReason::ProtocolViolation);
+    EXPECT_EQ(server_.stats().disconnected_protocol_violation, 3u);
+}
+
+TEST_F(RoomServerTest, AClosedPlayerLeavesHisRoomAtOnce) {
+    connect(1);
+    connect(2);
+    send(1, wire::CreateRoom{"r", {2, true, true}});
+    send(2, wire::JoinRoom{"r"});
+    server_.on_receive(2, 0, std::vector<std::uint8_t>{1, 2, 3}, now_);  // garbage
+    EXPECT_EQ(outbox_.closed.at(2), DisconnectReason::MalformedPacket);
+    ASSERT_EQ(outbox_.to<wire::PlayerLeft>(1).size(), 1u);
+    EXPECT_EQ(outbox_.to<wire::PlayerLeft>(1)[0].actor, 2);
+    // Nothing more from the closing connection is handled.
+    send(2, wire::Match{2, 0, 0, 1, {}});
+    EXPECT_TRUE(outbox_.to<wire::Match>(1).empty());
+}
+
+TEST(TokenBucket, RefillsWithTimeUpToItsCapacity) {
+    TokenBucket bucket(10.0, 5.0, 0);
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(bucket.take(1.0, 0));
+    EXPECT_FALSE(bucket.take(1.0, 0));
+    EXPECT_FALSE(bucket.take(1.0, 50));  // half a token
+    EXPECT_TRUE(bucket.take(1.0, 100));
+    EXPECT_DOUBLE_EQ(bucket.available(100000), 5.0);
+}
+
+TEST(ClientLimits, ThrottleThenDisconnectPastTheTolerance) {
+    ClientLimitsConfig config;
+    config.messages_per_second = 10;
+    config.message_burst = 10;
+    config.throttle_tolerance = 5;
+    ClientLimits limits(config, 0);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(limits.admit_message(10, 0), LimitVerdict::Accept);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(limits.admit_message(10, 0), LimitVerdict::Throttle);
+    EXPECT_EQ(limits.admit_message(10, 0), LimitVerdict::Disconnect);
+
+    // A client that pauses after being throttled starts a new episode.
+    ClientLimits patient(config, 0);
+    for (int i = 0; i < 10; ++i) patient.admit_message(10, 0);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(patient.admit_message(10, 0), LimitVerdict::Throttle);
+    EXPECT_EQ(patient.admit_message(10, 1500), LimitVerdict::Accept);
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(patient.admit_message(10, 1500), LimitVerdict::Accept);
+    EXPECT_EQ(patient.admit_message(10, 1500), LimitVerdict::Throttle);
+    EXPECT_EQ(patient.throttled_in_episode(), 1);
+}
+
+TEST(ClientLimits, BytesAndRoomsHaveTheirOwnBudgets) {
+    ClientLimitsConfig config;
+    config.bytes_per_second = 1000;
+    config.byte_burst = 1000;
+    config.rooms_per_minute = 2;
+    ClientLimits limits(config, 0);
+    EXPECT_EQ(limits.admit_message(900, 0), LimitVerdict::Accept);
+    EXPECT_EQ(limits.admit_message(200, 0), LimitVerdict::Throttle);
+    EXPECT_EQ(limits.admit_message(200, 200), LimitVerdict::Accept);
+    EXPECT_EQ(limits.admit_room_creation(0), LimitVerdict::Accept);
+    EXPECT_EQ(limits.admit_room_creation(0), LimitVerdict::Accept);
+    EXPECT_EQ(limits.admit_room_creation(0), LimitVerdict::Throttle);
+    EXPECT_EQ(limits.admit_room_creation(30000), LimitVerdict::Accept);
+}
+
+}  // namespace
+}  // namespace korvalin::server
