@@ -3,6 +3,7 @@
 // operations, so data files, controls and the scenario runner can reach them by name.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -14,6 +15,7 @@
 namespace korvalin {
 
 class Component;
+struct ComponentSpec;
 
 enum class FieldKind {
     Bool, Int, Float, Text, Vec2, Vec3, Color,
@@ -48,6 +50,9 @@ struct TypeInfo {
     std::function<std::unique_ptr<Component>()> create;
     std::vector<FieldInfo> fields;
     std::vector<OperationInfo> operations;
+    // A check of the type's own on loaded data (a required template or
+    // object left out): a message refuses the data at load.
+    std::function<std::optional<std::string>(const ComponentSpec&)> validate;
 
     const FieldInfo* field(std::string_view field_name) const;
     const OperationInfo* operation(std::string_view op_name) const;
@@ -141,6 +146,11 @@ public:
         info_.operations.push_back(OperationInfo{std::move(name), OpKind::Text, [fn](Component& c, const OpArgument& a) {
                                                      (static_cast<C&>(c).*fn)(std::get<std::string>(a));
                                                  }});
+        return *this;
+    }
+
+    Builder& validate(std::function<std::optional<std::string>(const ComponentSpec&)> check) {
+        info_.validate = std::move(check);
         return *this;
     }
 

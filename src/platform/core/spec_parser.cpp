@@ -235,9 +235,12 @@ public:
 
     // Resolves every unlinked reference of the tree rooted at `root`.
     void link(ObjectSpec& root) {
-        for (auto& c : root.components)
+        for (auto& c : root.components) {
             for (auto& f : c.fields)
                 if (!f.linked) link_field(root, c, f);
+            if (c.type->validate)
+                if (auto why = c.type->validate(c)) fail(&root, fmt::format("{}: {}", c.type->name, *why));
+        }
         for (auto& child : root.children) link(*child);
     }
 
