@@ -76,9 +76,12 @@ public:
 
     // An empty object (tools and tests).
     GameObject& create_object(std::string name, GameObject* parent = nullptr);
+    // Adds a component: Awake runs at once, Start before its first Update.
     template <class T>
     T& add_component(GameObject& object) {
-        return static_cast<T&>(attach(object, std::make_unique<T>(), types_.find(std::type_index(typeid(T)))));
+        const TypeInfo* type = types_.find(std::type_index(typeid(T)));
+        if (!type) throw std::logic_error("component type is not registered");
+        return static_cast<T&>(add_component(object, *type));
     }
     Component& add_component(GameObject& object, const TypeInfo& type);
 

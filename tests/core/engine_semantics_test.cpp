@@ -1,0 +1,197 @@
+// The engine behaviour that game components rely on: hook order, waits under
+// the time scale, timers, deferred destruction and handles.
+#include <gtest/gtest.h>
+
+#include "core/probe.h"
+
+namespace korvalin::test {
+namespace {
+
+class Waiter : public Component {
+public:
+    static constexpr std::string_view kTypeName = "Waiter";
+    int game_ticks = 0, real_ticks = 0;
+    RoutineHandle game_routine, real_routine;
+    void Start() override {
+        game_routine = start_routine(count(false));
+        real_routine = start_routine(count(true));
+    }
+    Routine count(bool real) {
+        for (;;) {
+            if (real) {
+                co_await wait_real(0.5);
+                ++real_ticks;
+            } else {
+                co_await wait(0.5);
+                ++game_ticks;
+            }
+        }
+    }
+};
+
+struct EngineTest : ::testing::Test {
+    Journal journal;
+    Engine engine{[] {
+        EngineConfig c = probe_config();
+        c.register_types = [](TypeRegistry& t) {
+            register_probe(t);
+            t.add<Waiter>();
+        };
+        return c;
+    }()};
+    EngineTest() {
+        Probe::journal = &journal;
+        engine.log().set_echo(false);
+    }
+    ~EngineTest() override { Probe::journal = nullptr; }
+    GameObject& probe(const std::string& name, GameObject* parent = nullptr) {
+        GameObject& o = engine.create_object(name, parent);
+        engine.add_component<Probe>(o).label = name;
+        return o;
+    }
+};
+
+TEST_F(EngineTest, GameTimeWaitsStopAtScaleZeroWhileRealTimeWaitsGoOn) {
+    GameObject& o = engine.create_object("w");
+    auto& w = engine.add_component<Waiter>(o);
+    engine.frame(kFrame);  // Start runs and the routines begin their first wait
+    run_for(engine, 1.0);
+    EXPECT_EQ(w.game_ticks, 2);
+    EXPECT_EQ(w.real_ticks, 2);
+    engine.set_time_scale(0);
+    run_for(engine, 1.0);
+    EXPECT_EQ(w.game_ticks, 2) << "a game-time wait ended under time scale 0";
+    EXPECT_EQ(w.real_ticks, 4);
+    engine.set_time_scale(1);
+    run_for(engine, 0.5);
+    EXPECT_EQ(w.game_ticks, 3);
+}
+
+TEST_F(EngineTest, RepeatingTimerKeepsItsPhaseAndStopsAtScaleZero) {
+    GameObject& o = engine.create_object("t");
+    auto& w = engine.add_component<Waiter>(o);
+    int fired = 0;
+    w.repeat(1.0, 0.2, [&fired] { ++fired; });
+    run_for(engine, 0.99);
+    EXPECT_EQ(fired, 0);
+    run_for(engine, 1.01);  // t = 2.0: fired at 1.0, 1.2, ..., 2.0
+    EXPECT_EQ(fired, 6);
+    engine.set_time_scale(0);
+    run_for(engine, 2.0);
+    EXPECT_EQ(fired, 6);
+    engine.set_time_scale(1);
+    run_for(engine, 10.0);  // no drift over many periods at 1/60 s frames
+    EXPECT_EQ(fired, 56);
+}
+
+TEST_F(EngineTest, StartFollowsEveryAwakeOfTheSceneAndPrecedesTheFirstUpdate) {
+    auto scene = engine.assets().scene("hooks");
+    engine.build_scene(*scene);
+    engine.frame(kFrame);
+    ASSERT_EQ(journal.lines.size(), 6u);
+    for (int i = 0; i < 2; ++i) EXPECT_NE(journal.lines[static_cast<std::size_t>(i)].find("awake"), std::string::npos);
+    for (int i = 2; i < 4; ++i) EXPECT_NE(journal.lines[static_cast<std::size_t>(i)].find("start"), std::string::npos);
+    for (int i = 4; i < 6; ++i) EXPECT_NE(journal.lines[static_cast<std::size_t>(i)].find("first update"), std::string::npos);
+    // The reference between the two scene objects was resolved before Awake.
+    auto* a = engine.world().find("A")->get<Probe>();
+    EXPECT_EQ(a->other.get(), engine.world().find("B"));
+}
+
+TEST_F(EngineTest, AttachedCopyDiesWithItsParentAndHandlesReadMissing) {
+    GameObject& parent = probe("Parent");
+    GameObject& child = probe("Child", &parent);
+    ObjectRef child_ref = child.ref();
+    engine.frame(kFrame);
+    engine.world().destroy(parent);
+    EXPECT_TRUE(child_ref) << "destruction is deferred to the end of the frame";
+    engine.frame(kFrame);
+    EXPECT_FALSE(child_ref);
+    EXPECT_EQ(journal.count("Child destroy"), 1);
+    EXPECT_EQ(journal.count("Parent destroy"), 1);
+    // A new object in the freed slot does not revive the old handle.
+    probe("Reuse");
+    EXPECT_FALSE(child_ref);
+}
+
+TEST_F(EngineTest, DestroyingEndsContactsAndRoutines) {
+    GameObject& a = probe("A");
+    GameObject& b = probe("B");
+    auto& w = engine.add_component<Waiter>(b);
+    engine.frame(kFrame);
+    engine.physics().force_begin(a, b);
+    EXPECT_EQ(journal.count("A enter B"), 1);
+    EXPECT_EQ(journal.count("B enter A"), 1);
+    engine.frame(kFrame);
+    EXPECT_GE(journal.count("A stay B"), 1) << "a forced contact persists each physics step";
+    const RoutineHandle h = w.game_routine;
+    EXPECT_TRUE(engine.routines().running(h));
+    engine.world().destroy(b);
+    engine.frame(kFrame);
+    EXPECT_EQ(journal.count("A exit B"), 1) << "the other side learns that the contact ended";
+    EXPECT_FALSE(engine.routines().running(h));
+    EXPECT_EQ(engine.physics().contact_count(), 0u);
+}
+
+TEST_F(EngineTest, DeactivatingStopsRoutinesAndReactivatingDoesNotRestartThem) {
+    GameObject& o = engine.create_object("w");
+    auto& w = engine.add_component<Waiter>(o);
+    engine.frame(kFrame);
+    run_for(engine, 0.5);
+    EXPECT_EQ(w.game_ticks, 1);
+    o.set_active(false);
+    o.set_active(true);
+    run_for(engine, 1.0);
+    EXPECT_EQ(w.game_ticks, 1);
+}
+
+TEST_F(EngineTest, RenamedObjectIsFoundUnderItsNewNameOnly) {
+    GameObject& o = probe("Tower 2");
+    o.set_name("Tower 1");
+    EXPECT_EQ(engine.world().find("Tower 1"), &o);
+    EXPECT_EQ(engine.world().find("Tower 2"), nullptr);
+    o.set_active(false);
+    EXPECT_EQ(engine.world().find("Tower 1"), nullptr) << "global lookup sees active objects only";
+    GameObject& p = probe("P");
+    o.set_parent(&p);
+    EXPECT_EQ(p.find_child("Tower 1"), &o) << "child lookup sees inactive children";
+}
+
+TEST_F(EngineTest, SurvivorsLiveOnAcrossSceneLoadsAndBackgroundLoadsFinish) {
+    GameObject& music = probe("Music");
+    music.set_survives_scene_load(true);
+    probe("Menu thing");
+    engine.scenes().load("hooks");
+    engine.frame(kFrame);
+    EXPECT_EQ(engine.scenes().active_name(), "hooks");
+    EXPECT_NE(engine.world().find("Music"), nullptr);
+    EXPECT_EQ(engine.world().find("Menu thing"), nullptr);
+    EXPECT_NE(engine.world().find("A"), nullptr);
+    engine.scenes().load_in_background("other");
+    int frames = 0;
+    while (engine.scenes().active_name() != "other" && frames < 10) {
+        engine.frame(kFrame);
+        ++frames;
+    }
+    EXPECT_EQ(engine.scenes().active_name(), "other");
+    EXPECT_LE(frames, 3);
+    EXPECT_EQ(engine.world().find("A"), nullptr);
+    EXPECT_NE(engine.world().find("Music"), nullptr);
+}
+
+TEST_F(EngineTest, CopyOfATemplateAwakesAtOnceAndStartsNextFrame) {
+    TemplateRef t{"marker", engine.assets().template_spec("marker")};
+    GameObject& parent = probe("Floor");
+    parent.local().position = {10, 5, 0};
+    GameObject& copy = engine.instantiate(t, {11, 4, -15}, 0, &parent);
+    EXPECT_EQ(journal.count("marker awake"), 1);
+    EXPECT_EQ(journal.count("marker start"), 0);
+    EXPECT_EQ(copy.position(), (Vec3{11, 4, -15}));
+    EXPECT_EQ(copy.find_child("Mark")->get<Probe>()->other.get(), &copy) << "template-relative reference";
+    engine.frame(kFrame);
+    EXPECT_EQ(journal.count("marker start"), 1);
+    parent.local().position = {20, 5, 0};
+    EXPECT_EQ(copy.position(), (Vec3{21, 4, -15})) << "an attached copy moves with its parent";
+}
+
+}  // namespace
+}  // namespace korvalin::test
