@@ -12,9 +12,6 @@ namespace {
 constexpr std::uint8_t kVisibleBit = 0x01;
 constexpr std::uint8_t kOpenBit = 0x02;
 
-template <class>
-inline constexpr bool kAlwaysFalse = false;
-
 // ---- encoding ------------------------------------------------------------
 
 void write_settings(ByteWriter& out, const RoomSettings& settings) {
@@ -65,7 +62,7 @@ void write_fields(ByteWriter& out, const ClientMessage& message) {
                                  std::is_same_v<T, LeaveRoom> || std::is_same_v<T, Ping>) {
                 // no fields
             } else {
-                static_assert(kAlwaysFalse<T>, "every client message has an encoder");
+                static_assert(!sizeof(T), "every client message has an encoder");
             }
         },
         message);
@@ -124,7 +121,7 @@ void write_fields(ByteWriter& out, const ServerMessage& message) {
             } else if constexpr (std::is_same_v<T, LobbyJoined> || std::is_same_v<T, RoomLeft>) {
                 // no fields
             } else {
-                static_assert(kAlwaysFalse<T>, "every server message has an encoder");
+                static_assert(!sizeof(T), "every server message has an encoder");
             }
         },
         message);
@@ -149,7 +146,7 @@ std::uint8_t type_of(const ClientMessage& message) {
             else if constexpr (std::is_same_v<T, DestroyObject>) type = ClientType::DestroyObject;
             else if constexpr (std::is_same_v<T, TransferOwnership>) type = ClientType::TransferOwnership;
             else if constexpr (std::is_same_v<T, Match>) type = ClientType::Match;
-            else static_assert(kAlwaysFalse<T>, "every client message has a type");
+            else static_assert(!sizeof(T), "every client message has a type");
             return static_cast<std::uint8_t>(type);
         },
         message);
@@ -174,7 +171,7 @@ std::uint8_t type_of(const ServerMessage& message) {
             else if constexpr (std::is_same_v<T, ObjectDestroyed>) type = ServerType::ObjectDestroyed;
             else if constexpr (std::is_same_v<T, OwnerChanged>) type = ServerType::OwnerChanged;
             else if constexpr (std::is_same_v<T, Match>) type = ServerType::Match;
-            else static_assert(kAlwaysFalse<T>, "every server message has a type");
+            else static_assert(!sizeof(T), "every server message has a type");
             return static_cast<std::uint8_t>(type);
         },
         message);
