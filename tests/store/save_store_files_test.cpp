@@ -22,12 +22,18 @@ namespace fs = std::filesystem;
 using store_test::CapturedLog;
 using store_test::ScratchDir;
 
-// A store file with enough values to span many pages.
+// A store file with enough values to span many pages. Closing the store
+// copies its log into the file, so the log is dropped: the file stands alone,
+// as when it was copied without it.
 void write_big_store(const fs::path& dir) {
-    Log quiet;
-    quiet.set_echo(false);
-    SaveStore store(dir, quiet);
-    for (int i = 0; i < 300; ++i) store.WriteText("Name" + std::to_string(i), std::string(200, static_cast<char>('a' + i % 26)));
+    {
+        Log quiet;
+        quiet.set_echo(false);
+        SaveStore store(dir, quiet);
+        for (int i = 0; i < 300; ++i)
+            store.WriteText("Name" + std::to_string(i), std::string(200, static_cast<char>('a' + i % 26)));
+    }
+    fs::remove(dir / "Saves.sqlite-wal");
 }
 
 struct BadFile {
@@ -127,12 +133,34 @@ TEST_F(SaveStoreFiles, ASecondBadFileInTheSameSecondGetsItsOwnName) {
     store_test::write_bytes(file, "second bad file");
     { const SaveStore store(dir.path(), log.log()); }
 
-    const auto moved = store_test::entries_starting_with(dir.path(), "Saves.sqlite.broken-");
+    // The first bad file was replaced by a good store whose log is moved with
+    // the second bad file: it belongs to the name, not to the bytes.
+    std::vector<fs::path> moved;
+    for (const fs::path& path : store_test::entries_starting_with(dir.path(), "Saves.sqlite.broken-"))
+        if (!path.string().ends_with("-wal")) moved.push_back(path);
     ASSERT_EQ(moved.size(), 2u) << log.all();
     std::string contents = store_test::read_bytes(moved[0]) + "|" + store_test::read_bytes(moved[1]);
     EXPECT_TRUE(contents == "first bad file|second bad file" || contents == "second bad file|first bad file")
         << contents;
     EXPECT_EQ(log.warnings(), 2u);
+}
+
+TEST_F(SaveStoreFiles, AFileReplacedBesideTheOldLogIsNotMixedWithIt) {
+    // The log stays beside the file between launches; a file put in its
+    // place must be judged on its own bytes, not with the old log's pages.
+    { SaveStore(dir.path(), log.log()).WriteInt("Coin", 100); }
+    ASSERT_TRUE(fs::exists(dir.path() / "Saves.sqlite-wal"));
+    const ScratchDir elsewhere;
+    store_test::run_sql(elsewhere.path() / "scores.db", "CREATE TABLE highscores(player TEXT, score INTEGER);");
+    const std::string foreign = store_test::read_bytes(elsewhere.path() / "scores.db");
+    store_test::write_bytes(dir.path() / "Saves.sqlite", foreign);
+
+    const SaveStore store(dir.path(), log.log());
+    EXPECT_FALSE(store.Exists("Coin"));
+    EXPECT_EQ(log.warnings(), 1u) << log.all();
+    const auto moved = store_test::entries_starting_with(dir.path(), "Saves.sqlite.broken-");
+    ASSERT_FALSE(moved.empty());
+    EXPECT_EQ(store_test::read_bytes(moved[0]), foreign);
 }
 
 TEST_F(SaveStoreFiles, TamperedRowsAreSkippedAndOthersKept) {

@@ -28,7 +28,12 @@ template <typename Value>
 using KeyMap = std::unordered_map<std::string, Value, KeyHash, std::equal_to<>>;
 using KeySet = std::unordered_set<std::string, KeyHash, std::equal_to<>>;
 
-std::string in_quotes(std::string_view text) { return "'" + std::string(text) + "'"; }
+std::string in_quotes(std::string_view text) {
+    std::string quoted;
+    quoted.reserve(text.size() + 2);
+    quoted.append(1, '\'').append(text).append(1, '\'');
+    return quoted;
+}
 
 }  // namespace
 
@@ -41,15 +46,28 @@ struct SaveStore::Impl {
 
     // --- reads ---------------------------------------------------------------
 
+    using Entry = KeyMap<StoredValue>::value_type;
+
+    // Readers ask Exists() and then read the same key: the entry found first
+    // is remembered so the read needs a comparison, not a second hash lookup.
+    // Entries of an unordered_map keep their address until they are erased.
+    const Entry* lookup(std::string_view key) const {
+        if (last_hit != nullptr && last_hit->first == key) return last_hit;
+        const auto found = cache.find(key);
+        if (found == cache.end()) return nullptr;
+        last_hit = &*found;
+        return last_hit;
+    }
+
     template <typename T>
     const T* find(std::string_view key) const {
-        const auto found = cache.find(key);
-        if (found == cache.end()) {
+        const Entry* entry = lookup(key);
+        if (entry == nullptr) {
             warn_wrong_type(key, nullptr, type_of(StoredValue(std::in_place_type<T>)));
             return nullptr;
         }
-        if (const T* value = std::get_if<T>(&found->second)) return value;
-        warn_wrong_type(key, &found->second, type_of(StoredValue(std::in_place_type<T>)));
+        if (const T* value = std::get_if<T>(&entry->second)) return value;
+        warn_wrong_type(key, &entry->second, type_of(StoredValue(std::in_place_type<T>)));
         return nullptr;
     }
 
@@ -82,6 +100,7 @@ struct SaveStore::Impl {
     void erase(std::string_view key) {
         const auto found = cache.find(key);
         if (found != cache.end()) {
+            if (last_hit == &*found) last_hit = nullptr;
             cache.erase(found);
         } else if (merged) {
             return;  // absent: nothing to do
@@ -197,6 +216,7 @@ struct SaveStore::Impl {
     }
 
     void erase_file() {
+        last_hit = nullptr;
         cache.clear();
         pending.clear();
         warned.clear();
@@ -224,6 +244,7 @@ struct SaveStore::Impl {
     bool failing = false;                        // one error per run of failures
     bool merged = false;                         // the file's values are in the cache
     mutable KeySet warned;
+    mutable const Entry* last_hit = nullptr;
 };
 
 SaveStore::SaveStore(fs::path dir, Log& log) : SaveStore(std::move(dir), log, Options{}) {}
@@ -231,7 +252,7 @@ SaveStore::SaveStore(fs::path dir, Log& log, Options options)
     : impl_(std::make_unique<Impl>(std::move(dir), log, std::move(options))) {}
 SaveStore::~SaveStore() = default;
 
-bool SaveStore::Exists(std::string_view key) const { return impl_->cache.find(key) != impl_->cache.end(); }
+bool SaveStore::Exists(std::string_view key) const { return impl_->lookup(key) != nullptr; }
 
 std::int32_t SaveStore::ReadInt(std::string_view key) const {
     const auto* value = impl_->find<std::int32_t>(key);

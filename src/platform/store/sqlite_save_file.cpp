@@ -1,8 +1,12 @@
 #include "platform/store/sqlite_save_file.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <array>
 #include <limits>
+#include <string>
 #include <utility>
 
 namespace korvalin {
@@ -18,6 +22,20 @@ constexpr const char* kCreateSchema =
     "PRAGMA application_id=1263687244;"
     "COMMIT;";
 static_assert(kApplicationId == 1263687244);
+
+// synchronous FULL: each commit syncs the log before it returns.
+//
+// The log is kept short and reused. A commit appends one frame to the log;
+// appending grows the file, and syncing a grown file costs the device a
+// metadata update too, about half as much again as rewriting blocks in place.
+// After a checkpoint SQLite writes the log from its start again, over blocks
+// that exist, so once the log has reached its full length every commit is an
+// in-place rewrite. Checkpointing every 100 pages (about 400 KiB of log) gets
+// there within a hundred writes of a new file and costs a checkpoint (one
+// sync of the main file) per hundred writes. The log is kept when the file
+// is closed (SQLITE_FCNTL_PERSIST_WAL, no journal_size_limit), so the next
+// launch reuses it from its first write.
+constexpr const char* kDurabilitySettings = "PRAGMA synchronous=FULL; PRAGMA wal_autocheckpoint=100;";
 
 std::string describe(sqlite3* db, int code) {
     std::string text = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code);
@@ -101,7 +119,36 @@ void SqliteSaveFile::DbCloser::operator()(sqlite3* db) const { sqlite3_close_v2(
 void SqliteSaveFile::StatementFinalizer::operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
 
 SqliteSaveFile::SqliteSaveFile(Db db) : db_(std::move(db)) {}
-SqliteSaveFile::~SqliteSaveFile() = default;
+SqliteSaveFile::~SqliteSaveFile() {
+    // Copy the log into the file; if all of it made it, the log is spent.
+    int log_frames = -1;
+    int copied_frames = -1;
+    const bool all_copied = sqlite3_wal_checkpoint_v2(db_.get(), "main", SQLITE_CHECKPOINT_PASSIVE, &log_frames,
+                                                      &copied_frames) == SQLITE_OK &&
+                            log_frames == copied_frames;
+    const std::string log_path = sqlite3_filename_wal(sqlite3_db_filename(db_.get(), "main"));
+    put_.reset();
+    erase_.reset();
+    erase_all_.reset();
+    begin_.reset();
+    commit_.reset();
+    rollback_.reset();
+    const bool closed = sqlite3_close(db_.release()) == SQLITE_OK;
+    if (all_copied && closed) invalidate_spent_log(log_path);
+}
+
+// The log file is kept for its blocks (see kDurabilitySettings), but a spent
+// log must not be read again: if the main file were replaced by another one,
+// SQLite would lay the old log's pages over it. A log with a zeroed header
+// holds no frames; the next commit writes a new header and frames in place.
+void SqliteSaveFile::invalidate_spent_log(const std::string& log_path) {
+    const int fd = ::open(log_path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    constexpr std::array<char, 32> kZeroHeader{};
+    if (::pwrite(fd, kZeroHeader.data(), kZeroHeader.size(), 0) == static_cast<ssize_t>(kZeroHeader.size()))
+        ::fdatasync(fd);
+    ::close(fd);
+}
 
 SqliteSaveFile::OpenResult SqliteSaveFile::open(const std::filesystem::path& path, const std::string& vfs) {
     sqlite3* raw = nullptr;
@@ -145,8 +192,10 @@ SqliteSaveFile::OpenResult SqliteSaveFile::open(const std::filesystem::path& pat
         result.message = "cannot switch the file to WAL mode (it stays in " + text + " mode)";
         return result;
     }
-    if ((code = sqlite3_exec(raw, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr)) != SQLITE_OK)
+    if ((code = sqlite3_exec(raw, kDurabilitySettings, nullptr, nullptr, nullptr)) != SQLITE_OK)
         return failure(raw, code);
+    int keep_log = 1;
+    sqlite3_file_control(raw, "main", SQLITE_FCNTL_PERSIST_WAL, &keep_log);
     if (created && (code = sqlite3_exec(raw, kCreateSchema, nullptr, nullptr, nullptr)) != SQLITE_OK) {
         OpenResult result = failure(raw, code);
         sqlite3_exec(raw, "ROLLBACK", nullptr, nullptr, nullptr);

@@ -5,7 +5,8 @@
 // returns success has been written to the log and synced to the device. The
 // connection holds the file's lock exclusively for its lifetime: the game is
 // the file's only user, and no shared-memory index or lock calls are needed
-// per write.
+// per write. The log ("Saves.sqlite-wal") stays beside the file between
+// launches; it is part of the store.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -70,6 +71,7 @@ private:
 
     explicit SqliteSaveFile(Db db);
     bool prepare_statements();
+    static void invalidate_spent_log(const std::string& log_path);
     bool run(sqlite3_stmt* statement);
     bool fail();
 

@@ -1,0 +1,51 @@
+#pragma once
+// Where the store benchmarks put their files: $KORVALIN_BENCH_DIR, else the
+// system's temporary directory. Durable-write figures only mean something on
+// the device the game saves to, so the directory and its file system type are
+// printed with the results.
+#include <sys/vfs.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+namespace korvalin::bench {
+
+// A fresh directory that is removed again when the benchmark is done.
+class BenchDir {
+public:
+    BenchDir() {
+        const char* chosen = std::getenv("KORVALIN_BENCH_DIR");
+        const std::filesystem::path parent =
+            chosen != nullptr && chosen[0] != '\0' ? std::filesystem::path(chosen) : std::filesystem::temp_directory_path();
+        std::string pattern = (parent / "korvalin-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a directory in " + parent.string());
+        path_ = pattern;
+    }
+    ~BenchDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    BenchDir(const BenchDir&) = delete;
+    BenchDir& operator=(const BenchDir&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+
+    // The file system type as statfs reports it, e.g. "0xef53" for ext4.
+    std::string filesystem_type() const {
+        struct statfs info {};
+        if (::statfs(path_.c_str(), &info) != 0) return "unknown";
+        char text[32];
+        std::snprintf(text, sizeof text, "0x%lx", static_cast<unsigned long>(info.f_type));
+        return text;
+    }
+
+private:
+    std::filesystem::path path_;
+};
+
+}  // namespace korvalin::bench
