@@ -1,8 +1,109 @@
+#include "battle/bullet.h"
+#include "battle/destroy_component.h"
+#include "battle/destroy_component_gegner.h"
+#include "battle/destroy_saved.h"
+#include "battle/destroy_turm.h"
+#include "battle/destroy_weapon.h"
+#include "battle/freeze.h"
+#include "battle/geschenkangriff.h"
+#include "battle/komet.h"
+#include "battle/meteorit.h"
+#include "battle/schiessen_gegner.h"
+#include "battle/spawn_komet.h"
 #include "platform/core/reflection.h"
 
 namespace korvalin {
 
-void register_battle_types(TypeRegistry& /*types*/) {
+namespace {
+
+// Projectiles, hazards and timed removal.
+void register_shots(TypeRegistry& types) {
+    types.add<Bullet>()
+        .field("speed", &Bullet::speed)
+        .field("rb", &Bullet::rb)
+        .field("Schwach", &Bullet::Schwach)
+        .field("Gegner", &Bullet::Gegner)
+        .field("Explosion", &Bullet::Explosion)
+        .field("Yellow", &Bullet::Yellow)
+        .field("Blue", &Bullet::Blue)
+        .field("Green", &Bullet::Green)
+        .field("Ex", &Bullet::Ex)
+        .field("YellowP", &Bullet::YellowP)
+        .field("BlueP", &Bullet::BlueP)
+        .field("GreenP", &Bullet::GreenP)
+        .field("ExObj", &Bullet::ExObj)
+        .field("YellowObj", &Bullet::YellowObj)
+        .field("BlueObj", &Bullet::BlueObj)
+        .field("GreenObj", &Bullet::GreenObj)
+        .field("Scale_", &Bullet::Scale_)
+        .field("verschiebung", &Bullet::verschiebung);
+    types.add<Komet>()
+        .field("Gegner", &Komet::Gegner)
+        .field("Ex", &Komet::Ex)
+        .field("ExObj", &Komet::ExObj)
+        .field("Scale_", &Komet::Scale_)
+        .field("animCam", &Komet::animCam);
+    types.add<Meteorit>().field("rb", &Meteorit::rb).field("Direction", &Meteorit::Direction);
+    types.add<SpawnKomet>()
+        .field("KometObj", &SpawnKomet::KometObj)
+        .field("Komet", &SpawnKomet::Komet)
+        .field("Spawnpoint", &SpawnKomet::Spawnpoint)
+        .field("Ja", &SpawnKomet::Ja)
+        .field("Zeit", &SpawnKomet::Zeit)
+        .field("Gegner", &SpawnKomet::Gegner)
+        .validate(&SpawnKomet::validate);
+    types.add<Geschenkangriff>()
+        .field("rb", &Geschenkangriff::rb)
+        .field("speed", &Geschenkangriff::speed)
+        .field("Geschenk", &Geschenkangriff::Geschenk)
+        .field("FirePoint", &Geschenkangriff::FirePoint)
+        .field("Bullet", &Geschenkangriff::Bullet);
+    types.add<Freeze>().field("Collider", &Freeze::Collider);
+    types.add<DestroyComponent>().field("time", &DestroyComponent::time);
+    types.add<DestroyComponentGegner>()
+        .field("time", &DestroyComponentGegner::time)
+        .field("Audio", &DestroyComponentGegner::Audio);
+    types.add<DestroySaved>()
+        .field("ID", &DestroySaved::ID)
+        .field("time", &DestroySaved::time)
+        .field("Audio", &DestroySaved::Audio)
+        .field("plus", &DestroySaved::plus)
+        .field("mal", &DestroySaved::mal);
+    types.add<DestroyTurm>().field("Ja", &DestroyTurm::Ja);
+    types.add<DestroyWeapon>().field("Ja", &DestroyWeapon::Ja);
+}
+
+// The enemy tower's gunners.
+void register_gunners(TypeRegistry& types) {
+    types.add<SchießenGegner>()
+        .field("Tuerme", &SchießenGegner::Tuerme)
+        .field("Wait_", &SchießenGegner::Wait_)
+        .field("Target", &SchießenGegner::Target)
+        .field("FirePoint", &SchießenGegner::FirePoint)
+        .field("Waffedrehen", &SchießenGegner::Waffedrehen)
+        .field("Muni", &SchießenGegner::Muni)
+        .field("Shoottime", &SchießenGegner::Shoottime)
+        .field("Laser", &SchießenGegner::Laser)
+        .field("Shoottime2", &SchießenGegner::Shoottime2)
+        .field("Blitz", &SchießenGegner::Blitz)
+        .field("Target_", &SchießenGegner::Target_)
+        .field("Ja", &SchießenGegner::Ja)
+        .field("Shootbool", &SchießenGegner::Shootbool)
+        .field("linerenderer", &SchießenGegner::linerenderer)
+        .field("Particle", &SchießenGegner::Particle)
+        .field("LaserObj", &SchießenGegner::LaserObj)
+        .op("Check", &SchießenGegner::Check)
+        .op("Check2", &SchießenGegner::Check2)
+        .op("Stop", &SchießenGegner::Stop)
+        .op("Start_", &SchießenGegner::Start_)
+        .validate(&SchießenGegner::validate);
+}
+
+}  // namespace
+
+void register_battle_types(TypeRegistry& types) {
+    register_shots(types);
+    register_gunners(types);
 }
 
 }  // namespace korvalin
