@@ -205,8 +205,8 @@ void Physics::advance(float game_seconds) {
 void Physics::step() {
     create_bodies();
     sync_in();
-    std::vector<Key> persisting;
-    persisting.reserve(touching_.size() + forced_.size());
+    std::vector<Key>& persisting = persisting_;
+    persisting.clear();
     for (const auto& [k, n] : touching_) persisting.push_back(k);
     for (const auto& k : forced_) persisting.push_back(k);
     begun_.clear();
@@ -226,10 +226,10 @@ void Physics::dispatch(const std::vector<Key>& begun, const std::vector<Key>& en
     enum class Hook { Enter, Stay, Exit };
     auto call = [&](GameObject* self, GameObject* other, Hook hook) {
         if (!self || !other || !self->active_in_hierarchy()) return;
-        // Copy the list: a callback may add components.
-        std::vector<Component*> list;
-        for (const auto& c : self->components()) list.push_back(c.get());
-        for (Component* c : list) {
+        // By index: a callback may add components to the object.
+        const auto& list = self->components();
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            Component* c = list[i].get();
             engine_.guarded(*c, "a trigger callback", [&] {
                 if (hook == Hook::Enter) c->OnTriggerEnter(*other);
                 else if (hook == Hook::Stay) c->OnTriggerStay(*other);

@@ -74,6 +74,7 @@ private:
     void begin_pair(std::uint64_t a, std::uint64_t b);
     void end_pair(std::uint64_t a, std::uint64_t b);
     std::vector<Key> begun_, ended_;
+    std::vector<Key> persisting_;  // reused each step
 
     void create_bodies();
     void create_body(GameObject& object);
