@@ -6,6 +6,7 @@
 #include "battle/destroy_weapon.h"
 #include "battle/freeze.h"
 #include "battle/geschenkangriff.h"
+#include "battle/health.h"
 #include "battle/komet.h"
 #include "battle/meteorit.h"
 #include "battle/schiessen_gegner.h"
@@ -99,9 +100,50 @@ void register_gunners(TypeRegistry& types) {
         .validate(&SchießenGegner::validate);
 }
 
+// Every floor's hit points and damage intake.
+void register_health(TypeRegistry& types) {
+    types.add<Health>()
+        .field("Obj", &Health::Obj)
+        .field("Leben", &Health::Leben)
+        .field("Leben_", &Health::Leben_)
+        .field("Gegner", &Health::Gegner)
+        .field("FireLittle", &Health::FireLittle)
+        .field("LightningObj", &Health::LightningObj)
+        .field("Poison", &Health::Poison)
+        .field("Freeze", &Health::Freeze)
+        .field("verschiebung", &Health::verschiebung)
+        .field("FireLittleObj", &Health::FireLittleObj)
+        .field("LightningObj2", &Health::LightningObj2)
+        .field("PoisonObj", &Health::PoisonObj)
+        .field("FreezeObj", &Health::FreezeObj)
+        .field("randFire", &Health::randFire)
+        .field("Fire", &Health::Fire)
+        .field("Lightning", &Health::Lightning)
+        .field("Heal", &Health::Heal)
+        .field("Firebool", &Health::Firebool)
+        .field("Poisonbool", &Health::Poisonbool)
+        .field("TornadoDamage", &Health::TornadoDamage)
+        .field("LightningDamage", &Health::LightningDamage)
+        .field("KometDamage", &Health::KometDamage)
+        .field("BulletDamage", &Health::BulletDamage)
+        .field("animCam", &Health::animCam)
+        .field("Particle", &Health::Particle)
+        .field("AudioRiss", &Health::AudioRiss)
+        .field("Level", &Health::Level)
+        .field("Items", &Health::Items)
+        .field("Items2", &Health::Items2)
+        .field("ShootD", &Health::ShootD)
+        .field("SlideAnim", &Health::SlideAnim)
+        .field("Slider_", &Health::Slider_)
+        .field("SlideJa", &Health::SlideJa)
+        .op("AddHealth", &Health::AddHealth)
+        .validate(&Health::validate);
+}
+
 }  // namespace
 
 void register_battle_types(TypeRegistry& types) {
+    register_health(types);
     register_shots(types);
     register_gunners(types);
 }
