@@ -54,9 +54,13 @@ void SceneManager::apply_pending() {
 void SceneManager::load_now(const std::string& name) {
     // Check the data first: a refused scene leaves the current one standing.
     auto spec = engine_.assets().scene(name);
+    load_now(*spec);
+}
+
+void SceneManager::load_now(const SceneSpec& scene) {
     engine_.clear_scene();
-    active_ = name;
-    engine_.build_scene(*spec);
+    active_ = scene.name;
+    engine_.build_scene(scene);
 }
 
 }  // namespace korvalin

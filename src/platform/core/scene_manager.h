@@ -7,6 +7,7 @@
 namespace korvalin {
 
 class Engine;
+struct SceneSpec;
 
 class SceneManager {
 public:
@@ -23,6 +24,8 @@ public:
     void apply_pending();
     // Loads at once (the scenario runner and start-up); throws LoadError.
     void load_now(const std::string& name);
+    // Loads an already parsed scene at once (fixture scenes read from any file).
+    void load_now(const SceneSpec& scene);
 
     // The last refused load, for the game's log and the scenario runner.
     const std::string& last_error() const { return last_error_; }
