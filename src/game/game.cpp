@@ -21,10 +21,14 @@ std::filesystem::path find_assets(const std::filesystem::path& given) {
 #endif
 }
 
-Game::Game(const std::filesystem::path& assets, const std::filesystem::path& save_dir, std::uint64_t seed) {
+Game::Game(const std::filesystem::path& assets, const std::filesystem::path& save_dir, std::uint64_t seed,
+           std::function<void(TypeRegistry&)> extra_types) {
     EngineConfig config;
     config.assets = assets;
-    config.register_types = register_game_types;
+    config.register_types = [extra = std::move(extra_types)](TypeRegistry& types) {
+        register_game_types(types);
+        if (extra) extra(types);
+    };
     config.seed = seed;
     engine_ = std::make_unique<Engine>(std::move(config));
     store_ = std::make_unique<SaveStore>(save_dir.empty() ? default_save_dir() : save_dir, engine_->log());

@@ -3,6 +3,7 @@
 // store, the first scene, and the frame loop.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -26,10 +27,12 @@ void register_game_types(TypeRegistry& types);
 // The folder of the game's data: --assets, else next to the program, else the source tree's.
 std::filesystem::path find_assets(const std::filesystem::path& given);
 
-// An engine with the game's types and a save store in `save_dir`.
+// An engine with the game's types and a save store in `save_dir`. Tools may
+// register component types of their own beside the game's (`extra_types`).
 class Game {
 public:
-    Game(const std::filesystem::path& assets, const std::filesystem::path& save_dir, std::uint64_t seed);
+    Game(const std::filesystem::path& assets, const std::filesystem::path& save_dir, std::uint64_t seed,
+         std::function<void(TypeRegistry&)> extra_types = {});
     Engine& engine() { return *engine_; }
     SaveStore& store() { return *store_; }
 
