@@ -1,0 +1,89 @@
+#include "sim/session.h"
+
+#include <fmt/format.h>
+
+#include "sim/fixtures/register_fixtures.h"
+#include "sim/script_error.h"
+#include "sim/selector.h"
+
+namespace korvalin::sim {
+
+Session::Session(const SimOptions& options, const std::filesystem::path& script, std::string label, std::ostream& out)
+    : out_(out), label_(std::move(label)), script_dir_(script.parent_path()) {
+    std::filesystem::path save_dir = options.save_dir;
+    if (save_dir.empty()) {
+        temp_.emplace("korvalin-sim");
+        save_dir = temp_->path();
+    }
+    game_ = std::make_unique<Game>(options.assets, save_dir, options.seed, register_fixture_types);
+    // The game's log lines go between the check lines, in the order they happen.
+    engine().log().set_sink([this](LogLevel level, std::string_view text) {
+        const char* kind = level == LogLevel::Debug ? "log" : level == LogLevel::Warning ? "log warning" : "log error";
+        out_ << kind << ": " << text << '\n';
+    });
+}
+
+Session::~Session() {
+    if (game_) game_->engine().log().set_sink({});
+}
+
+void Session::run_frames(std::uint64_t count) {
+    for (std::uint64_t i = 0; i < count; ++i) {
+        engine().frame(step_);
+        check_random();
+    }
+}
+
+void Session::check_random() {
+    if (auto error = engine().random().take_error()) throw ScriptError(*error);
+}
+
+std::vector<GameObject*> Session::objects(const Token& selector) {
+    return find_all(engine().world(), parse_selector(selector));
+}
+
+GameObject* Session::find(const Token& selector) { return find_one(engine().world(), parse_selector(selector)); }
+
+GameObject& Session::object(const Token& selector) {
+    const Selector s = parse_selector(selector);
+    if (GameObject* o = find_one(engine().world(), s)) return *o;
+    const auto all = find_all(engine().world(), s);
+    if (s.index && !all.empty())
+        throw ScriptError(fmt::format("\"{}\": only {} object(s) match", selector.text, all.size()));
+    throw ScriptError(fmt::format("no object matches \"{}\"", selector.text));
+}
+
+ValueResolver Session::resolver() {
+    ValueResolver r;
+    r.object = [this](const Token& t) { return ObjectRef(&object(t)); };
+    r.template_named = [this](const std::string& name) {
+        return TemplateRef{name, engine().assets().template_spec(name)};
+    };
+    return r;
+}
+
+void Session::begin_line(int number, std::string text) {
+    line_ = number;
+    text_ = std::move(text);
+}
+
+std::string Session::where() const { return fmt::format("{}:{}", label_, line_); }
+
+void Session::expect(bool ok, std::string_view found) {
+    if (ok) {
+        ++passed_;
+        out_ << "PASS " << where() << ": " << text_ << '\n';
+    } else {
+        ++failed_;
+        out_ << "FAIL " << where() << ": " << text_ << " -- found " << found << '\n';
+    }
+}
+
+void Session::unrunnable(std::string_view why) {
+    ++failed_;
+    out_ << "ERROR " << where() << ": " << text_ << " -- " << why << '\n';
+}
+
+void Session::note(std::string_view text) { out_ << "note " << where() << ": " << text << '\n'; }
+
+}  // namespace korvalin::sim

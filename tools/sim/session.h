@@ -1,0 +1,79 @@
+#pragma once
+// One script's run: a fresh game engine with its save store, the frame step,
+// and the tally of checks. Commands act on it between frames, where the
+// game's own control handlers run.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/game.h"
+#include "sim/field_values.h"
+#include "sim/temp_dir.h"
+#include "sim/tokenizer.h"
+
+namespace korvalin::sim {
+
+struct SimOptions {
+    std::filesystem::path assets;    // the data folder the engine loads scenes and templates from
+    std::filesystem::path save_dir;  // empty: a fresh temporary folder for each script
+    std::uint64_t seed = 1;
+};
+
+class Session {
+public:
+    static constexpr float kDefaultStep = 1.0f / 60.0f;
+
+    // `label` names the script in every printed line.
+    Session(const SimOptions& options, const std::filesystem::path& script, std::string label, std::ostream& out);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    Engine& engine() { return game_->engine(); }
+    SaveStore& store() { return game_->store(); }
+    std::ostream& out() { return out_; }
+    // Fixture files named in the script are found relative to its folder.
+    const std::filesystem::path& script_dir() const { return script_dir_; }
+
+    float frame_step() const { return step_; }
+    void set_frame_step(float seconds) { step_ = seconds; }
+    // Runs `count` frames; a queued random value that did not fit its draw stops the run.
+    void run_frames(std::uint64_t count);
+    // Throws ScriptError when a random draw took a queued value outside its bounds.
+    void check_random();
+
+    // Objects named by a selector word. `object` throws when nothing matches.
+    GameObject& object(const Token& selector);
+    std::vector<GameObject*> objects(const Token& selector);
+    GameObject* find(const Token& selector);
+    ValueResolver resolver();
+
+    // The line being run, and the outcome of its check.
+    void begin_line(int number, std::string text);
+    void expect(bool ok, std::string_view found);
+    void unrunnable(std::string_view why);
+    void note(std::string_view text);
+    int passed() const { return passed_; }
+    int failed() const { return failed_; }
+
+private:
+    std::ostream& out_;
+    std::string label_;
+    std::filesystem::path script_dir_;
+    std::optional<TempDir> temp_;  // before the game: the store closes before its folder goes
+    std::unique_ptr<Game> game_;
+    float step_ = kDefaultStep;
+    int line_ = 0;
+    std::string text_;
+    int passed_ = 0;
+    int failed_ = 0;
+
+    std::string where() const;
+};
+
+}  // namespace korvalin::sim
