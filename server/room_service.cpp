@@ -27,6 +27,7 @@ constexpr std::size_t kTransportWaitingLimit = 256 * 1024;
 // One turn of the loop handles at most this many events, so timeouts and
 // lists still run under a flood.
 constexpr int kMaxEventsPerTurn = 20000;
+constexpr int kSocketBufferBytes = 4 * 1024 * 1024;
 
 }  // namespace
 
@@ -80,6 +81,11 @@ std::unique_ptr<RoomService> RoomService::open(const ServerConfig& config, net::
     const std::size_t peers = std::clamp<std::size_t>(config.max_sessions + 16, 1, 4095);
     ENetHost* host = enet_host_create(&*address, peers, net::kChannelCount, 0, 0);
     if (!host) return fail("cannot listen on " + net::address_text(*address) + " (port in use?)");
+    // Thousands of peers send in bursts (pings, a room list to every lobby
+    // member); ENet's 256 KiB socket buffers overflow under that. The kernel
+    // clamps the size to what the system allows.
+    enet_socket_set_option(host->socket, ENET_SOCKOPT_RCVBUF, kSocketBufferBytes);
+    enet_socket_set_option(host->socket, ENET_SOCKOPT_SNDBUF, kSocketBufferBytes);
     host->maximumPacketSize = kTransportPacketLimit;
     host->maximumWaitingData = kTransportWaitingLimit;
     auto impl = std::make_unique<Impl>(config, std::move(log), host);
@@ -96,15 +102,24 @@ std::uint16_t RoomService::port() const {
 }
 
 void RoomService::service(int wait_ms) {
+    ENetHost* host = impl_->host.get();
     ENetEvent event;
-    int result = enet_host_service(impl_->host.get(), &event, static_cast<enet_uint32>(std::max(0, wait_ms)));
-    for (int handled = 0; result > 0 && handled < kMaxEventsPerTurn; ++handled) {
-        impl_->handle(event, net::steady_milliseconds());
-        result = enet_host_service(impl_->host.get(), &event, 0);
+    // enet_host_service sends to every peer and reads a batch of datagrams;
+    // the events of that batch are then drained with enet_host_check_events,
+    // which does neither. One send pass per batch, not per event, is what
+    // keeps thousands of peers cheap.
+    int result = enet_host_service(host, &event, static_cast<enet_uint32>(std::max(0, wait_ms)));
+    int handled = 0;
+    while (result > 0 && handled < kMaxEventsPerTurn) {
+        do {
+            impl_->handle(event, net::steady_milliseconds());
+            ++handled;
+        } while (enet_host_check_events(host, &event) > 0);
+        result = enet_host_service(host, &event, 0);
     }
     if (result > 0) impl_->handle(event, net::steady_milliseconds());
     impl_->server.tick(net::steady_milliseconds());
-    enet_host_flush(impl_->host.get());
+    enet_host_flush(host);
 }
 
 void RoomService::shut_down() {

@@ -1,0 +1,122 @@
+#include "bot_fleet.h"
+
+#include <chrono>
+#include <stdexcept>
+
+#include "platform/net/transport/enet_library.h"
+#include "platform/net/wire/codec.h"
+#include "platform/net/wire/protocol_constants.h"
+
+namespace korvalin::bench {
+namespace {
+// Well under ENet's 4095 peers per host: each host is one socket, and a
+// socket shared by thousands of peers drops datagrams in bursts.
+constexpr int kBotsPerHost = 250;
+}
+
+std::int64_t now_ns() {
+    using namespace std::chrono;
+    return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+BotFleet::BotFleet(std::string host, std::uint16_t port) {
+    if (!net::ensure_enet_initialized()) throw std::runtime_error("ENet did not initialise");
+    auto address = net::resolve_address(host, port);
+    if (!address) throw std::runtime_error("cannot resolve " + host);
+    address_ = *address;
+}
+
+BotFleet::~BotFleet() { disconnect_all(); }
+
+void BotFleet::add_bots(int count) {
+    // Bots point into hosts' peers; reserve so indices stay stable.
+    bots_.reserve(bots_.size() + static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const int index = static_cast<int>(bots_.size());
+        if (index % kBotsPerHost == 0 || hosts_.empty()) {
+            ENetHost* host = enet_host_create(nullptr, kBotsPerHost, net::kChannelCount, 0, 0);
+            if (!host) throw std::runtime_error("cannot open a bot host");
+            enet_socket_set_option(host->socket, ENET_SOCKOPT_RCVBUF, 4 * 1024 * 1024);
+            enet_socket_set_option(host->socket, ENET_SOCKOPT_SNDBUF, 4 * 1024 * 1024);
+            hosts_.emplace_back(host);
+        }
+        // Connect in steps, as players do, rather than in one storm.
+        if (i > 0 && i % 100 == 0) service();
+        Bot bot;
+        bot.index = index;
+        bot.peer = enet_host_connect(hosts_.back().get(), &address_, net::kChannelCount, 0);
+        if (!bot.peer) throw std::runtime_error("no free peer for a bot");
+        bot.peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(index));
+        bots_.push_back(bot);
+    }
+    flush();
+}
+
+int BotFleet::service() {
+    int handled = 0;
+    for (auto& host : hosts_) {
+        ENetEvent event;
+        // One send pass and read per host, then the events already read.
+        int result = enet_host_service(host.get(), &event, 0);
+        for (; result > 0; result = enet_host_check_events(host.get(), &event)) {
+            ++handled;
+            Bot& bot = bots_[reinterpret_cast<std::uintptr_t>(event.peer->data)];
+            switch (event.type) {
+                case ENET_EVENT_TYPE_CONNECT:
+                    bot.connected = true;
+                    send(bot, net::wire::Hello{"0.1"});
+                    break;
+                case ENET_EVENT_TYPE_DISCONNECT:
+                    bot.connected = false;
+                    bot.lost = true;
+                    break;
+                case ENET_EVENT_TYPE_RECEIVE: {
+                    auto decoded = net::wire::decode_server({event.packet->data, event.packet->dataLength});
+                    enet_packet_destroy(event.packet);
+                    if (!decoded) break;
+                    if (std::holds_alternative<net::wire::Welcome>(*decoded.message)) bot.welcomed = true;
+                    if (on_message_) on_message_(bot, *decoded.message, now_ns());
+                    break;
+                }
+                case ENET_EVENT_TYPE_NONE: break;
+            }
+        }
+    }
+    flush();
+    return handled;
+}
+
+void BotFleet::send(Bot& bot, const net::wire::ClientMessage& message, bool reliable) {
+    if (!bot.connected) return;
+    const auto bytes = net::wire::encode(message);
+    ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+    if (enet_peer_send(bot.peer, reliable ? net::kReliableChannel : net::kUnreliableChannel, packet) != 0)
+        enet_packet_destroy(packet);
+}
+
+void BotFleet::flush() {
+    for (auto& host : hosts_) enet_host_flush(host.get());
+}
+
+void BotFleet::disconnect_all() {
+    for (auto& bot : bots_)
+        if (bot.connected) {
+            enet_peer_disconnect_now(bot.peer, 0);
+            bot.connected = false;
+        }
+    flush();
+}
+
+int BotFleet::welcomed() const {
+    int n = 0;
+    for (const auto& b : bots_) n += b.welcomed && !b.lost ? 1 : 0;
+    return n;
+}
+
+int BotFleet::lost() const {
+    int n = 0;
+    for (const auto& b : bots_) n += b.lost ? 1 : 0;
+    return n;
+}
+
+}  // namespace korvalin::bench

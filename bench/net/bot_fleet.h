@@ -1,0 +1,67 @@
+#pragma once
+// Many protocol-speaking bots on few ENet hosts, all serviced from one
+// thread. Each bot is one connection to the room service; a host carries up
+// to 4000 of them. The load driver scripts what they do through callbacks.
+#include <enet/enet.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/net/wire/messages.h"
+
+namespace korvalin::bench {
+
+struct Bot {
+    int index = 0;
+    ENetPeer* peer = nullptr;  // belongs to its host
+    bool connected = false;
+    bool welcomed = false;
+    bool lost = false;
+    int actor = 0;
+    int partner = -1;  // index of the other bot of its pair, if any
+    int cycle = 0;
+    bool in_room = false;
+    std::int64_t mark_ns = 0;   // when the bot's current step began
+    std::int64_t next_send_ns = 0;
+};
+
+class BotFleet {
+public:
+    using OnMessage = std::function<void(Bot&, const net::wire::ServerMessage&, std::int64_t now_ns)>;
+
+    BotFleet(std::string host, std::uint16_t port);
+    ~BotFleet();
+    BotFleet(const BotFleet&) = delete;
+    BotFleet& operator=(const BotFleet&) = delete;
+
+    // Starts `count` more connections; each says hello on connecting.
+    void add_bots(int count);
+    void on_message(OnMessage handler) { on_message_ = std::move(handler); }
+
+    // Services every host once (no waiting) and sends what is queued.
+    // Returns the number of events handled.
+    int service();
+    void send(Bot& bot, const net::wire::ClientMessage& message, bool reliable = true);
+    void flush();
+    void disconnect_all();
+
+    std::vector<Bot>& bots() { return bots_; }
+    int welcomed() const;
+    int lost() const;
+
+private:
+    struct HostCloser {
+        void operator()(ENetHost* host) const { enet_host_destroy(host); }
+    };
+    std::vector<std::unique_ptr<ENetHost, HostCloser>> hosts_;
+    std::vector<Bot> bots_;
+    ENetAddress address_{};
+    OnMessage on_message_;
+};
+
+std::int64_t now_ns();
+
+}  // namespace korvalin::bench
