@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <memory>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -56,16 +57,27 @@ void report_errors(benchmark::State& state, const Log& log) {
     if (!log.lines().empty()) state.SkipWithError(log.lines().front().c_str());
 }
 
+// Argument 0: a new file, as on the first launch; its log grows during the
+// first hundred writes. Argument 1: a file that has been played with and
+// closed, as on every later launch; its log is reused from the first write.
+std::unique_ptr<SaveStore> store_for(benchmark::State& state, const BenchDir& dir, Log& log) {
+    if (state.range(0) == 1) {
+        SaveStore earlier(dir.path(), log);
+        for (std::int32_t i = 0; i < 300; ++i) earlier.WriteInt("Coin", i);
+    }
+    state.SetLabel(dir.filesystem_type() + (state.range(0) == 1 ? " lived file" : " new file"));
+    return std::make_unique<SaveStore>(dir.path(), log);
+}
+
 void BM_StoreDurableWrite(benchmark::State& state) {
     const BenchDir dir;
     Log log = quiet_log();
-    SaveStore store(dir.path(), log);
+    const auto store = store_for(state, dir, log);
     std::int32_t coins = 0;
-    for (auto _ : state) store.WriteInt("Coin", ++coins);
-    state.SetLabel(dir.filesystem_type());
+    for (auto _ : state) store->WriteInt("Coin", ++coins);
     report_errors(state, log);
 }
-BENCHMARK(BM_StoreDurableWrite)->UseRealTime();
+BENCHMARK(BM_StoreDurableWrite)->Arg(0)->Arg(1)->UseRealTime();
 
 void BM_BareWriteFdatasync(benchmark::State& state) {
     const BenchDir dir;
@@ -83,7 +95,7 @@ BENCHMARK(BM_BareWriteFdatasync)->Arg(16)->Arg(kWalFrameBytes)->UseRealTime();
 void BM_StoreWriteBesideBare(benchmark::State& state) {
     const BenchDir dir;
     Log log = quiet_log();
-    SaveStore store(dir.path(), log);
+    const auto store = store_for(state, dir, log);
     InPlaceFile file(dir.path() / "bare", kWalFrameBytes);
     using Clock = std::chrono::steady_clock;
     Clock::duration store_time{};
@@ -91,7 +103,7 @@ void BM_StoreWriteBesideBare(benchmark::State& state) {
     std::int32_t coins = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
-        store.WriteInt("Coin", ++coins);
+        store->WriteInt("Coin", ++coins);
         const auto middle = Clock::now();
         if (!file.rewrite(static_cast<char>(coins))) state.SkipWithError("write or fdatasync failed");
         const auto end = Clock::now();
@@ -104,10 +116,9 @@ void BM_StoreWriteBesideBare(benchmark::State& state) {
     state.counters["store_us"] = store_us;
     state.counters["bare_us"] = bare_us;
     state.counters["ratio"] = store_us / bare_us;
-    state.SetLabel(dir.filesystem_type());
     report_errors(state, log);
 }
-BENCHMARK(BM_StoreWriteBesideBare)->UseRealTime();
+BENCHMARK(BM_StoreWriteBesideBare)->Arg(0)->Arg(1)->UseRealTime();
 
 }  // namespace
 }  // namespace korvalin::bench

@@ -163,6 +163,21 @@ TEST_F(SaveStoreValues, EraseRemovesOnlyThatKeyAndLasts) {
     EXPECT_EQ(log.all(), "") << "erasing absent keys reports nothing";
 }
 
+TEST_F(SaveStoreValues, ReadsRightAfterAnEraseSeeTheKeyGone) {
+    auto store = open();
+    store->WriteInt("ItemSelected3", 10);
+    store->WriteInt("ItemSelected4", 10);
+    ASSERT_TRUE(store->Exists("ItemSelected3"));
+    store->Erase("ItemSelected3");
+    EXPECT_FALSE(store->Exists("ItemSelected3"));
+    ASSERT_TRUE(store->Exists("ItemSelected4"));
+    EXPECT_EQ(store->ReadInt("ItemSelected4"), 10);
+    store->EraseFile("Saves");
+    EXPECT_FALSE(store->Exists("ItemSelected4"));
+    store->WriteInt("ItemSelected4", 2);
+    EXPECT_EQ(store->ReadInt("ItemSelected4"), 2);
+}
+
 TEST_F(SaveStoreValues, EraseFileForgetsEverythingAndLaterWritesStartAFreshFile) {
     auto store = open();
     store->WriteInt("Coin", 500);

@@ -81,6 +81,12 @@ int query_first(sqlite3* db, const char* sql, std::string& text_out, std::int64_
     return code;
 }
 
+// Binds without copying: the bytes are read only while the statement runs,
+// right after. An empty view may have no data pointer, which would bind NULL.
+void bind_text(sqlite3_stmt* statement, int index, std::string_view text) {
+    sqlite3_bind_text64(statement, index, text.empty() ? "" : text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+}
+
 bool decode(int type, sqlite3_stmt* row, int column, StoredValue& out) {
     const int storage = sqlite3_column_type(row, column);
     switch (static_cast<StoredType>(type)) {
@@ -245,16 +251,14 @@ bool SqliteSaveFile::load(const Visitor& visit, int& skipped) {
 
 bool SqliteSaveFile::put(std::string_view key, const StoredValue& value) {
     sqlite3_stmt* statement = put_.get();
-    // SQLITE_STATIC: the bytes are only read during the run() below.
-    sqlite3_bind_text(statement, 1, key.empty() ? "" : key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    bind_text(statement, 1, key);
     sqlite3_bind_int(statement, 2, static_cast<int>(type_of(value)));
     switch (type_of(value)) {
         case StoredType::Int: sqlite3_bind_int(statement, 3, std::get<std::int32_t>(value)); break;
         case StoredType::Float: sqlite3_bind_int64(statement, 3, std::get<FloatBits>(value).bits); break;
         case StoredType::Bool: sqlite3_bind_int(statement, 3, std::get<bool>(value) ? 1 : 0); break;
         case StoredType::Text: {
-            const std::string& text = std::get<std::string>(value);
-            sqlite3_bind_text(statement, 3, text.c_str(), static_cast<int>(text.size()), SQLITE_STATIC);
+            bind_text(statement, 3, std::get<std::string>(value));
             break;
         }
     }
@@ -262,7 +266,7 @@ bool SqliteSaveFile::put(std::string_view key, const StoredValue& value) {
 }
 
 bool SqliteSaveFile::erase(std::string_view key) {
-    sqlite3_bind_text(erase_.get(), 1, key.empty() ? "" : key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    bind_text(erase_.get(), 1, key);
     return run(erase_.get());
 }
 
