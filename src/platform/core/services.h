@@ -80,12 +80,28 @@ private:
     std::vector<std::string> opened_;
 };
 
+// Device input that game code reads directly (controls get their taps from
+// the window layer). A press made between frames counts for the next frame
+// only, so nothing has to clear it.
+class InputState {
+public:
+    explicit InputState(const GameTime& time) : time_(time) {}
+    // The back key (Escape on a desktop, the system back button on a phone).
+    void press_back() { back_frame_ = time_.frame + 1; }
+    bool back_pressed() const { return back_frame_ == time_.frame && time_.frame != 0; }
+
+private:
+    const GameTime& time_;
+    std::uint64_t back_frame_ = 0;
+};
+
 struct Services {
-    explicit Services(const GameTime& time) : clock(time) {}
+    explicit Services(const GameTime& time) : clock(time), input(time) {}
     Random random;
     LocalClock clock;
     Log log;
     AppServices app;
+    InputState input;
 };
 
 }  // namespace korvalin

@@ -2,6 +2,7 @@
 #include "platform/core/engine.h"
 #include "platform/media/animator.h"
 #include "platform/media/audio_source.h"
+#include "platform/media/camera.h"
 #include "platform/media/controls.h"
 #include "platform/media/line.h"
 #include "platform/media/particle_effect.h"
@@ -77,6 +78,7 @@ void register_engine_types(TypeRegistry& t) {
         .field("outline_width", &Shape::outline_width)
         .field("corner", &Shape::corner)
         .field("visible", &Shape::visible);
+    t.add<Camera>().field("size", &Camera::size).field("background", &Camera::background);
     t.add<Canvas>().field("order", &Canvas::order);
     t.add<UiRect>().field("size", &UiRect::size);
     t.add<Button>().field("onClick", &Button::onClick).field("interactable", &Button::interactable).op("Press", &Button::Press);
