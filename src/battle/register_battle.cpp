@@ -8,9 +8,13 @@
 #include "battle/geschenkangriff.h"
 #include "battle/health.h"
 #include "battle/komet.h"
+#include "battle/level_win_lose.h"
+#include "battle/levels.h"
 #include "battle/meteorit.h"
+#include "battle/pause_level.h"
 #include "battle/schiessen_gegner.h"
 #include "battle/spawn_komet.h"
+#include "battle/view_level.h"
 #include "platform/core/reflection.h"
 
 namespace korvalin {
@@ -140,12 +144,54 @@ void register_health(TypeRegistry& types) {
         .validate(&Health::validate);
 }
 
+// A level's end, its pause panel and the level map.
+void register_level_flow(TypeRegistry& types) {
+    types.add<LevelWinLose>()
+        .field("Level", &LevelWinLose::Level)
+        .field("LevelBefore", &LevelWinLose::LevelBefore)
+        .field("Gegner", &LevelWinLose::Gegner)
+        .field("WinObj", &LevelWinLose::WinObj)
+        .field("LoseObj", &LevelWinLose::LoseObj)
+        .field("Musik2", &LevelWinLose::Musik2)
+        .field("Sterne", &LevelWinLose::Sterne)
+        .field("Sterne2", &LevelWinLose::Sterne2)
+        .field("Zeit", &LevelWinLose::Zeit)
+        .field("SternInt", &LevelWinLose::SternInt)
+        .field("StarsBefore", &LevelWinLose::StarsBefore)
+        .field("AllStar", &LevelWinLose::AllStar)
+        .field("Coin", &LevelWinLose::Coin)
+        .field("PlusCoins", &LevelWinLose::PlusCoins)
+        .field("LevelCoins", &LevelWinLose::LevelCoins)
+        .field("Coins", &LevelWinLose::Coins)
+        .field("Ja", &LevelWinLose::Ja)
+        .field("Level50", &LevelWinLose::Level50)
+        .op("NextLevel", &LevelWinLose::NextLevel);
+    types.add<PauseLevel>()
+        .field("anim", &PauseLevel::anim)
+        .field("Audio", &PauseLevel::Audio)
+        .field("Audio2", &PauseLevel::Audio2)
+        .field("vol", &PauseLevel::vol)
+        .op("Pause", &PauseLevel::Pause)
+        .op("Resume", &PauseLevel::Resume)
+        .op("Restart", &PauseLevel::Restart)
+        .op("Menue", &PauseLevel::Menue);
+    types.add<Levels>()
+        .field("LevelID", &Levels::LevelID)
+        .field("Stars", &Levels::Stars)
+        .field("StarsInt", &Levels::StarsInt)
+        .field("Level", &Levels::Level)
+        .field("Audio", &Levels::Audio)
+        .op("LoadLevel", &Levels::LoadLevel);
+    types.add<ViewLevel>().field("Level", &ViewLevel::Level);
+}
+
 }  // namespace
 
 void register_battle_types(TypeRegistry& types) {
     register_health(types);
     register_shots(types);
     register_gunners(types);
+    register_level_flow(types);
 }
 
 }  // namespace korvalin

@@ -1,8 +1,69 @@
 #include "platform/core/reflection.h"
+#include "shell/about_us.h"
+#include "shell/auswaehlen.h"
+#include "shell/buttons.h"
+#include "shell/level_anim_haupt_m.h"
+#include "shell/level_map_scroll.h"
+#include "shell/links.h"
+#include "shell/persistent_music.h"
+#include "shell/quit_on_escape_or_back.h"
+#include "shell/szenen.h"
+#include "shell/whats_new.h"
 
 namespace korvalin {
 
-void register_shell_types(TypeRegistry& /*types*/) {
+void register_shell_types(TypeRegistry& types) {
+    types.add<PersistentMusic>()
+        .field("Audio", &PersistentMusic::Audio)
+        .field("Audio2", &PersistentMusic::Audio2)
+        .field("Ja", &PersistentMusic::Ja)
+        .field("Tutorial", &PersistentMusic::Tutorial)
+        .op("Play", &PersistentMusic::Play)
+        .op("Play2", &PersistentMusic::Play2)
+        .op("Musik2", &PersistentMusic::Musik2)
+        .op("Musik", &PersistentMusic::Musik);
+    types.add<Szenen>()
+        .field("Audio", &Szenen::Audio)
+        .op("Shop", &Szenen::Shop)
+        .op("Menu", &Szenen::Menu)
+        .op("Einstellung", &Szenen::Einstellung)
+        .op("Online", &Szenen::Online)
+        .op("Quit", &Szenen::Quit);
+    types.add<QuitOnEscapeOrBack>();
+    types.add<WhatsNew>().field("New", &WhatsNew::New).field("Obj", &WhatsNew::Obj).op("Close", &WhatsNew::Close);
+    types.add<AboutUs>()
+        .field("Ja", &AboutUs::Ja)
+        .field("Anim", &AboutUs::Anim)
+        .field("Audio", &AboutUs::Audio)
+        .op("Auswaehlen", &AboutUs::Auswaehlen)
+        .op("PrivacyPolicy", &AboutUs::PrivacyPolicy)
+        .op("TermsAndConditions", &AboutUs::TermsAndConditions);
+    types.add<Buttons>()
+        .field("LinkInt", &Buttons::LinkInt)
+        .field("Anim", &Buttons::Anim)
+        .field("Audio", &Buttons::Audio)
+        .op("Link", &Buttons::Link);
+    types.add<Links>()
+        .op("Twitter", &Links::Twitter)
+        .op("Insta", &Links::Insta)
+        .op("Website", &Links::Website)
+        .op("Itch", &Links::Itch)
+        .op("GooglePlay", &Links::GooglePlay);
+    types.add<Auswählen>()
+        .field("Anim", &Auswählen::Anim)
+        .field("Auswahl", &Auswählen::Auswahl)
+        .op("Auswaelen", &Auswählen::Auswaelen)
+        .op("Abwaelen", &Auswählen::Abwaelen);
+    types.add<LevelAnimHauptM>()
+        .field("anim", &LevelAnimHauptM::anim)
+        .field("Ja", &LevelAnimHauptM::Ja)
+        .op("Swipe", &LevelAnimHauptM::Swipe);
+    types.add<LevelMapScroll>()
+        .field("FirstLevels", &LevelMapScroll::FirstLevels)
+        .field("LastLevels", &LevelMapScroll::LastLevels)
+        .field("Step", &LevelMapScroll::Step)
+        .op("Up", &LevelMapScroll::Up)
+        .op("Down", &LevelMapScroll::Down);
 }
 
 }  // namespace korvalin

@@ -1,0 +1,30 @@
+#pragma once
+// One button of the level map: open up to one past the highest level won,
+// with the level's best stars; a locked button is greyed, shows its lock
+// and ignores taps.
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/media/audio_source.h"
+
+namespace korvalin {
+
+class Levels : public Component {
+public:
+    static constexpr std::string_view kTypeName = "Levels";
+    static constexpr Color kLockedTint{94, 91, 91, 168};
+    static constexpr std::string_view kLockChild = "Schloss";
+
+    int LevelID = 1;               // this button's level
+    std::vector<ObjectRef> Stars;  // three star pictures
+    int StarsInt = 0;              // the level's best stars
+    int Level = 0;                 // the highest level won
+    Ref<AudioSource> Audio;        // the button's sound
+
+    void Start() override;
+    void LoadLevel();
+
+    bool locked() const { return Level + 1 < LevelID; }
+};
+
+}  // namespace korvalin

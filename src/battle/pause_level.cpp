@@ -1,0 +1,48 @@
+#include "battle/pause_level.h"
+
+#include "platform/core/engine.h"
+#include "platform/store/save_store.h"
+#include "progress/keys.h"
+#include "progress/store_idioms.h"
+#include "shell/audio_helpers.h"
+#include "shell/panel_toggle.h"
+
+namespace korvalin {
+
+void PauseLevel::Start() { read_into(store(), keys::Volume, vol); }
+
+void PauseLevel::Pause() {
+    play_if_set(Audio);
+    if (anim) anim->SetBool(kShownParameter, true);
+    engine().services().app.set_master_volume(kPausedVolume);
+    stop_routine(freeze_);
+    freeze_ = start_routine(Freeze());
+}
+
+Routine PauseLevel::Freeze() {
+    co_await wait(kFreezeDelay);
+    engine().set_time_scale(0);
+}
+
+void PauseLevel::Resume() {
+    leave_pause();
+    if (anim) anim->SetBool(kShownParameter, false);
+    play_if_set(Audio2);
+}
+
+void PauseLevel::Restart() {
+    leave_pause();
+    engine().scenes().load(engine().scenes().active_name());
+}
+
+void PauseLevel::Menue() { leave_pause(); }
+
+void PauseLevel::leave_pause() {
+    // A resume inside the first half second cancels the freeze still to come,
+    // so the level does not stop behind a closed panel.
+    stop_routine(freeze_);
+    engine().set_time_scale(1);
+    engine().services().app.set_master_volume(vol);
+}
+
+}  // namespace korvalin

@@ -1,0 +1,47 @@
+#include "quests/szene_eins.h"
+
+#include "platform/core/engine.h"
+#include "platform/store/save_store.h"
+#include "progress/keys.h"
+#include "progress/store_idioms.h"
+#include "shell/scene_names.h"
+
+namespace korvalin {
+
+void SzeneEins::Start() {
+    const LocalDateTime today = engine().services().clock.now();
+    count_streak(today.day, today.month);
+    start_routine(SwitchToMenu());
+}
+
+void SzeneEins::count_streak(int day, int month) {
+    SaveStore& s = store();
+    seed_int(s, keys::Day2, day);
+    seed_int(s, keys::Month2, month);
+    Day2 = s.ReadInt(keys::Day2);
+    read_into(s, keys::DaysInARow, DaysInARow);
+    // Only the day of the month is compared; the first of a month always
+    // counts as the next day, whatever day came before.
+    if (day == Day2 + 1 || day == 1) {
+        s.WriteInt(keys::Day2, day);
+        s.WriteInt(keys::Month2, month);
+        DaysInARow = saturating_add(DaysInARow, 1);
+        s.WriteInt(keys::DaysInARow, DaysInARow);
+    } else if (day > Day2 + 1) {
+        // A day was missed: the streak starts again, and tomorrow counts.
+        s.Erase(keys::DaysInARow);
+        DaysInARow = 0;
+        s.WriteInt(keys::DaysInARow, 0);
+        s.WriteInt(keys::Day2, day);
+        s.WriteInt(keys::Month2, month);
+    }
+}
+
+Routine SzeneEins::SwitchToMenu() {
+    co_await wait(kSplashSeconds);
+    Skip();
+}
+
+void SzeneEins::Skip() { engine().scenes().load_in_background(std::string(scenes::Menu)); }
+
+}  // namespace korvalin
