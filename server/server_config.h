@@ -27,7 +27,8 @@ struct ServerConfig {
     std::string game_version = "0.1";
     std::size_t max_sessions = 4000;  // ENet allows 4095 peers per host
     std::size_t max_rooms = 100000;
-    std::size_t max_objects_per_room = 1024;
+    // Bounds the memory one room can make the service hold (data is at most 512 bytes).
+    std::size_t max_objects_per_room = 256;
     int max_room_players = net::kMaxPlayersPerRoom;
     ClientLimitsConfig limits;
     // A connection that has not said hello within this time is half-open.

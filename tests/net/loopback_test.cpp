@@ -339,6 +339,22 @@ TEST_F(Loopback, TheOtherPlayerSeesADisconnectAndBecomesMaster) {
     EXPECT_EQ(a.client.local_actor(), 0);
 }
 
+TEST_F(Loopback, ReconnectingAtOnceStartsAfresh) {
+    TestClient& a = room_client("Wieder");
+    a.client.disconnect();
+    a.client.connect("0.1");  // before any poll reports the loss
+    ASSERT_TRUE(wait([&] { return a.reports.connected == 2; }));
+    EXPECT_TRUE(a.reports.lost.empty());  // the old connection's loss was overtaken
+    EXPECT_FALSE(a.client.in_room());
+    EXPECT_EQ(a.client.local_actor(), 0);
+    a.client.join_room("Wieder");  // the room went with its only player
+    ASSERT_TRUE(wait([&] { return !a.reports.refusals.empty(); }));
+    EXPECT_EQ(a.reports.refusals[0].reason, RefusalReason::RoomMissing);
+    a.client.create_room("Wieder", {});
+    ASSERT_TRUE(wait([&] { return a.client.in_room(); }));
+    EXPECT_EQ(a.client.local_actor(), 1);
+}
+
 TEST_F(Loopback, MalformedPacketsCostOnlyTheirSenderTheConnection) {
     auto packet = [](std::uint8_t version, std::uint8_t type, std::vector<std::uint8_t> body) {
         std::vector<std::uint8_t> out{version, type, static_cast<std::uint8_t>(body.size() & 0xFF),

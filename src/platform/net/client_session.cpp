@@ -31,7 +31,9 @@ void ClientSession::send(const wire::ClientMessage& message, Delivery delivery) 
 }
 
 void ClientSession::begin_connecting() {
-    events_.clear();
+    ++generation_;
+    clear_room();
+    room_list_.clear();
     state_ = ClientState::Connecting;
 }
 
@@ -40,14 +42,14 @@ void ClientSession::transport_connected(const std::string& game_version) { send(
 bool ClientSession::receive(std::span<const std::uint8_t> packet, Delivery delivery) {
     auto decoded = wire::decode_server(packet);
     if (!decoded) return false;
-    events_.push_back(Incoming{std::move(*decoded.message), delivery});
+    events_.push_back({Incoming{std::move(*decoded.message), delivery}, generation_});
     return true;
 }
 
-void ClientSession::transport_lost(DisconnectReason reason) { events_.push_back(Lost{reason}); }
+void ClientSession::transport_lost(DisconnectReason reason) { events_.push_back({Lost{reason}, generation_}); }
 
 void ClientSession::refuse_locally(Operation operation, RefusalReason reason, std::string text) {
-    events_.push_back(Refusal{operation, reason, std::move(text)});
+    events_.push_back({Refusal{operation, reason, std::move(text)}, generation_});
 }
 
 void ClientSession::dispatch(ListenerList& listeners) {
@@ -56,16 +58,19 @@ void ClientSession::dispatch(ListenerList& listeners) {
     while (!events_.empty()) {
         Event event = std::move(events_.front());
         events_.pop_front();
-        if (auto* incoming = std::get_if<Incoming>(&event)) {
-            apply(incoming->message, incoming->delivery, listeners);
-        } else if (auto* refusal = std::get_if<Refusal>(&event)) {
+        if (auto* refusal = std::get_if<Refusal>(&event.what)) {
+            // A refusal is always news to the game, whatever connection it came from.
             listeners.notify([&](RoomListener& l) { l.on_refused(*refusal); });
-        } else if (auto* lost = std::get_if<Lost>(&event)) {
+            continue;
+        }
+        if (event.generation != generation_) continue;
+        if (auto* incoming = std::get_if<Incoming>(&event.what)) {
+            if (state_ != ClientState::Disconnected) apply(incoming->message, incoming->delivery, listeners);
+        } else if (auto* lost = std::get_if<Lost>(&event.what)) {
             if (state_ == ClientState::Disconnected) continue;
             state_ = ClientState::Disconnected;
             clear_room();
             room_list_.clear();
-            events_.clear();
             listeners.notify([&](RoomListener& l) { l.on_connection_lost(lost->reason); });
         }
     }

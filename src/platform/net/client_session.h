@@ -72,7 +72,12 @@ private:
         wire::ServerMessage message;
         Delivery delivery;
     };
-    using Event = std::variant<Incoming, Refusal, Lost>;
+    // Each connection attempt is one generation: events of an earlier one,
+    // still queued when the game connects again, are dropped.
+    struct Event {
+        std::variant<Incoming, Refusal, Lost> what;
+        std::uint64_t generation;
+    };
 
     struct ObjectRecord {
         int owner = 0;
@@ -99,6 +104,7 @@ private:
     std::string nickname_;
     std::unordered_map<ObjectId, ObjectRecord> objects_;
     std::uint32_t next_object_serial_ = 1;
+    std::uint64_t generation_ = 0;
 };
 
 }  // namespace korvalin::net

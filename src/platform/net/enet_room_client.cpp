@@ -42,7 +42,8 @@ void EnetRoomClient::log(LogSeverity severity, const std::string& text) const {
 }
 
 void EnetRoomClient::connect(std::string_view game_version) {
-    if (state() != ClientState::Disconnected)
+    // A closed transport whose loss is not yet reported may be replaced at once.
+    if (host_)
         return session_.refuse_locally(Operation::Connect, RefusalReason::WrongState, "already connected or connecting");
     if (game_version.size() > kMaxGameVersionBytes)
         return session_.refuse_locally(Operation::Connect, RefusalReason::InvalidArgument,
