@@ -84,8 +84,8 @@ TEST(EmbeddedService, TwoCopiesStartingTogetherShareOneService) {
     a.client.join_or_create_room("Zusammen", RoomOptions{});
     ASSERT_TRUE(pump_until(poll, [&] { return a.client.in_room(); }));
     b.client.join_or_create_room("Zusammen", RoomOptions{});
-    ASSERT_TRUE(pump_until(poll, [&] { return b.client.in_room(); }));
-    EXPECT_EQ(a.client.player_count(), 2);
+    ASSERT_TRUE(pump_until(poll, [&] { return b.client.in_room() && a.client.player_count() == 2; }));
+    EXPECT_EQ(b.client.local_actor(), 2);
 }
 
 TEST(EmbeddedService, WithoutHostingNobodyAnsweringIsAReport) {

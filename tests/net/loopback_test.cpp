@@ -402,7 +402,7 @@ TEST_F(Loopback, MalformedPacketsCostOnlyTheirSenderTheConnection) {
     // The service carries on for everybody else.
     TestClient& later = room_client("Ruhig");
     EXPECT_EQ(later.client.local_actor(), 2);
-    EXPECT_EQ(bystander.client.player_count(), 2);
+    EXPECT_TRUE(wait([&] { return bystander.client.player_count() == 2; }));
 }
 
 server::ServerConfig tight_limits() {
@@ -451,8 +451,8 @@ TEST_F(LoopbackLimits, RoomCreationIsLimitedPerMinute) {
     // Joining an existing room is not creating one.
     TestClient& host = room_client("Host");
     c.client.join_room("Host");
-    ASSERT_TRUE(wait([&] { return c.client.in_room(); }));
-    EXPECT_EQ(host.client.player_count(), 2);
+    ASSERT_TRUE(wait([&] { return c.client.in_room() && host.client.player_count() == 2; }));
+    EXPECT_EQ(c.client.local_actor(), 2);
 }
 
 server::ServerConfig short_timeouts() {
