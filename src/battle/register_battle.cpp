@@ -8,6 +8,7 @@
 #include "battle/geschenkangriff.h"
 #include "battle/health.h"
 #include "battle/komet.h"
+#include "battle/level_tuerme.h"
 #include "battle/level_win_lose.h"
 #include "battle/levels.h"
 #include "battle/meteorit.h"
@@ -185,12 +186,50 @@ void register_level_flow(TypeRegistry& types) {
     types.add<ViewLevel>().field("Level", &ViewLevel::Level);
 }
 
+// The player's tower: its six slots.
+void register_tower(TypeRegistry& types) {
+    types.add<LevelTuerme>()
+        .field("Tuerme", &LevelTuerme::Tuerme)
+        .field("TurmUpgrade", &LevelTuerme::TurmUpgrade)
+        .field("ID", &LevelTuerme::ID)
+        .field("Turm", &LevelTuerme::Turm)
+        .field("Waffen", &LevelTuerme::Waffen)
+        .field("UI", &LevelTuerme::UI)
+        .field("WaffeTrans", &LevelTuerme::WaffeTrans)
+        .field("BossTurm", &LevelTuerme::BossTurm)
+        .field("AuswaehlenObj", &LevelTuerme::AuswaehlenObj)
+        .field("Muni", &LevelTuerme::Muni)
+        .field("Target", &LevelTuerme::Target)
+        .field("Waffe", &LevelTuerme::Waffe)
+        .field("Tower", &LevelTuerme::Tower)
+        .field("Weapon", &LevelTuerme::Weapon)
+        .field("Auswahlbool", &LevelTuerme::Auswahlbool)
+        .field("Waffedrehen", &LevelTuerme::Waffedrehen)
+        .field("FirePoint", &LevelTuerme::FirePoint)
+        .field("Ja", &LevelTuerme::Ja)
+        .field("Tag", &LevelTuerme::Tag)
+        .field("Shootbool", &LevelTuerme::Shootbool)
+        .field("linerenderer", &LevelTuerme::linerenderer)
+        .field("Shoottime", &LevelTuerme::Shoottime)
+        .field("name2", &LevelTuerme::name2)
+        .field("Ja2", &LevelTuerme::Ja2)
+        .field("Particle", &LevelTuerme::Particle)
+        .field("Blitz", &LevelTuerme::Blitz)
+        .field("Shoottime2", &LevelTuerme::Shoottime2)
+        .field("Auswahl", &LevelTuerme::Auswahl)
+        .op("Auswaehlen", &LevelTuerme::Auswaehlen)
+        .op("Abwählen", &LevelTuerme::Abwählen)
+        .op("GegnerTurm", &LevelTuerme::GegnerTurm)
+        .validate(&LevelTuerme::validate);
+}
+
 }  // namespace
 
 void register_battle_types(TypeRegistry& types) {
     register_health(types);
     register_shots(types);
     register_gunners(types);
+    register_tower(types);
     register_level_flow(types);
 }
 

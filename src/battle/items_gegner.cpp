@@ -1,0 +1,7 @@
+#include "battle/items_gegner.h"
+
+namespace korvalin {
+
+int ItemsGegner::Tuerme = 0;
+
+}  // namespace korvalin
