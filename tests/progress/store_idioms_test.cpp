@@ -1,0 +1,72 @@
+// Balance changes start from the stored value, so two components with their
+// own copies never undo each other; sums saturate instead of wrapping.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/core/log.h"
+#include "progress/keys.h"
+#include "progress/store_idioms.h"
+
+namespace korvalin {
+namespace {
+
+struct StoreIdioms : ::testing::Test {
+    std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                ("korvalin-idioms-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    Log log;
+    std::unique_ptr<SaveStore> store;
+    StoreIdioms() {
+        log.set_echo(false);
+        std::filesystem::remove_all(dir);
+        store = std::make_unique<SaveStore>(dir, log);
+    }
+    ~StoreIdioms() override {
+        store.reset();
+        std::filesystem::remove_all(dir);
+    }
+};
+
+TEST_F(StoreIdioms, TwoRewardersInOneSceneKeepBothAmounts) {
+    store->WriteInt(keys::Coin, 100);
+    std::int32_t gift_copy = 100, quest_copy = 100;  // both loaded at scene start
+    change_coins(*store, gift_copy, 50);             // the daily gift
+    change_coins(*store, quest_copy, 200);           // then a quest reward from its older copy
+    EXPECT_EQ(store->ReadInt(keys::Coin), 350);
+    EXPECT_EQ(quest_copy, 350);
+    change_coins(*store, gift_copy, -30);  // a purchase after both
+    EXPECT_EQ(store->ReadInt(keys::Coin), 320);
+}
+
+TEST_F(StoreIdioms, AbsentBalanceKeepsTheComponentsOwnCopy) {
+    std::int32_t copy = 40;
+    change_coins(*store, copy, 10);
+    EXPECT_EQ(store->ReadInt(keys::Coin), 50);
+}
+
+TEST(SaturatingAdd, StopsAtTheEndsOf32Bits) {
+    struct Case {
+        std::int32_t a;
+        std::int64_t b;
+        std::int32_t sum;
+    };
+    for (const Case c : {Case{2147483000, 1'000'000, INT32_MAX}, Case{INT32_MAX, 1, INT32_MAX}, Case{-5, 3, -2},
+                         Case{INT32_MIN, -1, INT32_MIN}, Case{0, 1'000'000, 1'000'000}})
+        EXPECT_EQ(saturating_add(c.a, c.b), c.sum) << c.a << " + " << c.b;
+}
+
+TEST_F(StoreIdioms, ReadOrAndSeed) {
+    EXPECT_EQ(read_or(*store, keys::Etagen, 0), 0);
+    EXPECT_FLOAT_EQ(read_or(*store, keys::Shoottime(0), 1.0f), 1.0f);
+    EXPECT_EQ(seed_int(*store, keys::Character, 1), 1);
+    EXPECT_TRUE(store->Exists(keys::Character));
+    store->WriteInt(keys::Character, 4);
+    EXPECT_EQ(seed_int(*store, keys::Character, 1), 4) << "an existing key is not seeded again";
+    EXPECT_EQ(keys::WaffeBuy(3, 1), "WaffeBuy31");
+    EXPECT_EQ(keys::Stars(50), "Stars50");
+    EXPECT_EQ(keys::Schiessen(2), "Schießen2");
+}
+
+}  // namespace
+}  // namespace korvalin
