@@ -18,7 +18,7 @@ namespace {
 using nlohmann::json;
 
 [[noreturn]] void wrong(FieldKind kind, const Token& token, std::string_view expected) {
-    throw ScriptError(fmt::format("a {} field needs {}, not \"{}\"", to_string(kind), expected, token.text));
+    throw ScriptError(fmt::format("a field of kind {} needs {}, not \"{}\"", to_string(kind), expected, token.text));
 }
 
 bool is_none(const Token& t) { return !t.quoted && t.text == "none"; }
@@ -106,7 +106,7 @@ Value value_from_token(FieldKind kind, const Token& token, const ValueResolver& 
         }
         case FieldKind::Bindings: break;
     }
-    throw ScriptError(fmt::format("a {} field cannot be set from a script", to_string(kind)));
+    throw ScriptError(fmt::format("a field of kind {} cannot be set from a script", to_string(kind)));
 }
 
 MatchResult match_value(const Value& actual, FieldKind kind, const Token& expected, double tolerance) {

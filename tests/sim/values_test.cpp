@@ -1,0 +1,79 @@
+#include "sim/values.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/core/world.h"
+
+namespace korvalin::sim {
+namespace {
+
+TEST(ParseNumber, TakesWholeWordsOnly) {
+    EXPECT_EQ(parse_number("3"), 3.0);
+    EXPECT_EQ(parse_number("-0.5"), -0.5);
+    EXPECT_EQ(parse_number("+2"), 2.0);
+    EXPECT_EQ(parse_number("1e-3"), 1e-3);
+    EXPECT_EQ(parse_number("3x"), std::nullopt);
+    EXPECT_EQ(parse_number(""), std::nullopt);
+    EXPECT_EQ(parse_number("nan"), std::nullopt);
+    EXPECT_EQ(parse_number("inf"), std::nullopt);
+    EXPECT_EQ(parse_integer("12"), 12);
+    EXPECT_EQ(parse_integer("1.5"), std::nullopt);
+    EXPECT_EQ(parse_integer("-7"), -7);
+}
+
+TEST(ParseBool, OnlyTrueAndFalse) {
+    EXPECT_EQ(parse_bool("true"), true);
+    EXPECT_EQ(parse_bool("false"), false);
+    EXPECT_EQ(parse_bool("1"), std::nullopt);
+    EXPECT_EQ(parse_bool("True"), std::nullopt);
+}
+
+TEST(ParseVectors, CommaSeparatedParts) {
+    EXPECT_EQ(parse_vec2("1,2"), (Vec2{1, 2}));
+    EXPECT_EQ(parse_vec2("1, -2.5"), (Vec2{1, -2.5f}));
+    EXPECT_EQ(parse_vec2("1,2,3"), std::nullopt);
+    EXPECT_EQ(parse_vec3("1,2,3"), (Vec3{1, 2, 3}));
+    EXPECT_EQ(parse_vec3("1,2"), (Vec3{1, 2, 0}));
+    EXPECT_EQ(parse_vec3("1"), std::nullopt);
+    EXPECT_EQ(parse_vec3("1,,2"), std::nullopt);
+}
+
+TEST(ParseColor, HexAndDecimalForms) {
+    EXPECT_EQ(parse_color("#ff8000"), (Color{255, 128, 0, 255}));
+    EXPECT_EQ(parse_color("#ff800040"), (Color{255, 128, 0, 64}));
+    EXPECT_EQ(parse_color("10,20,30"), (Color{10, 20, 30, 255}));
+    EXPECT_EQ(parse_color("10,20,30,40"), (Color{10, 20, 30, 40}));
+    EXPECT_EQ(parse_color("#ff80"), std::nullopt);
+    EXPECT_EQ(parse_color("#gg0000"), std::nullopt);
+    EXPECT_EQ(parse_color("256,0,0"), std::nullopt);
+    EXPECT_EQ(parse_color("1.5,0,0"), std::nullopt);
+}
+
+TEST(FormatNumber, ShortestFloatText) {
+    EXPECT_EQ(format_number(0.1f), "0.1");
+    EXPECT_EQ(format_number(2), "2");
+    EXPECT_EQ(format_number(-3.25), "-3.25");
+    EXPECT_EQ(format_number(1.0 / 3.0), "0.3333333333333333");
+}
+
+TEST(FormatValue, EachKind) {
+    EXPECT_EQ(format_value(Value{true}), "true");
+    EXPECT_EQ(format_value(Value{12}), "12");
+    EXPECT_EQ(format_value(Value{0.5f}), "0.5");
+    EXPECT_EQ(format_value(Value{std::string("Anna")}), "\"Anna\"");
+    EXPECT_EQ(format_value(Value{Vec2{1, 2}}), "1,2");
+    EXPECT_EQ(format_value(Value{Vec3{1, 2, 3}}), "1,2,3");
+    EXPECT_EQ(format_value(Value{Color{255, 0, 16, 255}}), "#ff0010ff");
+    EXPECT_EQ(format_value(Value{ObjectRef{}}), "none");
+    EXPECT_EQ(format_value(Value{TemplateRef{}}), "none");
+    EXPECT_EQ(format_value(Value{std::vector<float>{1, 2.5f}}), "[1, 2.5]");
+    EXPECT_EQ(format_value(Value{std::vector<std::string>{"a", "b"}}), "[\"a\", \"b\"]");
+
+    World world;
+    GameObject& tower = world.create("Tower 1");
+    EXPECT_EQ(format_value(Value{ObjectRef(&tower)}), "\"Tower 1\"");
+    EXPECT_EQ(format_value(Value{std::vector<ObjectRef>{ObjectRef(&tower), ObjectRef{}}}), "[\"Tower 1\", none]");
+}
+
+}  // namespace
+}  // namespace korvalin::sim
