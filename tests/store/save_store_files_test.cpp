@@ -126,7 +126,7 @@ TEST_F(SaveStoreFiles, AnEmptyFileIsAnEmptyStore) {
     EXPECT_EQ(reopened.ReadInt("Coin"), 3);
 }
 
-TEST_F(SaveStoreFiles, ASecondBadFileInTheSameSecondGetsItsOwnName) {
+TEST_F(SaveStoreFiles, EachBadFileIsKeptUnderItsOwnName) {
     const fs::path file = dir.path() / "Saves.sqlite";
     store_test::write_bytes(file, "first bad file");
     { const SaveStore store(dir.path(), log.log()); }

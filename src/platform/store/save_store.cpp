@@ -175,7 +175,7 @@ struct SaveStore::Impl {
         SqliteSaveFile::OpenResult opened = SqliteSaveFile::open(file, options.sqlite_vfs);
         if (opened.status == SqliteSaveFile::OpenStatus::NotAStore) {
             std::string error;
-            const std::optional<fs::path> moved = move_aside(file, error);
+            const std::optional<fs::path> moved = move_aside(file, local_time_stamp(), error);
             if (!moved) {
                 report_failure("save file " + in_quotes(file.string()) + " is not a readable save store (" +
                                opened.message + ") and cannot be moved aside: " + error);

@@ -25,6 +25,13 @@ fs::path with_suffix(const fs::path& file, std::string_view suffix) {
     return result;
 }
 
+bool exists_no_follow(const fs::path& path) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(path, ec));
+}
+
+}  // namespace
+
 std::string local_time_stamp() {
     const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     std::tm parts{};
@@ -33,13 +40,6 @@ std::string local_time_stamp() {
     const std::size_t length = std::strftime(text.data(), text.size(), "%Y%m%d-%H%M%S", &parts);
     return std::string(text.data(), length);
 }
-
-bool exists_no_follow(const fs::path& path) {
-    std::error_code ec;
-    return fs::exists(fs::symlink_status(path, ec));
-}
-
-}  // namespace
 
 fs::path store_file_path(const fs::path& dir, std::string_view name) {
     std::string file_name(name);
@@ -63,8 +63,8 @@ void ensure_directory(const fs::path& dir) {
     }
 }
 
-std::optional<fs::path> move_aside(const fs::path& file, std::string& error) {
-    const std::string base = file.string() + ".broken-" + local_time_stamp();
+std::optional<fs::path> move_aside(const fs::path& file, std::string_view stamp, std::string& error) {
+    const std::string base = file.string() + ".broken-" + std::string(stamp);
     fs::path target = base;
     for (int attempt = 2; exists_no_follow(target) || exists_no_follow(with_suffix(target, "-wal")); ++attempt) {
         target = base + "-" + std::to_string(attempt);

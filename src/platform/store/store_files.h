@@ -22,10 +22,15 @@ bool is_plain_file_name(std::string_view name);
 // directory and the reason when it cannot be created or is not a directory.
 void ensure_directory(const std::filesystem::path& dir);
 
-// Renames `file` to "<file>.broken-YYYYMMDD-HHMMSS" (local time; "-2", "-3"
-// ... appended if that name is taken), its companions with it, so nothing is
-// overwritten. Returns the new path of the main file, or nothing with `error` set.
-std::optional<std::filesystem::path> move_aside(const std::filesystem::path& file, std::string& error);
+// The local time as "YYYYMMDD-HHMMSS", for dated file names.
+std::string local_time_stamp();
+
+// Renames `file` to "<file>.broken-<stamp>" ("-2", "-3" ... appended if that
+// name is taken), its companions with it as "<new name>-wal" and so on, so
+// nothing is overwritten. Returns the new path of the main file, or nothing
+// with `error` set.
+std::optional<std::filesystem::path> move_aside(const std::filesystem::path& file, std::string_view stamp,
+                                                std::string& error);
 
 // Removes `file` and its companions. An absent file is fine. Returns false
 // with `error` set when a file exists and cannot be removed.
