@@ -49,9 +49,14 @@ void cmd_press(Session& s, Args& a) {
     GameObject& target = s.object(a.next("the button or tap area"));
     a.finish();
     // As a tap: a button that is switched off or not interactable ignores it (its own rule).
-    if (auto* button = target.get<Button>()) button->Press();
-    else if (auto* area = target.get<TapArea>()) area->Tap();
-    else throw ScriptError(fmt::format("\"{}\" has neither a Button nor a TapArea", target.name()));
+    auto* button = target.get<Button>();
+    auto* area = target.get<TapArea>();
+    if (!button && !area) throw ScriptError(fmt::format("\"{}\" has neither a Button nor a TapArea", target.name()));
+    if (!target.active_in_hierarchy()) s.note(fmt::format("\"{}\" is inactive: the tap does nothing", target.name()));
+    else if (button && !button->interactable)
+        s.note(fmt::format("the button \"{}\" is not interactable: the tap does nothing", target.name()));
+    if (button) button->Press();
+    else area->Tap();
 }
 
 void cmd_slide(Session& s, Args& a) {

@@ -56,7 +56,8 @@ void Physics::track(GameObject& object) {
 void Physics::begin_pair(std::uint64_t a, std::uint64_t b) {
     if (a == b) return;
     const Key k = ordered(a, b);
-    if (touching_[k]++ == 0) begun_.push_back(k);
+    // A pair touching already by a forced contact is one contact: no second begin.
+    if (touching_[k]++ == 0 && !forced_.count(k)) begun_.push_back(k);
 }
 
 void Physics::end_pair(std::uint64_t a, std::uint64_t b) {
@@ -65,7 +66,7 @@ void Physics::end_pair(std::uint64_t a, std::uint64_t b) {
     if (it == touching_.end()) return;  // already ended by a deactivation or destruction
     if (--it->second <= 0) {
         touching_.erase(it);
-        ended_.push_back(k);
+        if (!forced_.count(k)) ended_.push_back(k);
     }
 }
 
@@ -208,7 +209,8 @@ void Physics::step() {
     std::vector<Key>& persisting = persisting_;
     persisting.clear();
     for (const auto& [k, n] : touching_) persisting.push_back(k);
-    for (const auto& k : forced_) persisting.push_back(k);
+    for (const auto& k : forced_)
+        if (!touching_.count(k)) persisting.push_back(k);
     begun_.clear();
     ended_.clear();
     world_->Step(kStep, 8, 3);
@@ -268,6 +270,9 @@ void Physics::end_contacts(GameObject& object) {
             ++it;
         }
     }
+    // A pair both touching and forced is one contact: one end callback.
+    std::sort(others.begin(), others.end());
+    others.erase(std::unique(others.begin(), others.end()), others.end());
     // The other side learns that the contact ended, unless it is going too.
     for (const std::uint64_t other_key : others) {
         GameObject* other = engine_.world().get(id_of(other_key));
@@ -290,13 +295,13 @@ void Physics::remove(GameObject& object) {
 
 void Physics::force_begin(GameObject& a, GameObject& b) {
     const Key k = ordered(physics_key(a.id()), physics_key(b.id()));
-    if (!forced_.insert(k).second) return;
+    if (!forced_.insert(k).second || touching_.count(k)) return;
     dispatch({k}, {}, {});
 }
 
 void Physics::force_end(GameObject& a, GameObject& b) {
     const Key k = ordered(physics_key(a.id()), physics_key(b.id()));
-    if (!forced_.erase(k)) return;
+    if (!forced_.erase(k) || touching_.count(k)) return;
     dispatch({}, {k}, {});
 }
 
