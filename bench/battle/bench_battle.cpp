@@ -1,0 +1,216 @@
+// The busiest battle frame: both towers at five floors, every enemy gunner
+// firing, the player's five weapons firing back, and a comet shower running,
+// with physics. Beside it, a bare Box2D step of the same bodies, fixtures and
+// overlaps, cloned from the battle's own physics world: the floor that
+// everything our layer adds is measured against.
+#include <benchmark/benchmark.h>
+
+#include <box2d/box2d.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "game/game.h"
+#include "platform/core/engine.h"
+#include "platform/physics/physics.h"
+#include "progress/keys.h"
+
+namespace korvalin {
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr int kFloors = 5;
+constexpr float kFloorHeight = 1.4f;
+constexpr float kPlayerX = -7, kEnemyX = 7;
+
+std::string floor_json(const std::string& name, const std::string& path, float x, int level, bool enemy, int kind) {
+    std::string pictures, obj;
+    for (int i = 0; i < 6; ++i) {
+        pictures += std::string(i ? ", " : "") + R"({"name": "P)" + std::to_string(i) + R"(", "active": )" + (i ? "false" : "true") +
+                    R"(, "components": [{"type": "Shape", "size": [2.4, 1.4], "fill": [150, 120, 90]}]})";
+        obj += std::string(i ? ", " : "") + "\"" + path + "/P" + std::to_string(i) + "\"";
+    }
+    std::string weapon;
+    if (enemy) {
+        const std::string w = path + "/Waffe";
+        weapon = R"(, {"name": "Waffe", "position": [-0.6, 0.3, -1],
+            "components": [{"type": "Collider", "size": [1, 0.6], "trigger": true},
+              {"type": "SchießenGegner", "FirePoint": ")" + w + R"(/Drehteil/FirePoint", "Waffedrehen": ")" + w + R"(/Drehteil",
+               "Muni": "GBullet)" + std::to_string(kind) + R"(", "Particle": "MuzzleFlash", "Shoottime": 1}],
+            "children": [{"name": "Drehteil", "components": [{"type": "Shape", "size": [0.9, 0.25], "fill": [60, 60, 70]}],
+              "children": [{"name": "FirePoint", "position": [0.6, 0, 0], "rotation": 90}]}]})";
+    }
+    const float y = kFloorHeight * (static_cast<float>(level) + 0.5f);
+    return R"({"name": ")" + name + R"(", "tag": ")" + (enemy ? "Gegner" : "Tower") + R"(", "position": [)" + std::to_string(x) +
+           ", " + std::to_string(y) + R"(, 0],
+        "components": [{"type": "Body", "fixed_rotation": true}, {"type": "Collider", "size": [2.4, 1.4]},
+          {"type": "Health", "Leben": 1000000000, "Gegner": )" + (enemy ? "true" : "false") + R"(, "Obj": [)" + obj + R"(],
+           "FireLittle": "Explosion", "LightningObj": "Current", "Poison": "SplashGreen", "Freeze": "FreezeEffect",
+           "Particle": "Explosion", "Fire": false, "Lightning": false}],
+        "children": [)" + pictures + weapon + "]}";
+}
+
+std::string battle_json() {
+    std::string objects = R"([{"name": "Main Camera", "tag": "MainCamera", "components": [{"type": "Animator", "initial": "Idle",
+        "transitions": ["Idle -> Shake1 when trigger 1", "Idle -> Shake2 when trigger 2", "* -> Shake3 when trigger 3",
+                        "Shake1 -> Idle when after 0.3", "Shake2 -> Idle when after 0.3", "Shake3 -> Idle when after 0.3"]}]},
+        {"name": "Ground", "position": [0, -0.5, 0], "components": [{"type": "Collider", "size": [60, 1]}]})";
+    std::string enemy_floors;
+    for (int i = 0; i < kFloors; ++i) {
+        objects += ", " + floor_json("Tower " + std::to_string(i + 1), "Tower " + std::to_string(i + 1), kPlayerX, i, false, i + 1);
+        const std::string name = "GegnerTurm" + std::to_string(i + 1);
+        enemy_floors += std::string(i ? ", " : "") + floor_json(name, "TurmGegner/" + name, kEnemyX, i, true, i + 4);
+    }
+    objects += R"(, {"name": "TurmGegner", "children": [)" + enemy_floors + "]}]";
+    return R"({"objects": )" + objects + "}";
+}
+
+// The battle, warmed up until every gunner fires and projectiles are in the air.
+struct Battle {
+    std::filesystem::path saves = std::filesystem::temp_directory_path() / ("korvalin-bench-battle-" + std::to_string(::getpid()));
+    std::unique_ptr<Game> game;
+    TemplateRef shower;
+    std::vector<TemplateRef> player_shots;
+    double next_volley = 0;
+    ObjectRef running_shower;
+
+    Battle() {
+        std::filesystem::remove_all(saves);
+        game = std::make_unique<Game>(find_assets({}), saves, 11);
+        Engine& e = game->engine();
+        e.log().set_echo(false);
+        game->store().WriteInt(keys::Etagen, kFloors - 1);
+        e.build_scene(*e.assets().parse_scene(nlohmann::json::parse(battle_json()), "BenchBattle", "bench"));
+        shower = TemplateRef{"KometShower", e.assets().template_spec("KometShower")};
+        for (int k = 1; k <= kFloors; ++k)
+            player_shots.push_back(TemplateRef{"Bullet" + std::to_string(k), e.assets().template_spec("Bullet" + std::to_string(k))});
+        for (int i = 0; i < 300; ++i) frame();
+    }
+    ~Battle() {
+        game.reset();
+        std::filesystem::remove_all(saves);
+    }
+
+    // One frame, with the player's side driven the way its weapons fire: each
+    // floor one shot a second at the enemy floor level with it; and a comet
+    // shower kept running.
+    void frame() {
+        Engine& e = game->engine();
+        if (e.time().game >= next_volley) {
+            next_volley += 1;
+            for (int k = 0; k < kFloors; ++k) {
+                const float y = kFloorHeight * (static_cast<float>(k) + 0.5f);
+                // A projectile flies along its down axis: rotation 90 sends it toward +x.
+                e.instantiate(player_shots[static_cast<std::size_t>(k)], {kPlayerX + 1.6f, y, 1}, 90);
+            }
+        }
+        if (!running_shower) running_shower = e.instantiate(shower, {0, 0, -25}, 0).ref();
+        e.frame(kFrame);
+    }
+};
+
+void BM_BattleFrame(benchmark::State& state) {
+    Battle battle;
+    Engine& e = battle.game->engine();
+    for (auto _ : state) battle.frame();
+    state.counters["objects"] = static_cast<double>(e.world().size());
+    state.counters["bodies"] = static_cast<double>(e.physics().body_count());
+    state.counters["contacts"] = static_cast<double>(e.physics().box2d().GetContactCount());
+    state.counters["sensor_overlaps"] = static_cast<double>(e.physics().contact_count());
+    // What is in flight at the end, to show the battle is busy.
+    int projectiles = 0, comets = 0;
+    e.world().for_each([&](GameObject& o) {
+        projectiles += o.tag().starts_with("Bullet") || o.tag().starts_with("GBullet");
+        comets += o.tag() == "Komet";
+    });
+    state.counters["projectiles"] = projectiles;
+    state.counters["comets"] = comets;
+}
+BENCHMARK(BM_BattleFrame)->Unit(benchmark::kMicrosecond);
+
+// What the bare world needs to rebuild one body with its fixtures.
+struct BodyCopy {
+    b2BodyDef def;
+    struct Fixture {
+        std::unique_ptr<b2Shape> shape;
+        b2FixtureDef def;
+    };
+    std::vector<Fixture> fixtures;
+};
+
+std::vector<BodyCopy> snapshot(b2World& world) {
+    std::vector<BodyCopy> out;
+    for (b2Body* b = world.GetBodyList(); b; b = b->GetNext()) {
+        BodyCopy c;
+        c.def.type = b->GetType();
+        c.def.position = b->GetPosition();
+        c.def.angle = b->GetAngle();
+        c.def.linearVelocity = b->GetLinearVelocity();
+        c.def.angularVelocity = b->GetAngularVelocity();
+        c.def.gravityScale = b->GetGravityScale();
+        c.def.fixedRotation = b->IsFixedRotation();
+        c.def.bullet = b->IsBullet();
+        c.def.awake = b->IsAwake();
+        c.def.enabled = b->IsEnabled();
+        c.def.linearDamping = b->GetLinearDamping();
+        c.def.angularDamping = b->GetAngularDamping();
+        for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+            BodyCopy::Fixture fc;
+            if (f->GetType() == b2Shape::e_circle) fc.shape = std::make_unique<b2CircleShape>(*static_cast<b2CircleShape*>(f->GetShape()));
+            else fc.shape = std::make_unique<b2PolygonShape>(*static_cast<b2PolygonShape*>(f->GetShape()));
+            fc.def.shape = fc.shape.get();
+            fc.def.density = f->GetDensity();
+            fc.def.friction = f->GetFriction();
+            fc.def.restitution = f->GetRestitution();
+            fc.def.isSensor = f->IsSensor();
+            c.fixtures.push_back(std::move(fc));
+        }
+        out.push_back(std::move(c));
+    }
+    return out;
+}
+
+std::unique_ptr<b2World> rebuild(const std::vector<BodyCopy>& bodies) {
+    auto world = std::make_unique<b2World>(b2Vec2(0, -9.81f));
+    for (const BodyCopy& c : bodies) {
+        b2Body* b = world->CreateBody(&c.def);
+        for (const auto& f : c.fixtures) b->CreateFixture(&f.def);
+    }
+    world->Step(kFrame, 8, 3);  // finds the overlaps, as the battle's world had them
+    return world;
+}
+
+void BM_BareBox2dStepOfTheSameBodies(benchmark::State& state) {
+    Battle battle;
+    const std::vector<BodyCopy> bodies = snapshot(battle.game->engine().physics().box2d());
+    auto world = rebuild(bodies);
+    // Projectiles leave the field over time: start again from the battle's
+    // state every second of steps, outside the timing.
+    int steps = 0;
+    std::size_t contacts = 0, samples = 0;
+    for (auto _ : state) {
+        world->Step(kFrame, 8, 3);
+        if (++steps == 60) {
+            state.PauseTiming();
+            contacts += static_cast<std::size_t>(world->GetContactCount());
+            ++samples;
+            world = rebuild(bodies);
+            steps = 0;
+            state.ResumeTiming();
+        }
+    }
+    state.counters["bodies"] = static_cast<double>(world->GetBodyCount());
+    state.counters["contacts"] = samples ? static_cast<double>(contacts) / static_cast<double>(samples) : world->GetContactCount();
+}
+BENCHMARK(BM_BareBox2dStepOfTheSameBodies)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace korvalin
+
+BENCHMARK_MAIN();
