@@ -1,4 +1,4 @@
-// korvalin: the game. Until the window layer lands it runs headless.
+// korvalin: the game, in a window or headless.
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
@@ -6,19 +6,44 @@
 #include <exception>
 
 #include "game/game.h"
+#include "platform/sdl/window_loop.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"Korvalin: a tower-battle game"};
     korvalin::GameOptions options;
-    app.add_flag("--headless", options.headless, "Run without a window");
+    korvalin::sdl::WindowOptions window;
+    std::string window_size;
+    app.add_flag("--headless", options.headless, "Run without a window (and without sound)");
     app.add_option("--assets", options.assets, "Folder of the game's data")->check(CLI::ExistingDirectory);
     app.add_option("--save-dir", options.save_dir, "Folder for the save file (default: the per-user data folder)");
     app.add_option("--frames", options.frames, "Stop after this many frames (0: run until quit)");
     app.add_option("--seed", options.seed, "Seed of the random numbers");
     app.add_option("--scene", options.scene, "Scene to start in (default: the launch scene)");
+    app.add_option("--window", window_size, "Size of the window, WIDTHxHEIGHT (default 1280x720)");
+    app.add_flag("--fullscreen", window.fullscreen, "Fill the screen");
+    app.add_option("--screenshot", window.screenshot, "Write the last frame as a PNG file (with --frames; 30 frames if not given)");
     CLI11_PARSE(app, argc, argv);
+
+    if (!window_size.empty() && !korvalin::sdl::parse_window_size(window_size, window.width, window.height)) {
+        std::fprintf(stderr, "korvalin: --window needs WIDTHxHEIGHT, like 1280x720, not \"%s\"\n", window_size.c_str());
+        return 2;
+    }
+    if (options.headless && !window.screenshot.empty()) {
+        std::fprintf(stderr, "korvalin: --screenshot needs the window; leave out --headless\n");
+        return 2;
+    }
     try {
-        return korvalin::run_game(options);
+        if (options.headless) return korvalin::run_game(options);
+        // The window system starts first, so a machine without a display hears so at once.
+        korvalin::sdl::VideoSession video;
+        if (!video.available()) {
+            std::fprintf(stderr, "korvalin: no display to open a window on (%s); run with --headless to play without a window\n",
+                         video.error().c_str());
+            return 1;
+        }
+        if (!window.screenshot.empty() && options.frames == 0) options.frames = 30;
+        window.frames = options.frames;
+        return korvalin::run_game(options, [&](korvalin::Engine& engine) { return video.run(engine, window); });
     } catch (const std::exception& e) {
         std::fprintf(stderr, "korvalin: %s\n", e.what());
         return 1;

@@ -35,7 +35,7 @@ Game::Game(const std::filesystem::path& assets, const std::filesystem::path& sav
     engine_->set_store(store_.get());
 }
 
-int run_game(const GameOptions& options) {
+int run_game(const GameOptions& options, const WindowLoop& window) {
     const std::uint64_t seed = options.seed ? options.seed : std::random_device{}();
     Game game(find_assets(options.assets), options.save_dir, seed);
     Engine& engine = game.engine();
@@ -46,6 +46,7 @@ int run_game(const GameOptions& options) {
         return 1;
     }
     engine.scenes().load_now(first);
+    if (window && !options.headless) return window(engine);
     constexpr float kFrame = 1.0f / 60.0f;
     for (std::uint64_t n = 0; options.frames == 0 || n < options.frames; ++n) {
         engine.frame(kFrame);

@@ -41,6 +41,13 @@ private:
     std::unique_ptr<SaveStore> store_;
 };
 
-int run_game(const GameOptions& options);
+// The windowed frame loop, given by the program: this library has no window
+// code. It runs the frames of an engine whose first scene is loaded and
+// returns the exit code.
+using WindowLoop = std::function<int(Engine& engine)>;
+
+// Loads the first scene and runs the frames: in the window when one is given
+// and the options are not headless, else headless at 60 frames a second.
+int run_game(const GameOptions& options, const WindowLoop& window = {});
 
 }  // namespace korvalin

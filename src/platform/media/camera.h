@@ -7,12 +7,14 @@
 
 namespace korvalin {
 
+inline constexpr Color kDefaultCameraBackground{30, 36, 52, 255};
+
 class Camera : public Component {
 public:
     static constexpr std::string_view kTypeName = "Camera";
 
     float size = 5;
-    Color background{30, 36, 52, 255};
+    Color background = kDefaultCameraBackground;
 
     // World units covered by one pixel of the 1280 x 720 reference view.
     float units_per_pixel() const;

@@ -1,0 +1,68 @@
+#pragma once
+// Carries the player's pointer, touches and keys to the controls of a world.
+// Points are in the 1280 x 720 reference view (origin at the centre, y up).
+// Pure C++ (no SDL): the window's event pump calls it, and tests call it
+// the same way.
+//
+// A press goes to the topmost thing under it, in this order: canvases above
+// the world (higher order first), then the tap
+// areas of world objects, then canvases behind the world; within each, the
+// smaller z is on top and at the same z the later in the hierarchy.
+// In a canvas the hit is the topmost object with a UiRect that is a control
+// or shows a graphic; the press goes to the nearest button, slider or input
+// field at or above it, and a panel with none of them swallows the press.
+// - A button is pressed when the pointer goes up over the button it went down on.
+// - A slider follows the pointer from the press until it goes up.
+// - A tap area is tapped when the pointer goes down on it.
+// - A press on an input field starts typing into it; Enter, or a press
+//   anywhere else, hands the typed text to the field.
+#include <string>
+
+#include "platform/core/engine.h"
+#include "platform/sdl/painter.h"
+#include "platform/sdl/view.h"
+
+namespace korvalin {
+
+class InputRouter {
+public:
+    explicit InputRouter(Engine& engine) : engine_(engine) {}
+
+    void pointer_down(Vec2 reference_point);
+    void pointer_move(Vec2 reference_point);
+    void pointer_up(Vec2 reference_point);
+
+    void text_typed(const std::string& utf8);
+    void backspace();
+    void enter();
+    // The back key: hands a field's text over first, then tells the game.
+    void back();
+
+    // True while an input field takes typed text (the window then asks for text input).
+    bool typing() const;
+    // The held button and the field being typed into, for the painter.
+    const ControlState& state() const { return state_; }
+
+    // The world camera the taps are read with (set by the window each frame).
+    void set_world_view(const WorldView& view) { world_view_ = view; }
+
+private:
+    Engine& engine_;
+    WorldView world_view_;
+    ControlState state_;
+    ObjectRef pressed_;   // the button under the press
+    ObjectRef dragging_;  // the slider under the press
+    ObjectRef focused_;   // the field being typed into
+
+    struct Hit {
+        GameObject* handler = nullptr;  // a button, slider or field, or none
+        bool blocked = false;           // something was hit, with or without a handler
+    };
+    Hit hit_canvases(Vec2 point, bool above_world) const;
+    GameObject* hit_tap_area(Vec2 world_point) const;
+    GameObject* topmost_control(Vec2 point) const;
+    void slide(GameObject& slider, Vec2 point);
+    void commit_field();
+};
+
+}  // namespace korvalin

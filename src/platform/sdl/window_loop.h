@@ -1,0 +1,47 @@
+#pragma once
+// The game in a window: each frame reads the input, runs the engine, feeds
+// the audio and draws. This header has no SDL in it, so the program can
+// choose between this loop and the headless one.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/core/engine.h"
+
+namespace korvalin::sdl {
+
+class SdlVideo;
+
+struct WindowOptions {
+    int width = 1280;
+    int height = 720;
+    bool fullscreen = false;
+    std::uint64_t frames = 0;            // stop after this many (0: until the game quits); frames then take 1/60 s each
+    std::filesystem::path screenshot;    // a PNG of the last frame, with `frames`
+};
+
+// The window system, started before anything else so that a machine without
+// a display is told so at once.
+class VideoSession {
+public:
+    VideoSession();
+    ~VideoSession();
+    VideoSession(const VideoSession&) = delete;
+    VideoSession& operator=(const VideoSession&) = delete;
+    // False (with the reason) when there is no display.
+    bool available() const { return video_ != nullptr; }
+    const std::string& error() const { return error_; }
+
+    // Runs the game in a window until it quits or the window is closed; the exit code.
+    int run(Engine& engine, const WindowOptions& options);
+
+private:
+    std::unique_ptr<SdlVideo> video_;
+    std::string error_;
+};
+
+// Parses "WIDTHxHEIGHT" ("1280x720"); false when it is not one.
+bool parse_window_size(const std::string& text, int& width, int& height);
+
+}  // namespace korvalin::sdl
