@@ -17,7 +17,12 @@ int main(int argc, char** argv) {
     app.add_option("--save-dir", options.save_dir,
                    "Folder of the save file, shared by the scripts and kept (default: a fresh temporary folder per script)");
     app.add_option("--seed", options.seed, "Seed of the random numbers at the start of each script")->capture_default_str();
-    CLI11_PARSE(app, argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        // --help ends with 0; every mistake in the options with 2, apart from failed checks (1).
+        return app.exit(e) == 0 ? 0 : 2;
+    }
 
     options.assets = korvalin::find_assets(assets);
     korvalin::sim::Totals totals;
