@@ -17,8 +17,8 @@ void cmd_load(Session& s, Args& a) {
 void cmd_open(Session& s, Args& a) {
     const std::string file = a.word("the scene file");
     a.finish();
-    const auto spec = s.engine().assets().scene_file(s.script_dir() / file);
-    s.engine().scenes().load_now(*spec);
+    const auto scene = s.engine().assets().scene_file(s.script_dir() / file);
+    s.engine().scenes().load_now(*scene);
     s.run_frames(1);
 }
 
