@@ -13,7 +13,7 @@ namespace korvalin {
 
 void register_engine_types(TypeRegistry& t) {
     t.add<Body>()
-        .field("type", &Body::type)
+        .field("bodyType", &Body::type)
         .field("gravity_scale", &Body::gravity_scale)
         .field("fixed_rotation", &Body::fixed_rotation)
         .field("linear_damping", &Body::linear_damping)
