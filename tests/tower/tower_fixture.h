@@ -1,0 +1,170 @@
+#pragma once
+// A game on a tower fixture level: the player's six slots ("SpielerTurm",
+// slot 0 at (-12, -8)) on a ground strip, and an enemy tower "TurmGegner" of
+// three stone floors "GegnerTurm1".."GegnerTurm3" at x = 12 with a tap area
+// per floor. "tower_level" has enemy floors that never fall; "tower_battle"
+// has floors that can, and a gunner on "GegnerTurm2". The builder keys are
+// written before the level loads; saves live in a scratch folder of their own.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "battle/level_tuerme.h"
+#include "game/game.h"
+#include "platform/core/object_spec.h"
+#include "platform/media/controls.h"
+#include "platform/physics/physics.h"
+#include "progress/keys.h"
+
+namespace korvalin::test {
+
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kSlotStep = 3.45f;  // the fixture tower's slot spacing
+constexpr Vec2 kSlot0{-12, -8};
+
+// Names a parameterised case after its `name` member.
+struct CaseName {
+    template <class P>
+    std::string operator()(const ::testing::TestParamInfo<P>& p) const {
+        return p.param.name;
+    }
+};
+
+class ScratchSaves {
+public:
+    ScratchSaves() {
+        static std::atomic<int> counter{0};
+        path_ = std::filesystem::temp_directory_path() /
+                ("korvalin-tower-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        std::filesystem::remove_all(path_);
+        std::filesystem::create_directories(path_);
+    }
+    ~ScratchSaves() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    ScratchSaves(const ScratchSaves&) = delete;
+    ScratchSaves& operator=(const ScratchSaves&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// One projectile or flash as it was first seen: when and where.
+struct Seen {
+    double time;
+    Vec3 position;
+    float rotation;
+};
+
+class TowerFixture : public ::testing::Test {
+protected:
+    ScratchSaves saves;
+    Game game{KORVALIN_GAME_ASSETS, saves.path(), 11};
+
+    TowerFixture() { engine().log().set_echo(false); }
+
+    Engine& engine() { return game.engine(); }
+    World& world() { return engine().world(); }
+    SaveStore& store() { return game.store(); }
+    double now() const { return const_cast<TowerFixture*>(this)->game.engine().time().game; }
+
+    // Loads a fixture level and runs its first frame (every Start, the first slot checks).
+    void load(const std::string& scene = "tower_level") {
+        const auto spec = engine().assets().scene_file(std::string(KORVALIN_TOWER_FIXTURES) + "/" + scene + ".json");
+        engine().scenes().load_now(*spec);
+        frame();
+    }
+
+    void frame() {
+        engine().frame(kFrame);
+        note_new("Bullet", shots_);
+        note_new("MuzzleFlash", flashes_);
+    }
+    void run_for(double seconds) {
+        const int frames = static_cast<int>(seconds / kFrame + 0.5);
+        for (int i = 0; i < frames; ++i) frame();
+    }
+    // Runs frames until `done` holds, at most `limit` seconds; true when it held.
+    bool run_until(const std::function<bool()>& done, double limit) {
+        const double end = now() + limit;
+        while (now() < end) {
+            if (done()) return true;
+            frame();
+        }
+        return done();
+    }
+
+    LevelTuerme& slot(int id) {
+        GameObject* o = world().find_any("SpielerTurm/Slot" + std::to_string(id));
+        if (!o || !o->get<LevelTuerme>()) throw std::runtime_error("no slot " + std::to_string(id));
+        return *o->get<LevelTuerme>();
+    }
+    GameObject* floor(int number) { return world().find("Tower " + std::to_string(number)); }
+    GameObject* enemy(int number) { return world().find("TurmGegner/GegnerTurm" + std::to_string(number)); }
+    GameObject* top_piece() { return world().find_with_tag("BossTower2"); }
+    Vec2 slot_position(int id) const { return {kSlot0.x, kSlot0.y + kSlotStep * static_cast<float>(id)}; }
+
+    // The player's taps, through the fixture's own tap areas.
+    void tap_floor(int slot_id) { tap("SpielerTurm/Slot" + std::to_string(slot_id) + "/UI"); }
+    void tap_enemy(int number) { tap("GegnerTaps/Tap" + std::to_string(number)); }
+    void tap_open_field() { tap("SpielerTurm/Abwaehlen"); }
+    void tap(const std::string& path) {
+        GameObject* area = world().find_any(path);
+        ASSERT_NE(area, nullptr) << path;
+        area->get<TapArea>()->Tap();
+        // A shot fired at once by the tap counts at the time of the tap.
+        note_new("Bullet", shots_);
+        note_new("MuzzleFlash", flashes_);
+    }
+
+    // Player projectiles ("Bullet1".."Bullet8") and muzzle flashes seen so far.
+    const std::vector<Seen>& shots() const { return shots_; }
+    const std::vector<Seen>& flashes() const { return flashes_; }
+    std::vector<Seen> shots_since(double t) const {
+        std::vector<Seen> out;
+        for (const Seen& s : shots_)
+            if (s.time >= t - 1e-9) out.push_back(s);
+        return out;
+    }
+
+    // A stand-in for a freeze or current object, far away; contacts are forced.
+    GameObject& hazard(std::string_view tag) {
+        GameObject& o = engine().create_object(std::string(tag) + std::to_string(hazards_++));
+        o.set_tag(std::string(tag));
+        o.set_position({-200.0f - 5.0f * static_cast<float>(hazards_), 200, 0});
+        return o;
+    }
+
+    int warnings_about(std::string_view text) const {
+        int n = 0;
+        for (const std::string& line : const_cast<TowerFixture*>(this)->engine().log().lines())
+            n += line.find(text) != std::string::npos;
+        return n;
+    }
+
+private:
+    std::vector<Seen> shots_, flashes_;
+    std::set<std::uint64_t> known_;
+    int hazards_ = 0;
+
+    void note_new(std::string_view prefix, std::vector<Seen>& into) {
+        world().for_each([&](GameObject& o) {
+            const bool match = prefix == "Bullet" ? o.tag().rfind("Bullet", 0) == 0 : o.name() == prefix;
+            if (!match || o.parent()) return;
+            const std::uint64_t key = physics_key(o.id());
+            if (!known_.insert(key).second) return;
+            into.push_back({now(), o.position(), o.rotation()});
+        });
+    }
+};
+
+}  // namespace korvalin::test
