@@ -39,6 +39,25 @@ TEST_F(SaveStoreValues, FirstRunHasNoKeysAndLogsNothing) {
     EXPECT_EQ(log.all(), "");
 }
 
+TEST_F(SaveStoreValues, TypeOfTellsTheStoredTypeAcrossReopening) {
+    {
+        const auto store = open();
+        store->WriteInt("Coin", 5);
+        store->WriteFloat("Volume", 0.5f);
+        store->WriteBool("Tutorial", true);
+        store->WriteText("Name", "Zoë");
+        store->WriteFloat("Coin", 2.0f);  // a later write of another type replaces the type too
+    }
+    const auto store = open();
+    EXPECT_EQ(store->TypeOf("Coin"), StoredType::Float);
+    EXPECT_EQ(store->TypeOf("Volume"), StoredType::Float);
+    EXPECT_EQ(store->TypeOf("Tutorial"), StoredType::Bool);
+    EXPECT_EQ(store->TypeOf("Name"), StoredType::Text);
+    EXPECT_EQ(store->TypeOf("Absent"), std::nullopt);
+    store->Erase("Name");
+    EXPECT_EQ(store->TypeOf("Name"), std::nullopt);
+}
+
 TEST_F(SaveStoreValues, FloatsKeepTheirExactBits) {
     const std::uint32_t patterns[] = {
         std::bit_cast<std::uint32_t>(0.1f),

@@ -254,6 +254,12 @@ SaveStore::~SaveStore() = default;
 
 bool SaveStore::Exists(std::string_view key) const { return impl_->lookup(key) != nullptr; }
 
+std::optional<StoredType> SaveStore::TypeOf(std::string_view key) const {
+    const auto* entry = impl_->lookup(key);
+    if (entry == nullptr) return std::nullopt;
+    return type_of(entry->second);
+}
+
 std::int32_t SaveStore::ReadInt(std::string_view key) const {
     const auto* value = impl_->find<std::int32_t>(key);
     return value != nullptr ? *value : 0;

@@ -7,8 +7,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/store/stored_value.h"
 
 namespace korvalin {
 
@@ -37,6 +40,9 @@ public:
     SaveStore& operator=(const SaveStore&) = delete;
 
     bool Exists(std::string_view key) const;
+    // The type a key was stored with; none when absent. For readers that
+    // must treat a key of another type as missing, and for tools.
+    std::optional<StoredType> TypeOf(std::string_view key) const;
     // A key stored with another type, or absent, reads as that type's zero
     // value (0, 0.0f, false, "") and logs a warning once per key.
     std::int32_t ReadInt(std::string_view key) const;
