@@ -8,9 +8,8 @@ namespace korvalin {
 
 void DestroySaved::Awake() {
     time = 0;
-    // A key stored with another type reads as 0 (the store warns once), the
-    // same as a missing key.
-    if (!ID.empty() && engine().has_store() && store().Exists(ID)) time = store().ReadFloat(ID);
+    // A key stored with another type counts as missing: its value is no lifetime.
+    if (!ID.empty() && engine().has_store() && store().TypeOf(ID) == StoredType::Float) time = store().ReadFloat(ID);
     time = time * mal + plus;
     start_routine(DestroyComponentGegner::PlayThenRemove(*this, time, Audio));
 }
