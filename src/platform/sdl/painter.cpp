@@ -16,6 +16,7 @@ namespace korvalin {
 namespace {
 
 constexpr float kWorldTextUnit = 0.01f;  // world units per font point
+constexpr double kSwayHertz = 0.4;       // a slow back-and-forth: aiming, bobbing
 constexpr Color kPressedTint{200, 200, 200, 255};
 constexpr Color kDisabledTint{200, 200, 200, 128};
 
@@ -166,6 +167,11 @@ void Painter::visit(const GameObject& object, const Context& parent, bool in_can
         if (e->kind == "hide") return;
         if (e->kind == "scale") ctx.effect = parent.effect.after(Affine::scale_about(object.position().xy(), e->amount));
         if (e->kind == "shake") ctx.effect = parent.effect.after(Affine::translate(shake_offset(time_, e->amount, object.id().index)));
+        if (e->kind == "spin")
+            ctx.effect = parent.effect.after(Affine::rotate_about(object.position().xy(), static_cast<float>(std::fmod(time_ * e->amount, 360.0))));
+        if (e->kind == "sway")
+            ctx.effect = parent.effect.after(Affine::rotate_about(
+                object.position().xy(), e->amount * static_cast<float>(std::sin(time_ * 2 * std::numbers::pi * kSwayHertz))));
     }
     if (parent.slider) {
         if (object.name() == "Fill") ctx.slider_fill = true;

@@ -22,7 +22,8 @@
 //   UiRect to the value.
 // - An Animator state's effect: "hide" hides the object and its children,
 //   "scale K" scales them about the object, "shake A" jitters them by A units
-//   (on the camera it shakes the view).
+//   (on the camera it shakes the view), "spin D" turns them D degrees a
+//   second and "sway A" turns them back and forth by up to A degrees.
 // - World text is fontSize / 100 units high; canvas text fontSize pixels of
 //   the reference view. With a UiRect the text is aligned and wrapped in it.
 // - A held button is drawn darker, a button that is not interactable faded.

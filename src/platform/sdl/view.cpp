@@ -1,12 +1,19 @@
 #include "platform/sdl/view.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace korvalin {
 
 Affine Affine::after(const Affine& f) const {
     return {a * f.a + c * f.b, b * f.a + d * f.b, a * f.c + c * f.d, b * f.c + d * f.d,
             a * f.tx + c * f.ty + tx, b * f.tx + d * f.ty + ty};
+}
+
+Affine Affine::rotate_about(Vec2 pivot, float degrees) {
+    const float r = degrees * kDegToRad;
+    const float c = std::cos(r), s = std::sin(r);
+    return {c, s, -s, c, pivot.x - c * pivot.x + s * pivot.y, pivot.y - s * pivot.x - c * pivot.y};
 }
 
 Letterbox::Letterbox(int width, int height) : width_(std::max(width, 1)), height_(std::max(height, 1)) {

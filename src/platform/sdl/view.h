@@ -19,6 +19,8 @@ struct Affine {
     Affine after(const Affine& first) const;
     static Affine translate(Vec2 t) { return {1, 0, 0, 1, t.x, t.y}; }
     static Affine scale_about(Vec2 pivot, float k) { return {k, 0, 0, k, pivot.x * (1 - k), pivot.y * (1 - k)}; }
+    // Counter-clockwise by `degrees` about `pivot` (y up).
+    static Affine rotate_about(Vec2 pivot, float degrees);
 };
 
 struct PixelRect {
