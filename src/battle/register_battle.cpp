@@ -1,3 +1,4 @@
+#include "battle/autoplay.h"
 #include "battle/bullet.h"
 #include "battle/destroy_component.h"
 #include "battle/destroy_component_gegner.h"
@@ -184,6 +185,7 @@ void register_level_flow(TypeRegistry& types) {
         .field("Audio", &Levels::Audio)
         .op("LoadLevel", &Levels::LoadLevel);
     types.add<ViewLevel>().field("Level", &ViewLevel::Level);
+    types.add<Autoplay>().field("Target", &Autoplay::Target);
 }
 
 // The player's tower: its six slots.

@@ -4,6 +4,8 @@
 
 #include <random>
 
+#include "shell/level_scenes.h"
+
 namespace korvalin {
 
 std::filesystem::path find_assets(const std::filesystem::path& given) {
@@ -31,6 +33,7 @@ Game::Game(const std::filesystem::path& assets, const std::filesystem::path& sav
     };
     config.seed = seed;
     engine_ = std::make_unique<Engine>(std::move(config));
+    install_level_scenes(engine_->assets());
     store_ = std::make_unique<SaveStore>(save_dir.empty() ? default_save_dir() : save_dir, engine_->log());
     engine_->set_store(store_.get());
 }

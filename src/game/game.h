@@ -19,6 +19,8 @@ struct GameOptions {
     std::uint64_t frames = 0;
     std::uint64_t seed = 0;
     std::string scene;
+    bool autoplay = false;  // play one level headless by itself and print the outcome
+    int level = 1;          // the level an autoplay run plays
 };
 
 // Registers every component type of the game's own.
@@ -45,6 +47,10 @@ private:
 // code. It runs the frames of an engine whose first scene is loaded and
 // returns the exit code.
 using WindowLoop = std::function<int(Engine& engine)>;
+
+// Plays `options.level` with the tower in the store, the player's side driven
+// by the autoplay; prints one line: won or lost, stars, seconds of game time.
+int run_autoplay(const GameOptions& options);
 
 // Loads the first scene and runs the frames: in the window when one is given
 // and the options are not headless, else headless at 60 frames a second.

@@ -1,0 +1,73 @@
+#include "battle/autoplay.h"
+
+#include <fmt/format.h>
+
+#include "battle/level_tuerme.h"
+#include "battle/level_win_lose.h"
+#include "platform/core/engine.h"
+#include "shell/scene_names.h"
+
+namespace korvalin {
+
+namespace {
+constexpr std::string_view kEnemyTower = "TurmGegner";
+constexpr int kEnemyFloors = 5;
+constexpr float kFrame = 1.0f / 60.0f;
+}  // namespace
+
+std::string Autoplay::lowest_enemy_floor(const World& world) {
+    const GameObject* tower = world.find(kEnemyTower);
+    if (!tower) return {};
+    // The enemy floors are named from the bottom up.
+    for (int n = 1; n <= kEnemyFloors; ++n) {
+        const std::string name = "GegnerTurm" + std::to_string(n);
+        if (const GameObject* floor = tower->find_child(name); floor && floor->active_in_hierarchy() && !floor->destroy_pending())
+            return name;
+    }
+    return {};
+}
+
+void Autoplay::Update() {
+    Target = lowest_enemy_floor(world());
+    if (Target.empty()) return;
+    world().for_each([this](GameObject& o) {
+        if (!o.active_in_hierarchy()) return;
+        auto* slot = o.get<LevelTuerme>();
+        if (!slot || slot->Waffe <= 0 || !slot->Tower) return;
+        // A floor still firing at a standing floor keeps at it; the slot
+        // itself stops when its target falls or is renamed.
+        if (slot->Ja) return;
+        slot->Auswaehlen();
+        slot->GegnerTurm(Target);
+    });
+}
+
+LevelOutcome play_level(Engine& engine, int number, double limit) {
+    engine.set_time_scale(1);
+    engine.scenes().load_now(scenes::Level(number));
+    GameObject& driver = engine.create_object("Autoplay");
+    engine.add_component<Autoplay>(driver);
+
+    const double start = engine.time().game;
+    LevelOutcome outcome;
+    while (engine.time().game - start < limit) {
+        engine.frame(kFrame);
+        engine.world().for_each([&outcome](GameObject& o) {
+            const auto* sensor = o.get<LevelWinLose>();
+            if (!sensor || !sensor->ended() || outcome.ended) return;
+            outcome.ended = true;
+            outcome.won = sensor->Gegner;
+            outcome.stars = sensor->Gegner ? sensor->SternInt : 0;
+        });
+        if (outcome.ended) break;
+    }
+    outcome.seconds = engine.time().game - start;
+    return outcome;
+}
+
+std::string describe(const LevelOutcome& outcome) {
+    const char* result = !outcome.ended ? "unfinished" : outcome.won ? "won" : "lost";
+    return fmt::format("{}, {} stars, {:.1f} s", result, outcome.stars, outcome.seconds);
+}
+
+}  // namespace korvalin

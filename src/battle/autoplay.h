@@ -1,0 +1,40 @@
+#pragma once
+// Plays the player's side of a level: every floor with a weapon that is not
+// shooting is selected and given the lowest standing enemy floor as target,
+// so the tower works the enemy tower down from the bottom and retargets
+// whenever a target falls. Used by the headless autoplay run and by tests.
+#include <string>
+
+#include "platform/core/component.h"
+
+namespace korvalin {
+
+class Engine;
+
+class Autoplay : public Component {
+public:
+    static constexpr std::string_view kTypeName = "Autoplay";
+
+    std::string Target;  // the enemy floor the tower fires at now
+
+    void Update() override;
+
+    // The lowest enemy floor still standing ("GegnerTurm1" first), or "".
+    static std::string lowest_enemy_floor(const World& world);
+};
+
+struct LevelOutcome {
+    bool ended = false;  // a top piece reached a sensor within the time allowed
+    bool won = false;
+    int stars = 0;
+    double seconds = 0;  // game time from the level's start to its end
+};
+
+// Loads level `number`, lets an Autoplay drive the player's tower and runs
+// frames of 1/60 s until the level ends or `limit` seconds of game time pass.
+LevelOutcome play_level(Engine& engine, int number, double limit);
+
+// "won, 3 stars, 41.2 s" or "lost, 0 stars, 63.0 s".
+std::string describe(const LevelOutcome& outcome);
+
+}  // namespace korvalin

@@ -1,0 +1,37 @@
+#pragma once
+// The fifty levels are made from one level template and a table of level
+// data, not stored as fifty scene files:
+//   levels/level_template.json  a scene with every part a level shares; texts
+//                               "$Level", "$Zeit", "$LevelCoins", "$Level50" and
+//                               "$HasNext" (a level follows) stand for the row's
+//                               values, and "{level}" inside a text for the
+//                               level's number
+//   levels/levels.json          the enemy tower's building blocks and one row
+//                               per level: enemy floors with their hit points
+//                               and gunners, the star time, coins per star,
+//                               the enemy's item settings
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace korvalin {
+
+class AssetLibrary;
+
+inline constexpr const char* kLevelTemplateFile = "levels/level_template.json";
+inline constexpr const char* kLevelTableFile = "levels/levels.json";
+
+// The level number of a scene name "Level" + digits, if it is one.
+std::optional<int> level_number(const std::string& scene_name);
+
+// The scene of level `number` from the template and the table, or nothing
+// when the table has no such row. Throws LoadError on a malformed table.
+std::optional<nlohmann::json> build_level_scene(const nlohmann::json& level_template, const nlohmann::json& table,
+                                                int number);
+
+// Lets `assets` make "Level1".."LevelN" on demand. The two files are read on
+// the first request; data folders without them (test fixtures) get no levels.
+void install_level_scenes(AssetLibrary& assets);
+
+}  // namespace korvalin
