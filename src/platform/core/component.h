@@ -71,6 +71,7 @@ private:
     const TypeInfo* type_ = nullptr;
     bool started_ = false;
     bool awoken_ = false;
+    bool used_routines_ = false;  // lets destruction skip the routine and timer lists
 };
 
 namespace detail {

@@ -50,31 +50,42 @@ void Engine::frame(float real_seconds) {
 }
 
 void Engine::run_starts() {
-    // Components created during these Starts wait for the next frame.
-    std::vector<std::pair<ObjectRef, Component*>> batch;
-    batch.swap(pending_start_);
-    std::vector<std::pair<ObjectRef, Component*>> later;
-    for (auto& [ref, c] : batch) {
-        GameObject* o = ref.get();
+    // Compacted in place: a component on an inactive object waits here until
+    // its object is first active. Components added by these Starts are
+    // appended past `n` and wait for the next frame.
+    const std::size_t n = pending_start_.size();
+    std::size_t keep = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto entry = pending_start_[i];
+        GameObject* o = entry.first.get();
         if (!o) continue;
         if (!o->active_in_hierarchy()) {
-            later.push_back({ref, c});  // starts when its object is first active
+            pending_start_[keep++] = entry;
             continue;
         }
+        Component* c = entry.second;
         c->started_ = true;
+        if (c->type().has_update) updatables_.push_back({entry.first, c});
         guarded(*c, "Start", [c] { c->Start(); });
     }
-    pending_start_.insert(pending_start_.end(), later.begin(), later.end());
+    pending_start_.erase(pending_start_.begin() + static_cast<std::ptrdiff_t>(keep),
+                         pending_start_.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
 void Engine::run_updates() {
-    world_.for_each([this](GameObject& o) {
-        if (!o.active_in_hierarchy()) return;
-        for (std::size_t i = 0; i < o.components_.size(); ++i) {
-            Component* c = o.components_[i].get();
-            if (c->started_) guarded(*c, "Update", [c] { c->Update(); });
+    // Only components with an Update of their own are visited, in the order they started.
+    const std::size_t n = updatables_.size();
+    bool any_gone = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        auto& [ref, c] = updatables_[i];
+        GameObject* o = ref.get();
+        if (!o) {
+            any_gone = true;
+            continue;
         }
-    });
+        if (o->active_in_hierarchy()) guarded(*c, "Update", [c] { c->Update(); });
+    }
+    if (any_gone) std::erase_if(updatables_, [](const auto& u) { return !u.first; });
 }
 
 void Engine::report(Component& c, const char* hook, const std::string& what) {
@@ -106,6 +117,7 @@ void Engine::build(const ObjectSpec& spec, GameObject* parent, std::vector<std::
     GameObject& o = world_.create(spec.name, parent);
     o.tag_ = spec.tag;
     o.active_ = spec.active;
+    o.hierarchy_active_ = spec.active && (!parent || parent->active_in_hierarchy());
     o.survives_ = spec.survive && !parent;
     o.local_ = spec.transform;
     made.push_back({&spec, &o});
@@ -212,7 +224,8 @@ bool Engine::invoke(const Binding& b) {
 }
 
 void Engine::on_deactivated(GameObject& object) {
-    for (auto& c : object.components_) routines_.stop_all(c.get());
+    for (auto& c : object.components_)
+        if (c->used_routines_) routines_.stop_all(c.get());
     physics_->end_contacts(object);
 }
 
@@ -220,8 +233,10 @@ void Engine::on_destroying(GameObject& object) {
     for (auto& c : object.components_) {
         Component* comp = c.get();
         if (comp->awoken_) guarded(*comp, "OnDestroy", [comp] { comp->OnDestroy(); });
-        routines_.stop_all(comp);
-        timers_.cancel_all(comp);
+        if (comp->used_routines_) {
+            routines_.stop_all(comp);
+            timers_.cancel_all(comp);
+        }
     }
     physics_->remove(object);
     std::erase_if(pending_start_, [&object](const auto& p) { return p.first.id() == object.id(); });

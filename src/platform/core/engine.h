@@ -111,6 +111,7 @@ private:
     SceneManager scenes_;
     SaveStore* store_ = nullptr;
     std::vector<std::pair<ObjectRef, Component*>> pending_start_;
+    std::vector<std::pair<ObjectRef, Component*>> updatables_;  // started components with an Update
 
     Component& attach(GameObject& object, std::unique_ptr<Component> component, const TypeInfo* type);
     void build(const ObjectSpec& spec, GameObject* parent, std::vector<std::pair<const ObjectSpec*, GameObject*>>& made,

@@ -11,16 +11,20 @@ namespace korvalin {
 GameObject::GameObject(World& world, ObjectId id, std::string name) : world_(&world), id_(id), name_(std::move(name)) {}
 GameObject::~GameObject() = default;
 
-bool GameObject::active_in_hierarchy() const {
-    for (const GameObject* o = this; o; o = o->parent())
-        if (!o->active_) return false;
-    return true;
+void GameObject::refresh_hierarchy_active() {
+    const GameObject* p = parent();
+    const bool now = active_ && (!p || p->hierarchy_active_);
+    if (now == hierarchy_active_) return;
+    hierarchy_active_ = now;
+    for (const auto& c : children_)
+        if (GameObject* child = c.get()) child->refresh_hierarchy_active();
 }
 
 void GameObject::set_active(bool active) {
     if (active == active_) return;
     const bool was_active = active_in_hierarchy();
     active_ = active;
+    refresh_hierarchy_active();
     if (was_active && !active) world_->notify_deactivated(*this);
 }
 
@@ -79,10 +83,13 @@ void GameObject::set_parent(GameObject* new_parent) {
         siblings.erase(std::remove_if(siblings.begin(), siblings.end(), [this](const ObjectRef& r) { return r.id() == id_; }),
                        siblings.end());
     }
+    const bool was_active = active_in_hierarchy();
     parent_ = new_parent ? new_parent->id_ : ObjectId{};
     if (new_parent) new_parent->children_.push_back(ref());
     set_position(world_position);
     set_rotation(world_rotation);
+    refresh_hierarchy_active();
+    if (was_active && !active_in_hierarchy()) world_->notify_deactivated(*this);
 }
 
 GameObject* GameObject::find_child(std::string_view path) const {

@@ -38,7 +38,7 @@ public:
     bool compare_tag(std::string_view tag) const { return tag_ == tag; }
 
     bool active_self() const { return active_; }
-    bool active_in_hierarchy() const;
+    bool active_in_hierarchy() const { return hierarchy_active_; }
     // Deactivating ends the contacts and routines of the whole subtree;
     // reactivating starts neither again.
     void set_active(bool active);
@@ -83,12 +83,15 @@ private:
     std::string name_;
     std::string tag_;
     bool active_ = true;
+    bool hierarchy_active_ = true;  // active_ of this object and all its parents, kept up to date
     bool survives_ = false;
     bool destroy_pending_ = false;
     Transform local_;
     ObjectId parent_;
     std::vector<ObjectRef> children_;
     std::vector<std::unique_ptr<Component>> components_;
+
+    void refresh_hierarchy_active();
 };
 
 }  // namespace korvalin

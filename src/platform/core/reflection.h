@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -48,6 +49,7 @@ struct TypeInfo {
     std::string name;
     std::type_index type{typeid(void)};
     std::function<std::unique_ptr<Component>()> create;
+    bool has_update = true;  // false when the type keeps Component's empty Update
     std::vector<FieldInfo> fields;
     std::vector<OperationInfo> operations;
     // A check of the type's own on loaded data (a required template or
@@ -164,6 +166,8 @@ TypeRegistry::Builder<C> TypeRegistry::add() {
     info->name = std::string(C::kTypeName);
     info->type = std::type_index(typeid(C));
     info->create = [] { return std::make_unique<C>(); };
+    // &C::Update names Component's own member unless C (or a base of it) overrides it.
+    info->has_update = !std::is_same_v<decltype(&C::Update), void (Component::*)()>;
     TypeInfo* raw = info.get();
     types_.push_back(std::move(info));
     index(raw);

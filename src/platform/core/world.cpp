@@ -35,6 +35,7 @@ GameObject& World::create(std::string name, GameObject* parent) {
     if (parent) {
         o.parent_ = parent->id();
         parent->children_.push_back(o.ref());
+        o.hierarchy_active_ = parent->hierarchy_active_;
     }
     return o;
 }
