@@ -283,7 +283,8 @@ void LevelTuerme::check_slot() {
 
     GameObject* above = world().find(floor_name(ID + 1));
     if (!above) {
-        show_marker(false);
+        // The selection went with the floor.
+        Abwählen();
         return;
     }
     take_over(*above);
@@ -314,7 +315,7 @@ void LevelTuerme::take_over(GameObject& floor) {
 
     const Vec3 at = floor.position();
     floor.set_position({at.x, at.y, at.z - kShiftDepthStep});
-    show_marker(false);
+    Abwählen();  // a selection of the floor that was here ends with it
     TurmUpgrade = material_from_tag(Tag);
     Tuerme = ID;
     ItemsGegner::Tuerme = ID;

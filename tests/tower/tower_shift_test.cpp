@@ -147,17 +147,23 @@ TEST_F(TowerShift, ASlotThatWasShootingItselfFiresOncePerIntervalAfterTheShift) 
 TEST_F(TowerShift, TheTopFloorFallingTakesNothingOverAndHidesItsMarker) {
     store().WriteInt(keys::Etagen, 2);
     store().WriteInt(keys::Upgrade(2), 4);
+    store().WriteInt(keys::Waffe(2), 5);
     load();
     run_for(0.5);
     GameObject* first = floor(1);
     GameObject* second = floor(2);
     tap_floor(2);
     ASSERT_TRUE(slot(2).AuswaehlenObj[4]->active_self());
+    ASSERT_TRUE(slot(2).Auswahlbool);
     const float top_y = top_piece()->position().y;
 
     world().destroy(*floor(3));
     run_for(0.2);
     EXPECT_FALSE(slot(2).AuswaehlenObj[4]->active_self());
+    // The selection went with the floor: a tap on an enemy floor fires nothing.
+    EXPECT_FALSE(slot(2).Auswahlbool);
+    tap_enemy(1);
+    EXPECT_TRUE(shots().empty());
     EXPECT_EQ(floor(1), first);
     EXPECT_EQ(floor(2), second);
     EXPECT_EQ(floor(3), nullptr);
@@ -165,7 +171,7 @@ TEST_F(TowerShift, TheTopFloorFallingTakesNothingOverAndHidesItsMarker) {
     EXPECT_EQ(slot(1).Tower.get(), second);
     EXPECT_TRUE(slot(0).Auswahl);
     EXPECT_TRUE(slot(1).Auswahl);
-    EXPECT_EQ(store().ReadInt(keys::WaffeS(2)), 0);
+    EXPECT_EQ(store().ReadInt(keys::WaffeS(2)), 5);
     EXPECT_EQ(slot(2).Tuerme, 2);
 
     // The top piece drops onto the floor below.
