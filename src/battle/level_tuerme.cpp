@@ -276,6 +276,7 @@ void LevelTuerme::check_slot() {
     // The floor is gone, or its name now belongs to the floor that dropped
     // into its place. Whatever this slot was firing ends here: the floor it
     // takes over fires from this slot through one new routine only.
+    const bool was_shooting = Ja;
     Ja = false;
     stop_routine(co);
     stop_routine(aim_in_);
@@ -287,17 +288,17 @@ void LevelTuerme::check_slot() {
         Abwählen();
         return;
     }
-    take_over(*above);
+    take_over(*above, was_shooting);
 }
 
-void LevelTuerme::take_over(GameObject& floor) {
+void LevelTuerme::take_over(GameObject& floor, bool was_shooting) {
     SaveStore& saves = store();
     Auswahl = false;
     const GameObject* material = floor.find_child(kMaterialChild);
     Tag = material ? material->tag() : std::string{};
     Tower = &floor;
     floor.set_name(floor_name(ID));
-    Ja2 = Ja;
+    Ja2 = was_shooting;
 
     const std::string shooting_above = keys::Schiessen(ID + 1);
     if (saves.Exists(shooting_above)) {

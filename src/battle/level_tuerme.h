@@ -76,7 +76,7 @@ public:
     float Shoottime = 1;                 // seconds between shots
     RoutineHandle co;                    // the running shooting routine
     std::string name2;                   // name of the targeted enemy floor
-    bool Ja2 = false;                    // the shooting state as a shift found it
+    bool Ja2 = false;                    // this slot was shooting when its floor went
     std::vector<TemplateRef> Particle;   // muzzle flashes, entry kind - 1
     int Blitz = 0;                       // currents touching the slot
     float Shoottime2 = 0;                // the interval in force before the first current
@@ -110,7 +110,7 @@ private:
     void build_floor();
     void place_top_piece();
     void check_slot();
-    void take_over(GameObject& floor);
+    void take_over(GameObject& floor, bool was_shooting);
 
     GameObject* enemy_floor(const std::string& name) const;
     bool target_holds() const;

@@ -61,6 +61,7 @@ TEST_F(TowerShift, TheFloorAboveTakesTheGroundsPlaceTurnsForASecondAndFiresOnAtI
     EXPECT_EQ(ItemsGegner::Tuerme, 0);
     EXPECT_EQ(ground.Waffe, 1);
     EXPECT_TRUE(ground.Ja);
+    EXPECT_FALSE(ground.Ja2);  // the ground floor itself was not shooting
     EXPECT_EQ(ground.Target.get(), enemy(2));
     EXPECT_EQ(ground.name2, "GegnerTurm2");
     EXPECT_FLOAT_EQ(moving->position().z, depth_before - 0.1f);
@@ -123,6 +124,7 @@ TEST_F(TowerShift, ASlotThatWasShootingItselfFiresOncePerIntervalAfterTheShift) 
 
     LevelTuerme& ground = slot(0);
     EXPECT_TRUE(ground.Ja);
+    EXPECT_TRUE(ground.Ja2);
     EXPECT_EQ(ground.Target.get(), enemy(3));
     EXPECT_EQ(ground.Waffe, 2);
     run_for(1.5);
