@@ -102,15 +102,16 @@ public:
         std::istringstream in(text);
         std::string token;
         int steps = 0;
-        std::optional<std::size_t> open;  // the note a "-" extends
+        constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+        std::size_t open = kNone;  // the note a "-" extends
         while (in >> token) {
             if (token == "|") continue;
             const double at = steps * step;
             ++steps;
             if (token == ".") {
-                open.reset();
+                open = kNone;
             } else if (token == "-") {
-                if (open) out[*open].length += step;
+                if (open != kNone) out[open].length += step;
             } else {
                 const float f = token == "x" ? hit_freq : frequency(json(token), "pattern note");
                 out.push_back(SynthNote{at, step, f, f * glide, 1});
