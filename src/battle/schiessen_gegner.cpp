@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "battle/tags.h"
+#include "battle/weapon_slowdown.h"
 #include "platform/core/engine.h"
 #include "platform/core/object_spec.h"
 #include "progress/keys.h"
@@ -165,24 +166,11 @@ void SchießenGegner::Start_() {
 // --- freeze and current contacts ---
 
 void SchießenGegner::OnTriggerEnter(GameObject& other) {
-    if (other.compare_tag(tags::Freeze)) Shootbool = false;
-    if (other.compare_tag(tags::Current)) {
-        if (Blitz == 0) Shoottime2 = Shoottime;
-        Shoottime *= kCurrentSlowdown;
-        Blitz += 1;
-    }
+    WeaponSlowdown(Shootbool, Shoottime, Shoottime2, Blitz).contact_begins(other);
 }
 
 void SchießenGegner::OnTriggerExit(GameObject& other) {
-    // One flag: the end of any freeze contact unfreezes.
-    if (other.compare_tag(tags::Freeze)) Shootbool = true;
-    if (other.compare_tag(tags::Current)) {
-        Blitz -= 1;
-        if (Blitz == 0) {
-            Shoottime = Shoottime2;
-            Shoottime2 = 0;
-        }
-    }
+    WeaponSlowdown(Shootbool, Shoottime, Shoottime2, Blitz).contact_ends(other);
 }
 
 std::optional<std::string> SchießenGegner::validate(const ComponentSpec& spec) {
