@@ -38,8 +38,14 @@ private:
 
 class FlowTest : public ::testing::Test {
 protected:
-    explicit FlowTest(const std::filesystem::path& assets = KORVALIN_FLOW_FIXTURES)
-        : game_(std::make_unique<Game>(assets, folder_.path(), 7)) {}
+    explicit FlowTest(std::filesystem::path assets = KORVALIN_FLOW_FIXTURES)
+        : assets_(std::move(assets)), game_(std::make_unique<Game>(assets_, folder_.path(), 7)) {}
+
+    // The app closed and started again on the same save file.
+    void relaunch() {
+        game_.reset();
+        game_ = std::make_unique<Game>(assets_, folder_.path(), 7);
+    }
 
     Engine& engine() { return game_->engine(); }
     SaveStore& store() { return game_->store(); }
@@ -77,6 +83,7 @@ protected:
     void load(const std::string& scene) { engine().scenes().load_now(scene); }
 
 private:
+    std::filesystem::path assets_;
     TempFolder folder_;
     std::unique_ptr<Game> game_;
 };

@@ -1,0 +1,168 @@
+// The game's own scenes: launch, menu, the level map, the simple screens and
+// a first level played by the autoplay, from a fresh save.
+#include "battle/autoplay.h"
+#include "battle/level_win_lose.h"
+#include "battle/levels.h"
+#include "flow/flow_fixture.h"
+#include "platform/media/audio_source.h"
+#include "platform/media/controls.h"
+#include "progress/keys.h"
+#include "shell/scene_names.h"
+
+namespace korvalin::test {
+namespace {
+
+class GameFlowTest : public FlowTest {
+protected:
+    GameFlowTest() : FlowTest(KORVALIN_GAME_ASSETS) {}
+
+    void launch() {
+        engine().services().clock.set(LocalDateTime{2025, 3, 15, 10, 0, 0});
+        load("1.Szene");
+    }
+    // A player's tap on a button of the running scene.
+    void press(const std::string& path) {
+        GameObject* o = engine().world().find(path);
+        ASSERT_NE(o, nullptr) << path;
+        ASSERT_NE(o->get<Button>(), nullptr) << path;
+        o->get<Button>()->Press();
+    }
+    const std::string& scene() { return engine().scenes().active_name(); }
+    AudioSource& menu_music() { return component<AudioSource>("Music"); }
+};
+
+TEST_F(GameFlowTest, TheLaunchSceneShowsForTheSplashThenTheMenuWithWhatsNewOnTheFirstLaunchOnly) {
+    launch();
+    run_for(1.6);
+    EXPECT_EQ(scene(), "1.Szene");
+    run_for(0.1);
+    EXPECT_EQ(scene(), "Hauptmenue");
+    frames(1);
+    EXPECT_TRUE(find("Canvas/WhatsNewPanel").active_self());
+    EXPECT_TRUE(menu_music().isPlaying());
+    press("Canvas/WhatsNewPanel/Ok");
+    EXPECT_FALSE(find("Canvas/WhatsNewPanel").active_self());
+
+    relaunch();
+    launch();
+    run_for(1.7);
+    ASSERT_EQ(scene(), "Hauptmenue");
+    frames(1);
+    EXPECT_FALSE(find("Canvas/WhatsNewPanel").active_self());
+}
+
+TEST_F(GameFlowTest, AFreshSaveGoesThroughTheMenuIntoLevelOneWinsItAndOpensLevelTwo) {
+    launch();
+    run_for(1.7);
+    ASSERT_EQ(scene(), "Hauptmenue");
+    frames(1);
+    EXPECT_EQ(store().ReadInt(keys::Coin), 100);  // the first-run grant
+    EXPECT_TRUE(component<Levels>("Canvas/Map/Level2").locked());
+    press("Canvas/Map/Level1");
+    frames(1);
+    ASSERT_EQ(scene(), "Level1");
+
+    add<Autoplay>(make("Autoplay"));
+    const LevelWinLose& win = component<LevelWinLose>("Sieg");
+    for (int i = 0; i < 60 * 120 && !win.ended(); ++i) frames(1);
+    ASSERT_TRUE(win.ended()) << "level 1 was not won within two minutes";
+    EXPECT_FALSE(component<LevelWinLose>("Niederlage").ended());
+    EXPECT_TRUE(find("Canvas/WinPanel").active_self());
+    const int stars = win.SternInt;
+    EXPECT_EQ(store().ReadInt(keys::Level), 1);
+    EXPECT_EQ(store().ReadInt(keys::Stars(1)), stars);
+    EXPECT_EQ(store().ReadInt(keys::Star), stars);
+    EXPECT_EQ(store().ReadInt(keys::Coin), 100 + 10 * stars);
+
+    run_for(3);
+    EXPECT_EQ(engine().time_scale(), 0.0f);  // frozen behind the win panel
+    press("Canvas/WinPanel/Menu");
+    frames(2);
+    ASSERT_EQ(scene(), "Hauptmenue");
+    EXPECT_EQ(engine().time_scale(), 1.0f);
+    EXPECT_FALSE(component<Levels>("Canvas/Map/Level2").locked());
+    EXPECT_TRUE(component<Levels>("Canvas/Map/Level3").locked());
+    EXPECT_EQ(component<Levels>("Canvas/Map/Level1").StarsInt, stars);
+}
+
+TEST_F(GameFlowTest, TheMenuButtonsOpenTheirScreensAndEachScreenLeadsBack) {
+    struct Case {
+        const char* button;
+        const char* scene;
+    };
+    const Case cases[] = {{"Canvas/Menu/Builder", "Builder"}, {"Canvas/Menu/Online", "Lobby"}, {"Canvas/Menu/Settings", "Einstellung"}};
+    launch();
+    run_for(1.7);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scene);
+        const unsigned starts = menu_music().plays();
+        press(c.button);
+        frames(1);
+        ASSERT_EQ(scene(), c.scene);
+        run_for(1);
+        press("Canvas/Board/Back");
+        frames(1);
+        ASSERT_EQ(scene(), "Hauptmenue");
+        // The menu music ran on through the screen, without a restart.
+        EXPECT_TRUE(menu_music().isPlaying());
+        EXPECT_EQ(menu_music().plays(), starts);
+    }
+    load("Game");
+    press("Canvas/Board/Back");
+    frames(1);
+    EXPECT_EQ(scene(), "Hauptmenue");
+}
+
+TEST_F(GameFlowTest, TheBackKeyQuitsFromTheMenu) {
+    launch();
+    run_for(1.7);
+    frames(2);
+    EXPECT_FALSE(engine().services().app.quit_requested());
+    engine().services().input.press_back();
+    frames(1);
+    EXPECT_TRUE(engine().services().app.quit_requested());
+}
+
+TEST_F(GameFlowTest, TheLevelMapOfTheMenuFollowsTheHighestLevelWon) {
+    store().WriteInt(keys::Level, 4);
+    load("Hauptmenue");
+    frames(1);
+    for (int id = 1; id <= scenes::LevelCount; ++id) {
+        const Levels& button = component<Levels>("Canvas/Map/Level" + std::to_string(id));
+        EXPECT_EQ(button.locked(), id > 5) << id;
+    }
+    store().WriteInt(keys::Level, 10);
+    load("Hauptmenue");
+    frames(1);
+    EXPECT_FLOAT_EQ(find("Canvas/Map").local().position.y, 3506.281f - 750 + 70);
+}
+
+TEST_F(GameFlowTest, PausingALevelFromItsButtonAndLeavingToTheMenu) {
+    store().WriteFloat(keys::Volume, 0.8f);
+    load("Level3");
+    run_for(1);
+    press("Canvas/PauseButton");
+    run_for(1);
+    EXPECT_EQ(engine().time_scale(), 0.0f);
+    EXPECT_FLOAT_EQ(engine().services().app.master_volume(), 0.1f);
+    press("Canvas/PausePanel/Menu");
+    frames(1);
+    EXPECT_EQ(scene(), "Hauptmenue");
+    EXPECT_EQ(engine().time_scale(), 1.0f);
+    EXPECT_FLOAT_EQ(engine().services().app.master_volume(), 0.8f);
+}
+
+// A fresh save's tower, the ground floor with weapon kind 1, wins the first levels.
+TEST_F(GameFlowTest, AFreshSavesTowerWinsLevelsOneAndTwo) {
+    for (int level : {1, 2}) {
+        SCOPED_TRACE(level);
+        const LevelOutcome outcome = play_level(engine(), level, 180);
+        EXPECT_TRUE(outcome.ended);
+        EXPECT_TRUE(outcome.won);
+        EXPECT_GE(outcome.stars, 1);
+    }
+    EXPECT_EQ(store().ReadInt(keys::Level), 2);
+}
+
+}  // namespace
+}  // namespace korvalin::test
