@@ -1,8 +1,53 @@
 #include "platform/sdl/frame_drawer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace korvalin::sdl {
+
+namespace {
+
+constexpr float kLargeRectArea = 64 * 64;  // pixels; smaller rectangles stay in the triangle batch
+
+bool same(const DrawVertex& a, const DrawVertex& b) { return a.position == b.position && a.color == b.color; }
+
+bool axis_aligned(Vec2 a, Vec2 b) { return std::abs(a.x - b.x) < 1e-3f || std::abs(a.y - b.y) < 1e-3f; }
+
+// Two triangles (a, b, c) and (a, c, d) of one colour that make an upright
+// rectangle: the software renderer fills those far faster as a rectangle.
+std::optional<SDL_FRect> large_rect(const DrawVertex* t) {
+    if (!same(t[0], t[3]) || !same(t[2], t[4])) return std::nullopt;
+    const Color c = t[0].color;
+    if (!(t[1].color == c && t[2].color == c && t[5].color == c)) return std::nullopt;
+    const Vec2 a = t[0].position, b = t[1].position, cc = t[2].position, d = t[5].position;
+    if (!axis_aligned(a, b) || !axis_aligned(b, cc) || !axis_aligned(cc, d) || !axis_aligned(d, a)) return std::nullopt;
+    const float x0 = std::min({a.x, b.x, cc.x, d.x}), x1 = std::max({a.x, b.x, cc.x, d.x});
+    const float y0 = std::min({a.y, b.y, cc.y, d.y}), y1 = std::max({a.y, b.y, cc.y, d.y});
+    if ((x1 - x0) * (y1 - y0) < kLargeRectArea) return std::nullopt;
+    return SDL_FRect{x0, y0, x1 - x0, y1 - y0};
+}
+
+}  // namespace
+
+void FrameDrawer::draw_triangles(std::size_t first, std::size_t count, const PaintedFrame& frame) {
+    std::size_t run = first;  // start of the triangles not yet drawn
+    const std::size_t end = first + count;
+    auto flush = [&](std::size_t upto) {
+        if (upto > run) SDL_RenderGeometry(renderer_, nullptr, vertices_.data() + run, static_cast<int>(upto - run), nullptr, 0);
+    };
+    for (std::size_t i = first; i + 6 <= end; i += 3) {
+        const auto rect = large_rect(frame.vertices.data() + i);
+        if (!rect) continue;
+        flush(i);
+        const Color c = frame.vertices[i].color;
+        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+        SDL_RenderFillRectF(renderer_, &*rect);
+        i += 3;
+        run = i + 3;
+    }
+    flush(end);
+}
 
 void FrameDrawer::draw(const PaintedFrame& frame) {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -23,7 +68,7 @@ void FrameDrawer::draw(const PaintedFrame& frame) {
         if (c.kind == DrawCommand::Kind::Text) {
             text_.draw(frame.texts[c.first]);
         } else if (c.count >= 3) {
-            SDL_RenderGeometry(renderer_, nullptr, vertices_.data() + c.first, static_cast<int>(c.count), nullptr, 0);
+            draw_triangles(c.first, c.count, frame);
         }
     }
     SDL_RenderSetClipRect(renderer_, nullptr);

@@ -19,6 +19,8 @@ private:
     SDL_Renderer* renderer_;
     TextRenderer& text_;
     std::vector<SDL_Vertex> vertices_;
+
+    void draw_triangles(std::size_t first, std::size_t count, const PaintedFrame& frame);
 };
 
 }  // namespace korvalin::sdl
