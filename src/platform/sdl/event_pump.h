@@ -14,7 +14,8 @@ namespace korvalin::sdl {
 
 class EventPump {
 public:
-    EventPump(const Window& window, InputRouter& router) : window_(window), router_(router) {}
+    // Text input starts off: on a phone it would raise the on-screen keyboard.
+    EventPump(const Window& window, InputRouter& router) : window_(window), router_(router) { SDL_StopTextInput(); }
     // Handles every waiting event; false once the window was closed.
     bool poll();
 
