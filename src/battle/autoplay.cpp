@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+
 #include "battle/level_tuerme.h"
 #include "battle/level_win_lose.h"
 #include "platform/core/engine.h"
@@ -10,6 +12,8 @@
 namespace korvalin {
 
 namespace {
+float distance(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
 constexpr std::string_view kEnemyTower = "TurmGegner";
 constexpr int kEnemyFloors = 5;
 constexpr float kFrame = 1.0f / 60.0f;
@@ -34,11 +38,25 @@ void Autoplay::Update() {
         if (!o.active_in_hierarchy()) return;
         auto* slot = o.get<LevelTuerme>();
         if (!slot || slot->Waffe <= 0 || !slot->Tower) return;
-        // A floor still firing at a standing floor keeps at it; the slot
+        if (slot->ID < 0 || slot->ID >= static_cast<int>(aimed_at_.size())) return;
+        std::optional<Vec3>& aimed = aimed_at_[static_cast<std::size_t>(slot->ID)];
+        // A floor firing at a target where it aimed keeps at it; the slot
         // itself stops when its target falls or is renamed.
-        if (slot->Ja) return;
+        const GameObject* target = slot->Target.get();
+        std::optional<Vec3>& seen = seen_at_[static_cast<std::size_t>(slot->ID)];
+        if (slot->Ja && target && aimed) {
+            const Vec3 now = target->position();
+            const bool moved = distance(now, *aimed) >= kMovedTarget;
+            // Re-aim once the target has come to rest, not on its way down.
+            const bool resting = seen && distance(now, *seen) < kResting;
+            seen = now;
+            if (!moved || !resting) return;
+        }
+        if (!slot->Auswahl) return;  // settling after a shift: it takes no target yet
         slot->Auswaehlen();
         slot->GegnerTurm(Target);
+        if (slot->Ja && slot->Target) aimed = slot->Target->position();
+        else aimed.reset();
     });
 }
 

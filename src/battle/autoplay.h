@@ -2,7 +2,11 @@
 // Plays the player's side of a level: every floor with a weapon that is not
 // shooting is selected and given the lowest standing enemy floor as target,
 // so the tower works the enemy tower down from the bottom and retargets
-// whenever a target falls. Used by the headless autoplay run and by tests.
+// whenever a target falls. A weapon aims once, when it gets its target, so a
+// target that has dropped down the enemy tower is given again to re-aim.
+// Used by the headless autoplay run and by tests.
+#include <array>
+#include <optional>
 #include <string>
 
 #include "platform/core/component.h"
@@ -15,12 +19,19 @@ class Autoplay : public Component {
 public:
     static constexpr std::string_view kTypeName = "Autoplay";
 
+    static constexpr float kMovedTarget = 0.3f;  // world units a target may drop before the weapon re-aims
+    static constexpr float kResting = 0.01f;     // less than this in a frame: the target has come to rest
+
     std::string Target;  // the enemy floor the tower fires at now
 
     void Update() override;
 
     // The lowest enemy floor still standing ("GegnerTurm1" first), or "".
     static std::string lowest_enemy_floor(const World& world);
+
+private:
+    std::array<std::optional<Vec3>, 6> aimed_at_;  // per slot: where its target stood when it aimed
+    std::array<std::optional<Vec3>, 6> seen_at_;   // per slot: where its target stood last frame
 };
 
 struct LevelOutcome {
