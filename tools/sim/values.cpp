@@ -147,9 +147,11 @@ std::string format_value(const Value& value) {
         std::string operator()(const std::vector<std::string>& l) const { return list(l, quoted); }
         std::string operator()(const std::vector<Binding>& l) const {
             return list(l, [](const Binding& b) {
-                std::string s = object_name(b.target) + " " + b.component + "." + b.operation;
-                if (const auto* f = std::get_if<float>(&b.argument)) s += " " + format_number(*f);
-                if (const auto* t = std::get_if<std::string>(&b.argument)) s += " " + quoted(*t);
+                // Appended piece by piece: GCC 12 at -O3 misreads chained operator+ here (-Wrestrict).
+                std::string s = object_name(b.target);
+                s.append(" ").append(b.component).append(".").append(b.operation);
+                if (const auto* f = std::get_if<float>(&b.argument)) s.append(" ").append(format_number(*f));
+                if (const auto* t = std::get_if<std::string>(&b.argument)) s.append(" ").append(quoted(*t));
                 return s;
             });
         }
