@@ -1,5 +1,7 @@
 // The game's own scenes: launch, menu, the level map, the simple screens and
 // a first level played by the autoplay, from a fresh save.
+#include <set>
+
 #include "battle/autoplay.h"
 #include "battle/level_win_lose.h"
 #include "battle/levels.h"
@@ -111,6 +113,25 @@ TEST_F(GameFlowTest, TheMenuButtonsOpenTheirScreensAndEachScreenLeadsBack) {
     press("Canvas/Board/Back");
     frames(1);
     EXPECT_EQ(scene(), "Hauptmenue");
+}
+
+TEST_F(GameFlowTest, EveryLinkButtonOfTheMenuOpensAWebAddress) {
+    const char* buttons[] = {"Canvas/AboutPanel/Privacy",  "Canvas/AboutPanel/Terms", "Canvas/LinksPanel/Twitter",
+                             "Canvas/LinksPanel/Instagram", "Canvas/LinksPanel/Website", "Canvas/LinksPanel/Itch",
+                             "Canvas/LinksPanel/GooglePlay"};
+    load("Hauptmenue");
+    frames(1);
+    std::set<std::string> addresses;
+    for (const char* b : buttons) {
+        SCOPED_TRACE(b);
+        const std::size_t before = engine().services().app.opened_urls().size();
+        press(b);
+        ASSERT_EQ(engine().services().app.opened_urls().size(), before + 1);
+        const std::string& url = engine().services().app.opened_urls().back();
+        EXPECT_EQ(url.rfind("https://", 0), 0u) << url;
+        addresses.insert(url);
+    }
+    EXPECT_EQ(addresses.size(), std::size(buttons)) << "each button opens a page of its own";
 }
 
 TEST_F(GameFlowTest, TheBackKeyQuitsFromTheMenu) {
