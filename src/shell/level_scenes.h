@@ -1,15 +1,21 @@
 #pragma once
 // The fifty levels are made from one level template and a table of level
 // data, not stored as fifty scene files:
-//   levels/level_template.json  a scene with every part a level shares; texts
-//                               "$Level", "$Zeit", "$LevelCoins", "$Level50" and
-//                               "$HasNext" (a level follows) stand for the row's
-//                               values, and "{level}" inside a text for the
-//                               level's number
-//   levels/levels.json          the enemy tower's building blocks and one row
-//                               per level: enemy floors with their hit points
-//                               and gunners, the star time, coins per star,
-//                               the enemy's item settings
+//   levels/level_template.json  a scene with every part a level shares. The
+//       texts "$Level", "$Zeit", "$LevelCoins", "$Level50" and "$HasNext" (a
+//       level follows) stand for the row's values, and "{level}" inside a
+//       text for the level's number.
+//   levels/levels.json
+//       "enemy_tower": the building blocks of the enemy tower: its object in
+//           the template ("tower"), the floor model ("floor") and the gunner
+//           templates ("gunner" + kind), the floor height, where a gunner sits
+//           on its floor ("gunner_at"), children every enemy floor gets
+//           ("floor_children"), and the top piece ("top", "top_at": its place
+//           on a tower without floors).
+//       "levels": one row per level: "level", "Zeit" (seconds for three
+//           stars), "LevelCoins" (coins per star), "Level50", "floors" (1 to
+//           5, bottom first: "Leben", "Modell", and "gunner": "kind",
+//           "Shoottime", "Laser"), and "items", the enemy's item settings.
 #include <optional>
 #include <string>
 
