@@ -64,7 +64,9 @@ void PersistentMusic::start_battle_music() {
 
 Routine PersistentMusic::BattleMusic() {
     co_await wait(kBattleMusicDelay);
-    if (Audio2) start_or_resume(*Audio2);
+    // Back in a menu within the second, the menu music is on again and the
+    // battle music is no longer wanted.
+    if (Ja == 1 && Audio2) start_or_resume(*Audio2);
 }
 
 }  // namespace korvalin

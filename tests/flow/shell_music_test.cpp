@@ -53,6 +53,19 @@ TEST_F(MusicTest, AfterTheTutorialBattleMusicStartsOneSecondIntoALevel) {
     EXPECT_EQ(manager().Ja, 0);
 }
 
+TEST_F(MusicTest, LeavingALevelWithinTheFirstSecondStartsNoBattleMusicInTheMenu) {
+    store().WriteBool(keys::Tutorial, true);
+    launch();
+    load("Level1");
+    frames(1);
+    run_for(0.5);
+    load("Hauptmenue");
+    frames(1);
+    run_for(1);
+    EXPECT_TRUE(menu_music().isPlaying());
+    EXPECT_EQ(battle_music().state, "stopped");
+}
+
 TEST_F(MusicTest, TheTutorialFlagIsReadOnlyWhenTheManagerIsCreated) {
     launch();
     store().WriteBool(keys::Tutorial, true);
