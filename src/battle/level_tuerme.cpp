@@ -300,11 +300,17 @@ void LevelTuerme::take_over(GameObject& floor, bool was_shooting) {
     floor.set_name(floor_name(ID));
     Ja2 = was_shooting;
 
+    // The floor's shooting state and target come down with it. A floor that
+    // was never given a target has neither key, and then neither may this
+    // slot keep those of the floor that went: a later shift would pass them
+    // on and set a floor firing that the player never aimed.
     const std::string shooting_above = keys::Schiessen(ID + 1);
     if (saves.Exists(shooting_above)) {
         Ja = saves.ReadBool(shooting_above);
         saves.WriteBool(keys::Schiessen(ID), Ja);
         saves.Erase(shooting_above, SaveStore::kDefaultFile);
+    } else if (saves.Exists(keys::Schiessen(ID))) {
+        saves.Erase(keys::Schiessen(ID), SaveStore::kDefaultFile);
     }
     const std::string target_above = keys::Name(ID + 1);
     if (saves.Exists(target_above)) {
@@ -312,6 +318,8 @@ void LevelTuerme::take_over(GameObject& floor, bool was_shooting) {
         Target = enemy_floor(name2);
         saves.WriteText(keys::Name(ID), name2);
         saves.Erase(target_above, SaveStore::kDefaultFile);
+    } else if (saves.Exists(keys::Name(ID))) {
+        saves.Erase(keys::Name(ID), SaveStore::kDefaultFile);
     }
 
     const Vec3 at = floor.position();

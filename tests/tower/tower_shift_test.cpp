@@ -245,6 +245,44 @@ TEST_F(TowerShift, AShiftClimbsTheTowerOneSlotAtATimeWithTheLaserBeamFollowing) 
     EXPECT_GE(from_second, 1);
 }
 
+TEST_F(TowerShift, AFloorNeverGivenATargetTakesNoOldTargetAlongWhenItMovesDown) {
+    store().WriteInt(keys::Etagen, 2);
+    store().WriteInt(keys::Waffe(1), 2);
+    store().WriteInt(keys::Waffe(2), 3);
+    load();
+    run_for(0.5);
+    // The second floor shoots; the third is never given a target.
+    tap_floor(1);
+    tap_enemy(2);
+    run_for(0.2);  // its routine waits: the slot's check sees the floor go first
+    ASSERT_EQ(shots().size(), 1u);
+    GameObject* third = floor(3);
+    knock_down(2, third, 1);
+
+    // Slot 1 now holds a floor that is not shooting and aims at nothing, in
+    // memory and in its scratch keys alike.
+    EXPECT_FALSE(slot(1).Ja);
+    EXPECT_FALSE(store().Exists(keys::Schiessen(1)) && store().ReadBool(keys::Schiessen(1)));
+    EXPECT_FALSE(store().Exists(keys::Name(1)));
+    EXPECT_EQ(store().ReadInt(keys::WaffeS(1)), 3);
+
+    // The ground floor goes too: the third floor drops to the ground and stays quiet.
+    run_for(1.5);
+    const double before = now();
+    knock_down(1, third, 0);
+    EXPECT_FALSE(slot(0).Ja);
+    EXPECT_FALSE(store().Exists(keys::Schiessen(0)) && store().ReadBool(keys::Schiessen(0)));
+    run_for(3);
+    EXPECT_TRUE(shots_since(before).empty());
+
+    // Given a target of its own, it fires at once.
+    run_for(0.5);  // past the selection block
+    tap_floor(0);
+    tap_enemy(1);
+    EXPECT_TRUE(slot(0).Ja);
+    EXPECT_EQ(shots_since(before).size(), 1u);
+}
+
 struct TagCase {
     std::string name;
     std::string tag;
