@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
     app.add_option("--frames", options.frames, "Stop after this many frames (0: run until quit)");
     app.add_option("--seed", options.seed, "Seed of the random numbers");
     app.add_option("--scene", options.scene, "Scene to start in (default: the launch scene)");
-    app.add_flag("--autoplay", options.autoplay, "Play one level by itself (with --headless) and print the outcome");
+    app.add_flag("--autoplay", options.autoplay, "Play one level by itself: with --headless print the outcome, else watch it");
     app.add_option("--level", options.level, "The level an autoplay run plays")->check(CLI::PositiveNumber);
     app.add_option("--window", window_size, "Size of the window, WIDTHxHEIGHT (default 1280x720)");
     app.add_flag("--fullscreen", window.fullscreen, "Fill the screen");
@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        if (options.autoplay) return korvalin::run_autoplay(options);
+        if (options.autoplay && options.headless) return korvalin::run_autoplay(options);
         if (options.headless) return korvalin::run_game(options);
         // The window system starts first, so a machine without a display hears so at once.
         korvalin::sdl::VideoSession video;

@@ -4,7 +4,9 @@
 
 #include <random>
 
+#include "battle/autoplay.h"
 #include "shell/level_scenes.h"
+#include "shell/scene_names.h"
 
 namespace korvalin {
 
@@ -43,12 +45,15 @@ int run_game(const GameOptions& options, const WindowLoop& window) {
     Game game(find_assets(options.assets), options.save_dir, seed);
     Engine& engine = game.engine();
     const auto& order = engine.assets().scene_order();
-    const std::string first = !options.scene.empty() ? options.scene : order.empty() ? std::string{} : order.front();
+    std::string first = !options.scene.empty() ? options.scene : order.empty() ? std::string{} : order.front();
+    if (options.autoplay && options.scene.empty()) first = scenes::Level(options.level);
     if (first.empty()) {
         engine.log().error("no scenes: the data folder has no scenes/index.json");
         return 1;
     }
     engine.scenes().load_now(first);
+    // Watching the autoplay: it drives the player's side of the level.
+    if (options.autoplay) engine.add_component<Autoplay>(engine.create_object("Autoplay"));
     if (window && !options.headless) return window(engine);
     constexpr float kFrame = 1.0f / 60.0f;
     for (std::uint64_t n = 0; options.frames == 0 || n < options.frames; ++n) {
