@@ -1,25 +1,14 @@
 #pragma once
-// Lets a new weapon model replace the old one at the same place: armed 0.1 s
-// after creation, the model removes itself when a weapon model touches it. The
-// old model, already armed, goes; the new one ignores the old.
-#include <string_view>
-
-#include "platform/core/component.h"
+// A weapon model that a newer weapon model (tag "Waffe") replaces.
+#include "battle/model_replacement.h"
+#include "battle/tags.h"
 
 namespace korvalin {
 
-class DestroyWeapon : public Component {
+class DestroyWeapon : public ModelReplacement {
 public:
     static constexpr std::string_view kTypeName = "DestroyWeapon";
-    static constexpr double kArmDelay = 0.1;
-
-    int Ja = 0;  // 1 once armed
-
-    void Awake() override;
-    void OnTriggerEnter(GameObject& other) override;
-
-private:
-    Routine Arm();
+    DestroyWeapon() : ModelReplacement(tags::Waffe) {}
 };
 
 }  // namespace korvalin

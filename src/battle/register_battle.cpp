@@ -76,8 +76,8 @@ void register_shots(TypeRegistry& types) {
         .field("Audio", &DestroySaved::Audio)
         .field("plus", &DestroySaved::plus)
         .field("mal", &DestroySaved::mal);
-    types.add<DestroyTurm>().field("Ja", &DestroyTurm::Ja);
-    types.add<DestroyWeapon>().field("Ja", &DestroyWeapon::Ja);
+    types.add<DestroyTurm>().field("Ja", static_cast<int DestroyTurm::*>(&DestroyTurm::Ja));
+    types.add<DestroyWeapon>().field("Ja", static_cast<int DestroyWeapon::*>(&DestroyWeapon::Ja));
 }
 
 // The enemy tower's gunners.
