@@ -85,7 +85,7 @@ LevelOutcome play_level(Engine& engine, int number, double limit) {
 
 std::string describe(const LevelOutcome& outcome) {
     const char* result = !outcome.ended ? "unfinished" : outcome.won ? "won" : "lost";
-    return fmt::format("{}, {} stars, {:.1f} s", result, outcome.stars, outcome.seconds);
+    return fmt::format("{}, {} {}, {:.1f} s", result, outcome.stars, outcome.stars == 1 ? "star" : "stars", outcome.seconds);
 }
 
 }  // namespace korvalin
