@@ -13,44 +13,17 @@
 
 #include "battle/health.h"
 #include "game/game.h"
+#include "support/scratch_saves.h"
 #include "platform/physics/physics.h"
 
 namespace korvalin::test {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-// Names a parameterised case after its `name` member.
-struct CaseName {
-    template <class P>
-    std::string operator()(const ::testing::TestParamInfo<P>& p) const {
-        return p.param.name;
-    }
-};
-
-class ScratchSaves {
-public:
-    ScratchSaves() {
-        static std::atomic<int> counter{0};
-        path_ = std::filesystem::temp_directory_path() /
-                ("korvalin-health-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-    }
-    ~ScratchSaves() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    ScratchSaves(const ScratchSaves&) = delete;
-    ScratchSaves& operator=(const ScratchSaves&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 class HealthFixture : public ::testing::Test {
 protected:
-    ScratchSaves saves;
+    ScratchSaves saves{"korvalin-health"};
     Game game{KORVALIN_BATTLE_FIXTURES "/assets", saves.path(), 7};
 
     HealthFixture() {

@@ -18,6 +18,7 @@
 
 #include "battle/level_tuerme.h"
 #include "game/game.h"
+#include "support/scratch_saves.h"
 #include "platform/core/object_spec.h"
 #include "platform/media/controls.h"
 #include "platform/physics/physics.h"
@@ -29,34 +30,6 @@ constexpr float kFrame = 1.0f / 60.0f;
 constexpr float kSlotStep = 3.45f;  // the fixture tower's slot spacing
 constexpr Vec2 kSlot0{-12, -8};
 
-// Names a parameterised case after its `name` member.
-struct CaseName {
-    template <class P>
-    std::string operator()(const ::testing::TestParamInfo<P>& p) const {
-        return p.param.name;
-    }
-};
-
-class ScratchSaves {
-public:
-    ScratchSaves() {
-        static std::atomic<int> counter{0};
-        path_ = std::filesystem::temp_directory_path() /
-                ("korvalin-tower-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-    }
-    ~ScratchSaves() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    ScratchSaves(const ScratchSaves&) = delete;
-    ScratchSaves& operator=(const ScratchSaves&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 // One projectile or flash as it was first seen: when and where.
 struct Seen {
@@ -67,7 +40,7 @@ struct Seen {
 
 class TowerFixture : public ::testing::Test {
 protected:
-    ScratchSaves saves;
+    ScratchSaves saves{"korvalin-tower"};
     Game game{KORVALIN_GAME_ASSETS, saves.path(), 11};
 
     TowerFixture() { engine().log().set_echo(false); }
