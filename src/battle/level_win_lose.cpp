@@ -86,7 +86,9 @@ void LevelWinLose::win() {
 
 Routine LevelWinLose::EndWait() {
     co_await wait(kEndWait);
-    if (!Level50) engine().set_time_scale(0);
+    // An end panel button pressed in this same frame is already taking the
+    // player to another scene: the freeze must not land there.
+    if (!Level50 && !engine().scenes().loading()) engine().set_time_scale(0);
 }
 
 void LevelWinLose::NextLevel() {

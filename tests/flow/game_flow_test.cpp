@@ -8,6 +8,7 @@
 #include "flow/flow_fixture.h"
 #include "platform/media/audio_source.h"
 #include "platform/media/controls.h"
+#include "platform/physics/physics.h"
 #include "progress/keys.h"
 #include "shell/scene_names.h"
 
@@ -171,6 +172,38 @@ TEST_F(GameFlowTest, PausingALevelFromItsButtonAndLeavingToTheMenu) {
     EXPECT_EQ(scene(), "Hauptmenue");
     EXPECT_EQ(engine().time_scale(), 1.0f);
     EXPECT_FLOAT_EQ(engine().services().app.master_volume(), 0.8f);
+}
+
+// The end panel's buttons pressed in the very frame the freeze comes due:
+// the scene they lead to must not start frozen.
+TEST_F(GameFlowTest, LeavingFromTheEndPanelAsTheFreezeFallsDueKeepsTheNextSceneRunning) {
+    struct Case {
+        const char* what;
+        const char* sensor;
+        const char* top_tag;
+        const char* button;
+        const char* scene;
+    };
+    const Case cases[] = {
+        {"won, to the menu", "Sieg", "BossTower", "Canvas/WinPanel/Menu", "Hauptmenue"},
+        {"lost, to the menu", "Niederlage", "BossTower2", "Canvas/LosePanel/Menu", "Hauptmenue"},
+        {"lost, again", "Niederlage", "BossTower2", "Canvas/LosePanel/Retry", "Level1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine().set_time_scale(1);
+        load("Level1");
+        frames(1);
+        GameObject* top = engine().world().find_with_tag(c.top_tag);
+        ASSERT_NE(top, nullptr);
+        engine().physics().force_begin(find(c.sensor), *top);
+        run_for(2.5 - 1.0 / 60);  // the freeze is due in the next frame
+        ASSERT_EQ(engine().time_scale(), 1.0f);
+        press(c.button);
+        frames(2);
+        EXPECT_EQ(scene(), c.scene);
+        EXPECT_EQ(engine().time_scale(), 1.0f);
+    }
 }
 
 // A fresh save's tower, the ground floor with weapon kind 1, wins the first levels.
