@@ -15,8 +15,8 @@ void PauseLevel::Pause() {
     play_if_set(Audio);
     if (anim) anim->SetBool(kShownParameter, true);
     engine().services().app.set_master_volume(kPausedVolume);
-    stop_routine(freeze_);
-    freeze_ = start_routine(Freeze());
+    // A second press while the panel slides in keeps the first one's freeze.
+    if (!routine_running(freeze_)) freeze_ = start_routine(Freeze());
 }
 
 Routine PauseLevel::Freeze() {

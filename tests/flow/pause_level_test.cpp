@@ -44,6 +44,22 @@ TEST_F(PauseTest, PauseTurnsTheSoundDownAtOnceAndFreezesHalfASecondLater) {
     EXPECT_EQ(engine().time_scale(), 0.0f);
 }
 
+// A second press while the panel slides in does not put the freeze off.
+TEST_F(PauseTest, ASecondPauseBeforeTheFreezeKeepsTheFirstPressesTime) {
+    build();
+    level_pause->Pause();
+    run_for(0.3);
+    level_pause->Pause();
+    EXPECT_EQ(pause_sound->plays(), 2u);
+    run_for(0.15);
+    EXPECT_EQ(engine().time_scale(), 1.0f);
+    run_for(0.05);  // half a second after the first press
+    EXPECT_EQ(engine().time_scale(), 0.0f);
+    level_pause->Resume();
+    run_for(1);
+    EXPECT_EQ(engine().time_scale(), 1.0f);
+}
+
 TEST_F(PauseTest, ResumeRestoresTheSavedVolumeAndTime) {
     store().WriteFloat(keys::Volume, 0.6f);
     build();
