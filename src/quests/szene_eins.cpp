@@ -20,9 +20,10 @@ void SzeneEins::count_streak(int day, int month) {
     seed_int(s, keys::Month2, month);
     Day2 = s.ReadInt(keys::Day2);
     read_into(s, keys::DaysInARow, DaysInARow);
-    // Only the day of the month is compared; the first of a month always
-    // counts as the next day, whatever day came before.
-    if (day == Day2 + 1 || day == 1) {
+    // Only the day of the month is compared; the first of a month counts as
+    // the next day, whatever day came before. A first already counted (this
+    // start is the same day again) does not count twice.
+    if (day == Day2 + 1 || (day == 1 && Day2 != 1)) {
         s.WriteInt(keys::Day2, day);
         s.WriteInt(keys::Month2, month);
         DaysInARow = saturating_add(DaysInARow, 1);

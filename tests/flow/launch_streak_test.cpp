@@ -38,6 +38,8 @@ TEST_F(StreakTest, CountsConsecutiveDaysByTheDayOfTheMonth) {
         {"the first of a month", 20, 3, 2, 4, 1, 1, 4, 3},
         {"an earlier day in a later month", 25, 3, 4, 4, 10, 25, 3, 4},
         {"the same day again", 16, 3, 1, 3, 16, 16, 3, 1},
+        {"the first of a month again", 1, 4, 3, 4, 1, 1, 4, 3},
+        {"first start on the first of a month", {}, {}, {}, 5, 1, 1, 5, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
