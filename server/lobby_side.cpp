@@ -34,14 +34,30 @@ void LobbySide::remove_room(RoomId id) {
     changed();
 }
 
+bool LobbySide::interval_passed(PeerId peer, TimeMs now) const {
+    auto it = last_sent_.find(peer);
+    return it == last_sent_.end() || now - it->second >= interval_;
+}
+
 void LobbySide::join(PeerId peer, TimeMs now) {
     outbox_.send(peer, Delivery::Reliable, wire::encode(wire::ServerMessage{wire::LobbyJoined{}}));
+    if (!interval_passed(peer, now)) {
+        // Owed a list: tick() sends it once the interval is up.
+        members_[peer] = 0;
+        return;
+    }
     outbox_.send(peer, Delivery::Reliable, list_packet());
     ++stats_.room_list_updates_sent;
-    members_[peer] = Member{version_, now};
+    members_[peer] = version_;
+    last_sent_[peer] = now;
 }
 
 void LobbySide::leave(PeerId peer) { members_.erase(peer); }
+
+void LobbySide::forget(PeerId peer) {
+    members_.erase(peer);
+    last_sent_.erase(peer);
+}
 
 wire::RoomList LobbySide::current_list() const {
     wire::RoomList list;
@@ -67,10 +83,10 @@ void LobbySide::tick(TimeMs now) {
     // lists prompt without doing it on every turn of the loop.
     next_scan_ = now + std::max<TimeMs>(1, interval_ / 10);
     due_.clear();
-    for (auto& [peer, member] : members_) {
-        if (member.seen_version == version_ || now - member.last_sent < interval_) continue;
-        member.seen_version = version_;
-        member.last_sent = now;
+    for (auto& [peer, seen_version] : members_) {
+        if (seen_version == version_ || !interval_passed(peer, now)) continue;
+        seen_version = version_;
+        last_sent_[peer] = now;
         due_.push_back(peer);
     }
     if (due_.empty()) return;

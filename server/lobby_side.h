@@ -34,9 +34,14 @@ public:
     void remove_room(RoomId id);
     std::size_t room_count() const { return entries_.size(); }
 
-    // Members of the default lobby. A member gets the list at once on joining.
+    // Members of the default lobby. A member gets the list on joining: at
+    // once, unless the connection had one less than an interval ago (it
+    // left and came back, or asked again), then as soon as the interval is
+    // up. Leaving and rejoining never earns more lists than staying.
     void join(PeerId peer, TimeMs now);
     void leave(PeerId peer);
+    // The connection is gone: its list timing is forgotten too.
+    void forget(PeerId peer);
     bool is_member(PeerId peer) const { return members_.contains(peer); }
     std::size_t member_count() const { return members_.size(); }
 
@@ -47,11 +52,8 @@ public:
     wire::RoomList current_list() const;
 
 private:
-    struct Member {
-        std::uint64_t seen_version = 0;
-        TimeMs last_sent = 0;
-    };
     const std::vector<std::uint8_t>& list_packet();
+    bool interval_passed(PeerId peer, TimeMs now) const;
     void changed() { ++version_; }
 
     Outbox& outbox_;
@@ -59,7 +61,11 @@ private:
     TimeMs interval_;
     std::map<RoomId, DirectoryEntry> entries_;  // room ids grow: this is creation order
     std::unordered_map<std::string, RoomId> by_name_;
-    std::unordered_map<PeerId, Member> members_;
+    // Member -> the list version it was last sent (0: none since joining).
+    std::unordered_map<PeerId, std::uint64_t> members_;
+    // When each connection was last sent a list, kept while it is out of
+    // the lobby (in a room, say) so that rejoining cannot skip the interval.
+    std::unordered_map<PeerId, TimeMs> last_sent_;
     std::uint64_t version_ = 1;
     std::uint64_t packet_version_ = 0;
     std::vector<std::uint8_t> packet_;

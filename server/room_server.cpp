@@ -51,7 +51,7 @@ void RoomServer::on_disconnect(PeerId peer, TimeMs) {
     Session* s = find(peer);
     if (!s) return;
     leave_current_room(*s);
-    lobby_.leave(peer);
+    lobby_.forget(peer);
     sessions_.erase(peer);
     stats_.sessions = sessions_.size();
     stats_.lobby_members = lobby_.member_count();

@@ -2,6 +2,7 @@
 // moves: room list coalescing, actor numbers, ownership, limits, timeouts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,15 +20,17 @@ using net::RefusalReason;
 
 class RecordingOutbox final : public Outbox {
 public:
+    explicit RecordingOutbox(const TimeMs& clock) : clock_(clock) {}
     struct Sent {
         PeerId peer;
         Delivery delivery;
         wire::ServerMessage message;
+        TimeMs at;
     };
     void send(PeerId peer, Delivery delivery, std::span<const std::uint8_t> packet) override {
         auto decoded = wire::decode_server(packet);
         ASSERT_TRUE(decoded) << decoded.error.detail;
-        sent.push_back({peer, delivery, *decoded.message});
+        sent.push_back({peer, delivery, *decoded.message, clock_});
     }
     void send_to_many(std::span<const PeerId> peers, Delivery delivery, std::span<const std::uint8_t> packet) override {
         for (PeerId p : peers) send(p, delivery, packet);
@@ -43,11 +46,33 @@ public:
                 if (const T* m = std::get_if<T>(&s.message)) out.push_back(*m);
         return out;
     }
+    // When each message of one kind went to the peer.
+    template <class T>
+    std::vector<TimeMs> times_to(PeerId peer) const {
+        std::vector<TimeMs> out;
+        for (const auto& s : sent)
+            if (s.peer == peer && std::holds_alternative<T>(s.message)) out.push_back(s.at);
+        return out;
+    }
 
     std::vector<Sent> sent;
     std::map<PeerId, DisconnectReason> closed;
     std::vector<PeerId> resets;
+
+private:
+    const TimeMs& clock_;
 };
+
+// The most of the given times that fall within any one second.
+std::size_t most_in_one_second(const std::vector<TimeMs>& times) {
+    std::size_t most = 0;
+    for (std::size_t first = 0; first < times.size(); ++first) {
+        std::size_t count = 0;
+        for (std::size_t i = first; i < times.size() && times[i] < times[first] + 1000; ++i) ++count;
+        most = std::max(most, count);
+    }
+    return most;
+}
 
 // Limits out of the way: their own tests below set them.
 ServerConfig generous_config() {
@@ -62,7 +87,7 @@ ServerConfig generous_config() {
 
 class RoomServerTest : public ::testing::Test {
 protected:
-    RoomServerTest() : server_(generous_config(), outbox_, nullptr) {}
+    RoomServerTest() : outbox_(now_), server_(generous_config(), outbox_, nullptr) {}
 
     void connect(PeerId peer, const std::string& version = "0.1") {
         server_.on_connect(peer, "test:" + std::to_string(peer), now_);
@@ -94,10 +119,59 @@ TEST_F(RoomServerTest, RoomListUpdatesAreCoalescedToTenASecond) {
         send(2, wire::LeaveRoom{});
         advance(10);
     }
+    const auto times = outbox_.times_to<wire::RoomList>(1);
+    // One on joining, then at most one per 100 ms (the default interval):
+    // never more than ten in any second, and the list keeps up with the churn.
+    EXPECT_LE(most_in_one_second(times), 10u);
+    EXPECT_GE(times.size(), 18u);
+    for (std::size_t i = 1; i < times.size(); ++i) EXPECT_GE(times[i] - times[i - 1], 100) << "list " << i;
+    // The last list shows the directory as it ended: empty.
+    EXPECT_TRUE(outbox_.to<wire::RoomList>(1).back().rooms.empty());
+}
+
+TEST_F(RoomServerTest, RejoiningTheLobbyDoesNotEarnMoreLists) {
+    connect(1);
+    connect(2);
+    send(1, wire::JoinLobby{});
+    // Rooms change all the time while the member asks for the lobby again
+    // and again, with and without leaving it in between.
+    for (int i = 0; i < 100; ++i) {
+        send(2, wire::CreateRoom{"r" + std::to_string(i), {2, true, true}});
+        send(1, wire::JoinLobby{});
+        send(1, wire::LeaveLobby{});
+        send(1, wire::JoinLobby{});
+        advance(20);
+        send(2, wire::LeaveRoom{});
+    }
+    advance(200);
+    const auto times = outbox_.times_to<wire::RoomList>(1);
+    EXPECT_LE(most_in_one_second(times), 10u);
+    for (std::size_t i = 1; i < times.size(); ++i) EXPECT_GE(times[i] - times[i - 1], 100) << "list " << i;
+    // Every join is still answered, and the member ends with the latest list.
+    EXPECT_EQ(outbox_.to<wire::LobbyJoined>(1).size(), 201u);
+    EXPECT_TRUE(server_.lobby().is_member(1));
+    EXPECT_TRUE(outbox_.to<wire::RoomList>(1).back().rooms.empty());
+}
+
+TEST_F(RoomServerTest, ARejoiningMemberGetsItsListWhenTheIntervalIsUp) {
+    connect(1);
+    connect(2);
+    send(1, wire::JoinLobby{});
+    ASSERT_EQ(outbox_.to<wire::RoomList>(1).size(), 1u);
+    send(1, wire::LeaveLobby{});
+    send(2, wire::CreateRoom{"neu", {2, true, true}});
+    advance(40);
+    send(1, wire::JoinLobby{});
+    EXPECT_EQ(outbox_.to<wire::RoomList>(1).size(), 1u);  // too soon after the first
+    advance(100);
     const auto lists = outbox_.to<wire::RoomList>(1);
-    // One on joining, then at most one per 100 ms (the default interval).
-    EXPECT_LE(lists.size(), 1u + 2000u / 100u);
-    EXPECT_GE(lists.size(), 10u);
+    ASSERT_EQ(lists.size(), 2u);
+    ASSERT_EQ(lists[1].rooms.size(), 1u);
+    EXPECT_EQ(lists[1].rooms[0].name, "neu");
+    // A new connection starts with a clean slate: its first list comes at once.
+    connect(3);
+    send(3, wire::JoinLobby{});
+    EXPECT_EQ(outbox_.to<wire::RoomList>(3).size(), 1u);
 }
 
 TEST_F(RoomServerTest, ListShowsEveryRoomWithFlagsAndDropsRemovedOnes) {
