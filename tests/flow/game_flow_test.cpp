@@ -1,11 +1,14 @@
 // The game's own scenes: launch, menu, the level map, the simple screens and
 // a first level played by the autoplay, from a fresh save.
 #include <set>
+#include <string>
+#include <vector>
 
 #include "battle/autoplay.h"
 #include "battle/level_win_lose.h"
 #include "battle/levels.h"
 #include "flow/flow_fixture.h"
+#include "platform/core/log.h"
 #include "platform/media/audio_source.h"
 #include "platform/media/controls.h"
 #include "platform/physics/physics.h"
@@ -86,6 +89,27 @@ TEST_F(GameFlowTest, AFreshSaveGoesThroughTheMenuIntoLevelOneWinsItAndOpensLevel
     EXPECT_FALSE(component<Levels>("Canvas/Map/Level2").locked());
     EXPECT_TRUE(component<Levels>("Canvas/Map/Level3").locked());
     EXPECT_EQ(component<Levels>("Canvas/Map/Level1").StarsInt, stars);
+}
+
+// Every scene of the build list loads and runs for a moment without a
+// warning or an error in the log.
+TEST_F(GameFlowTest, EverySceneOfTheBuildListLoadsAndRunsWithoutAComplaint) {
+    std::vector<std::string> complaints;
+    engine().log().set_sink([&complaints](LogLevel level, std::string_view text) {
+        if (level != LogLevel::Debug) complaints.emplace_back(text);
+    });
+    const std::vector<std::string> order = engine().assets().scene_order();
+    ASSERT_EQ(order.size(), 6u + scenes::LevelCount);
+    for (const std::string& name : order) {
+        SCOPED_TRACE(name);
+        engine().set_time_scale(1);
+        EXPECT_NO_THROW(load(name));
+        run_for(0.5);
+        EXPECT_EQ(scene(), name);
+        for (const std::string& line : complaints) ADD_FAILURE() << line;
+        complaints.clear();
+    }
+    engine().log().set_sink({});
 }
 
 TEST_F(GameFlowTest, TheMenuButtonsOpenTheirScreensAndEachScreenLeadsBack) {
