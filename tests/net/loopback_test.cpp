@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -228,6 +229,46 @@ TEST_F(Loopback, LobbyMembersSeeTheRoomListChange) {
     EXPECT_EQ(server_.stats().rooms, 0u);
     // A player in a room is not sent lists: it left the lobby.
     EXPECT_TRUE(a.reports.room_lists.empty());
+}
+
+server::ServerConfig busy_lobby() {
+    auto config = test_config();
+    config.room_list_interval_ms = 100;  // the service's default
+    config.limits.rooms_per_minute = 1e6;
+    config.limits.messages_per_second = 1e6;
+    config.limits.message_burst = 1e6;
+    return config;
+}
+
+class LoopbackBusyLobby : public Loopback {
+protected:
+    LoopbackBusyLobby() : Loopback(busy_lobby()) {}
+};
+
+TEST_F(LoopbackBusyLobby, AMemberGetsAtMostTenListsASecondHoweverBusy) {
+    const auto start = std::chrono::steady_clock::now();
+    TestClient& watcher = lobby_client();
+    TestClient& churn = connected_client();
+    // Rooms come and go as fast as the churning client can make them.
+    int rooms_made = 0;
+    const auto churn_until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+    while (std::chrono::steady_clock::now() < churn_until) {
+        churn.client.create_room("Wirbel" + std::to_string(rooms_made), {});
+        ASSERT_TRUE(wait([&] { return churn.client.in_room(); }));
+        churn.client.leave_room();
+        ASSERT_TRUE(wait([&] { return !churn.client.in_room() && churn.client.is_connected_to_master(); }));
+        ++rooms_made;
+    }
+    // The last change reaches the watcher too.
+    ASSERT_TRUE(wait([&] { return !watcher.reports.room_lists.empty() && watcher.reports.room_lists.back().empty(); }));
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    // Lists leave the service at least 100 ms apart, and all of them went out
+    // between the watcher's join and now: n lists need (n - 1) * 100 ms.
+    const auto lists = static_cast<long long>(watcher.reports.room_lists.size());
+    EXPECT_GT(rooms_made, 50);
+    EXPECT_LE(lists, 1 + elapsed / 100) << rooms_made << " rooms in " << elapsed << " ms";
+    EXPECT_GE(lists, 5);  // and the lists did follow the churn
 }
 
 TEST_F(Loopback, MatchMessagesTravelBothWaysReliableAndNot) {
