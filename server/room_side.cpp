@@ -218,6 +218,8 @@ std::optional<Refusal> RoomSide::transfer(RoomId id, int actor, std::uint32_t ob
     if (!room->member(new_owner)) return Refusal{RefusalReason::InvalidArgument, "new owner is not in the room"};
     auto it = room->objects.find(object);
     if (it == room->objects.end()) {
+        // A scene object handed on takes a record like an instantiated one, under the same bound.
+        if (room->objects.size() >= max_objects_) return Refusal{RefusalReason::ServerBusy, "room holds too many objects"};
         room->objects[object] = NetObject{new_owner, false, {}, {}};
     } else {
         it->second.owner = new_owner;

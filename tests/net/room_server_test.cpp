@@ -260,6 +260,36 @@ TEST_F(RoomServerTest, OwnershipAndActorChecksDropAndCount) {
     EXPECT_EQ(outbox_.to<wire::Match>(2).size(), 1u);
 }
 
+TEST(RoomServerObjects, HandingOnSceneObjectsIsBoundedLikeInstantiating) {
+    TimeMs now = 1000;
+    RecordingOutbox outbox(now);
+    ServerConfig config = generous_config();
+    config.max_objects_per_room = 4;
+    RoomServer server(config, outbox, nullptr);
+    for (PeerId p = 1; p <= 2; ++p) {
+        server.on_connect(p, "test", now);
+        server.on_receive(p, 0, wire::encode(wire::Hello{"0.1"}), now);
+    }
+    server.on_receive(1, 0, wire::encode(wire::CreateRoom{"r", {2, true, true}}), now);
+    server.on_receive(2, 0, wire::encode(wire::JoinRoom{"r"}), now);
+    // The master hands scene objects 1, 2, 3, ... to the other player, and to himself.
+    for (std::uint32_t object = 1; object <= 50; ++object)
+        server.on_receive(1, 0, wire::encode(wire::TransferOwnership{object, static_cast<std::uint16_t>(object % 2 == 0 ? 1 : 2)}), now);
+    const Room* room = server.rooms().find(1);
+    ASSERT_NE(room, nullptr);
+    EXPECT_EQ(room->objects.size(), 4u);
+    EXPECT_EQ(room->owner_of(3), 2);
+    EXPECT_EQ(room->owner_of(5), 1);  // not handed on: still the master's
+    const auto refusals = outbox.to<wire::Refused>(1);
+    ASSERT_EQ(refusals.size(), 46u);
+    EXPECT_EQ(refusals[0].operation, net::Operation::TransferOwnership);
+    EXPECT_EQ(refusals[0].reason, RefusalReason::ServerBusy);
+    // An object that has a record can still change hands.
+    server.on_receive(2, 0, wire::encode(wire::TransferOwnership{3, 1}), now);
+    EXPECT_EQ(room->owner_of(3), 1);
+    EXPECT_TRUE(outbox.to<wire::Refused>(2).empty());
+}
+
 TEST_F(RoomServerTest, HandshakeAndIdleTimeoutsCloseTheConnection) {
     server_.on_connect(1, "half-open", now_);  // never says hello
     connect(2);                                // says hello, then nothing
