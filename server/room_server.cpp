@@ -156,9 +156,11 @@ void RoomServer::handle(Session& s, const wire::ClientMessage& message, Delivery
 
 void RoomServer::hello(Session& s, const wire::Hello& m) {
     if (m.game_version != config_.game_version) {
+        // The text is the client's: any bytes at all. Only a printable copy goes into the answer and the log.
+        const std::string theirs = net::printable(m.game_version);
         refuse(s, Operation::Connect, RefusalReason::GameVersionMismatch,
-               "the service plays game version " + config_.game_version + ", this client " + m.game_version);
-        close(s, DisconnectReason::GameVersionMismatch, "game version '" + m.game_version + "'", true);
+               "the service plays game version " + config_.game_version + ", this client " + theirs);
+        close(s, DisconnectReason::GameVersionMismatch, "game version '" + theirs + "'", true);
         return;
     }
     s.phase = Phase::Ready;

@@ -66,5 +66,17 @@ TEST(Names, NicknameRulesAllowEmptyAndTwentyFourCharacters) {
     EXPECT_TRUE(nickname_problem("\xFE"));
 }
 
+TEST(Names, PrintableReplacesControlsAndBrokenBytes) {
+    EXPECT_EQ(printable("0.1"), "0.1");
+    EXPECT_EQ(printable("Burg \xC3\xBC" "ber"), "Burg \xC3\xBC" "ber");
+    EXPECT_EQ(printable("a\nb\x1B[2J"), "a?b?[2J");
+    EXPECT_EQ(printable("\xFF\xC3(\xC2\x85"), "?" "?(?");  // bad byte, cut sequence, U+0085
+    EXPECT_EQ(printable(std::string("x\0y", 3)), "x?y");
+    const std::string noisy = printable("\xE0\x80\xAF\xED\xA0\x80\x7F ok");
+    EXPECT_TRUE(utf8_length(noisy));
+    EXPECT_FALSE(has_control_character(noisy));
+    EXPECT_NE(noisy.find(" ok"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace korvalin::net

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/net/wire/codec.h"
+#include "platform/net/wire/names.h"
 #include "platform/net/wire/protocol_constants.h"
 #include "server/client_limits.h"
 #include "server/room_server.h"
@@ -288,6 +289,25 @@ TEST(RoomServerObjects, HandingOnSceneObjectsIsBoundedLikeInstantiating) {
     server.on_receive(2, 0, wire::encode(wire::TransferOwnership{3, 1}), now);
     EXPECT_EQ(room->owner_of(3), 1);
     EXPECT_TRUE(outbox.to<wire::Refused>(2).empty());
+}
+
+TEST(RoomServerLog, AForeignGameVersionReachesLogAndRefusalOnlyPrintable) {
+    TimeMs now = 1000;
+    RecordingOutbox outbox(now);
+    std::vector<std::string> lines;
+    RoomServer server(generous_config(), outbox,
+                      [&](net::LogSeverity, std::string_view text) { lines.emplace_back(text); });
+    server.on_connect(1, "test", now);
+    server.on_receive(1, 0, wire::encode(wire::Hello{"0.9\n\x1B[2Jok\xFF"}), now);
+    EXPECT_EQ(outbox.closed.at(1), DisconnectReason::GameVersionMismatch);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("game version '0.9?" "?[2Jok?'"), std::string::npos) << lines[0];
+    const auto refusals = outbox.to<wire::Refused>(1);
+    ASSERT_EQ(refusals.size(), 1u);
+    EXPECT_EQ(refusals[0].reason, RefusalReason::GameVersionMismatch);
+    EXPECT_TRUE(net::utf8_length(refusals[0].text));
+    EXPECT_FALSE(net::has_control_character(refusals[0].text)) << refusals[0].text;
+    EXPECT_NE(refusals[0].text.find("0.9?" "?[2Jok?"), std::string::npos);
 }
 
 TEST_F(RoomServerTest, HandshakeAndIdleTimeoutsCloseTheConnection) {

@@ -79,6 +79,25 @@ bool has_control_character(std::string_view text) {
     return false;
 }
 
+std::string printable(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t start = pos;
+        const auto code_point = next_code_point(text, pos);
+        if (!code_point) {
+            out += '?';
+            pos = start + 1;
+        } else if (is_control(*code_point)) {
+            out += '?';
+        } else {
+            out.append(text.substr(start, pos - start));
+        }
+    }
+    return out;
+}
+
 std::optional<std::string> room_name_problem(std::string_view name) {
     if (name.empty()) return std::string("room name is empty");
     return text_problem(name, "room name", kMaxRoomNameChars);

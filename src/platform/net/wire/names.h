@@ -16,6 +16,10 @@ std::optional<std::size_t> utf8_length(std::string_view text);
 // Only meaningful for valid UTF-8.
 bool has_control_character(std::string_view text);
 
+// The text with every byte that is not valid UTF-8, and every control
+// character, replaced by '?': safe to put in a log line or a refusal.
+std::string printable(std::string_view text);
+
 // Empty when the name is acceptable, otherwise why not (for the refusal).
 std::optional<std::string> room_name_problem(std::string_view name);
 // Nicknames may be empty: a player who never typed a name still plays.
