@@ -32,9 +32,16 @@ void PersistentMusic::Update() {
         if (Audio) start_or_resume(*Audio);
         pause_if_set(Audio2);
         Ja = 0;
+        paused_in_battle_ = false;
     } else if (!menu && !Tutorial) {
         // Before the tutorial is done, battle scenes run without menu music.
         pause_if_set(Audio);
+        paused_in_battle_ = true;
+    } else if (menu && paused_in_battle_) {
+        // Back from such a scene no battle music was asked for, so Ja is 0;
+        // the menu music still comes back on the first menu frame.
+        if (Audio) start_or_resume(*Audio);
+        paused_in_battle_ = false;
     }
 }
 

@@ -28,6 +28,7 @@ public:
 
 private:
     bool duplicate_ = false;
+    bool paused_in_battle_ = false;  // a battle scene before the tutorial paused the menu music
     Routine BattleMusic();
     void start_battle_music();
 };

@@ -33,6 +33,31 @@ TEST_F(MusicTest, BeforeTheTutorialALevelPausesTheMenuMusicAndPlaysNoBattleMusic
     EXPECT_EQ(manager().Ja, 0);
 }
 
+// Nothing asks for battle music before the tutorial is done, but the level
+// paused the menu music all the same: the menu brings it back where it was.
+TEST_F(MusicTest, BeforeTheTutorialTheMenuMusicComesBackOnTheFirstMenuFrame) {
+    launch();
+    load("Hauptmenue");
+    run_for(1);
+    const unsigned starts = menu_music().plays();
+    const float at = menu_music().position();
+    load("Level1");
+    run_for(2);
+    ASSERT_EQ(menu_music().state, "paused");
+    load("Hauptmenue");
+    frames(1);
+    EXPECT_TRUE(menu_music().isPlaying());
+    EXPECT_EQ(menu_music().plays(), starts);  // resumed, not started again
+    EXPECT_NEAR(menu_music().position(), at + 1.0f / 60, 0.05f);
+    EXPECT_EQ(battle_music().state, "stopped");
+    EXPECT_EQ(manager().Ja, 0);
+    // And the menu scenes after it keep it going.
+    load("Lobby");
+    run_for(1);
+    EXPECT_TRUE(menu_music().isPlaying());
+    EXPECT_EQ(menu_music().plays(), starts);
+}
+
 TEST_F(MusicTest, AfterTheTutorialBattleMusicStartsOneSecondIntoALevel) {
     store().WriteBool(keys::Tutorial, true);
     launch();
