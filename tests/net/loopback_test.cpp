@@ -199,6 +199,44 @@ TEST_F(Loopback, RefusalsCarryTheirReason) {
     EXPECT_EQ(c.client.room_name(), longest);
 }
 
+std::string repeated(const std::string& letter, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += letter;
+    return out;
+}
+
+TEST_F(Loopback, TheServiceCountsNameLengthsInCharacters) {
+    const std::string castle_a = "\xF0\x9D\x94\xB8";  // U+1D538, four bytes
+    const std::string word = "\xE8\xAA\x9E";          // U+8A9E, three bytes
+    TestClient& c = connected_client();
+    // 33 four-byte letters: 132 bytes, which the client sends; the service says no.
+    c.client.create_room(repeated(castle_a, 33), {});
+    ASSERT_TRUE(wait([&] { return !c.reports.refusals.empty(); }));
+    EXPECT_EQ(c.reports.refusals[0].reason, RefusalReason::InvalidRoomName);
+    EXPECT_NE(c.reports.refusals[0].text.find("33 characters"), std::string::npos) << c.reports.refusals[0].text;
+    EXPECT_FALSE(c.client.in_room());
+    // 32 of them (128 bytes) make a room another player finds by that name.
+    const std::string name = repeated(castle_a, 32);
+    c.client.create_room(name, {});
+    ASSERT_TRUE(wait([&] { return c.client.in_room(); }));
+    EXPECT_EQ(c.client.room_name(), name);
+
+    // Nicknames: the game's layer refuses 25 characters itself, so a raw
+    // client checks the service's own rule.
+    RawClient& raw = raw_in_hello_state();
+    raw.send(wire::SetNickname{repeated(word, 25)});
+    ASSERT_TRUE(wait([&] { return raw.last<wire::Refused>() != nullptr; }));
+    EXPECT_EQ(raw.last<wire::Refused>()->operation, Operation::SetNickname);
+    EXPECT_EQ(raw.last<wire::Refused>()->reason, RefusalReason::InvalidNickname);
+    raw.send(wire::SetNickname{repeated(word, 24)});
+    raw.send(wire::JoinRoom{name});
+    ASSERT_TRUE(wait([&] { return raw.last<wire::RoomJoined>() != nullptr && c.reports.entered.size() == 1; }));
+    EXPECT_EQ(c.reports.entered[0], (Player{2, repeated(word, 24)}));
+    std::size_t refusals = 0;
+    for (const auto& m : raw.received) refusals += std::holds_alternative<wire::Refused>(m) ? 1 : 0;
+    EXPECT_EQ(refusals, 1u);
+}
+
 TEST_F(Loopback, LobbyMembersSeeTheRoomListChange) {
     TestClient& watcher = lobby_client();
     TestClient& a = room_client("Offen");

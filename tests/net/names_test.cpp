@@ -66,6 +66,66 @@ TEST(Names, NicknameRulesAllowEmptyAndTwentyFourCharacters) {
     EXPECT_TRUE(nickname_problem("\xFE"));
 }
 
+std::string repeated(const std::string& letter, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += letter;
+    return out;
+}
+
+// Two-, three- and four-byte letters: ü, 語, 𝔸 (U+1D538).
+const std::string kMultiByteLetters[] = {"\xC3\xBC", "\xE8\xAA\x9E", "\xF0\x9D\x94\xB8"};
+
+TEST(Names, LimitsCountCodePointsNotBytes) {
+    for (const auto& letter : kMultiByteLetters) {
+        EXPECT_FALSE(room_name_problem(repeated(letter, 32))) << letter.size() << "-byte letters";
+        const auto room = room_name_problem(repeated(letter, 33));
+        ASSERT_TRUE(room) << letter.size() << "-byte letters";
+        EXPECT_NE(room->find("33 characters"), std::string::npos) << *room;
+        EXPECT_FALSE(nickname_problem(repeated(letter, 24))) << letter.size() << "-byte letters";
+        const auto nick = nickname_problem(repeated(letter, 25));
+        ASSERT_TRUE(nick) << letter.size() << "-byte letters";
+        EXPECT_NE(nick->find("25 characters"), std::string::npos) << *nick;
+    }
+}
+
+TEST(Names, Utf8BoundariesOfTheValidRange) {
+    struct Case {
+        const char* what;
+        std::string text;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"U+07FF, last two-byte", "\xDF\xBF", true},
+        {"U+007F as two bytes", "\xC1\xBF", false},
+        {"U+FFFF as four bytes", "\xF0\x8F\xBF\xBF", false},
+        {"NUL as four bytes", "\xF0\x80\x80\x80", false},
+        {"U+D7FF, before the surrogates", "\xED\x9F\xBF", true},
+        {"U+DFFF, last surrogate", "\xED\xBF\xBF", false},
+        {"U+E000, after the surrogates", "\xEE\x80\x80", true},
+        {"U+10FFFF, the last code point", "\xF4\x8F\xBF\xBF", true},
+        {"lead byte F5", "\xF5\x80\x80\x80", false},
+        {"five-byte form", "\xF8\x88\x80\x80\x80", false},
+        {"four-byte letter cut short", "\xF0\x9D\x94", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(utf8_length(c.text).has_value(), c.valid) << c.what;
+        EXPECT_EQ(!room_name_problem("x" + c.text), c.valid) << c.what;
+    }
+}
+
+TEST(Names, ControlCharactersAreC0DelAndC1) {
+    const std::string refused[] = {"\x01", "\x1F", "\x7F", "\xC2\x80", "\xC2\x9F"};
+    for (const auto& c : refused) {
+        EXPECT_TRUE(has_control_character("a" + c)) << static_cast<int>(static_cast<unsigned char>(c.back()));
+        EXPECT_TRUE(nickname_problem("a" + c));
+    }
+    // Space, U+00A0 (no-break space) and U+00A1 are printable.
+    for (const std::string ok : {" ", "\xC2\xA0", "\xC2\xA1"}) {
+        EXPECT_FALSE(has_control_character("a" + ok));
+        EXPECT_FALSE(nickname_problem("a" + ok));
+    }
+}
+
 TEST(Names, PrintableReplacesControlsAndBrokenBytes) {
     EXPECT_EQ(printable("0.1"), "0.1");
     EXPECT_EQ(printable("Burg \xC3\xBC" "ber"), "Burg \xC3\xBC" "ber");
