@@ -448,7 +448,11 @@ TEST_F(Loopback, MalformedPacketsCostOnlyTheirSenderTheConnection) {
         DisconnectReason reason;
     };
     const std::vector<Case> cases{
+        {"zero length", {}, 0, DisconnectReason::MalformedPacket},
         {"too short", {1, 2}, 0, DisconnectReason::MalformedPacket},
+        {"header length past the end", {1, 0x08, 0xFF, 0xFF, 2, 'a', 'b'}, 0, DisconnectReason::MalformedPacket},
+        {"object data past the end", packet(1, 0x0B, {1, 0, 0x10, 0, 1, 'T', 0x2C, 0x01, 9, 9}), 0,
+         DisconnectReason::MalformedPacket},
         {"another protocol version", packet(7, 0x02, {}), 0, DisconnectReason::ProtocolVersionMismatch},
         {"length mismatch", {1, 0x05, 9, 0, 1, 'a'}, 0, DisconnectReason::MalformedPacket},
         {"unknown type", packet(1, 0x7E, {}), 0, DisconnectReason::UnknownMessage},
@@ -472,7 +476,7 @@ TEST_F(Loopback, MalformedPacketsCostOnlyTheirSenderTheConnection) {
     EXPECT_EQ(early.reason(), DisconnectReason::ProtocolViolation);
 
     const auto stats = server_.stats();
-    EXPECT_EQ(stats.disconnected_malformed, 4u);
+    EXPECT_EQ(stats.disconnected_malformed, 7u);
     EXPECT_EQ(stats.disconnected_oversized, 1u);
     EXPECT_EQ(stats.disconnected_unknown_message, 1u);
     EXPECT_EQ(stats.disconnected_version_mismatch, 1u);

@@ -110,6 +110,14 @@ TEST(WireCodec, MalformedClientPacketsNameTheirProblem) {
          DisconnectReason::MalformedPacket},
         {"unknown room flag", packet(0x04, {1, 'a', 2, 0x04}), DecodeProblem::BadField, DisconnectReason::MalformedPacket},
         {"bytes after the fields", packet(0x02, {0}), DecodeProblem::TrailingBytes, DisconnectReason::MalformedPacket},
+        {"header length short of the packet", {1, 0x09, 0, 0, 0}, DecodeProblem::LengthMismatch,
+         DisconnectReason::MalformedPacket},
+        {"header length past the end", {1, 0x08, 0xFF, 0xFF, 2, 'a', 'b'}, DecodeProblem::LengthMismatch,
+         DisconnectReason::MalformedPacket},
+        {"object data past the end", packet(0x0B, {1, 0, 0x10, 0, 1, 'T', 0x2C, 0x01, 9, 9}), DecodeProblem::BadField,
+         DisconnectReason::MalformedPacket},
+        {"template name past the end", packet(0x0B, {1, 0, 0x10, 0, 40, 'T'}), DecodeProblem::BadField,
+         DisconnectReason::MalformedPacket},
         {"object data over its limit", packet(0x0B, {1, 0, 0x10, 0, 1, 'T', 0x01, 0x03}), DecodeProblem::BadField,
          DisconnectReason::MalformedPacket},
         {"oversized", packet(0x10, std::vector<std::uint8_t>(kMaxClientPacketBytes, 0)), DecodeProblem::Oversized,
@@ -138,6 +146,25 @@ TEST(WireCodec, RoomListCountCannotPromiseMoreThanThePacketHolds) {
     auto decoded = decode_server(packet(0x44, {0x60, 0xEA}));
     ASSERT_FALSE(decoded);
     EXPECT_EQ(decoded.error.problem, DecodeProblem::BadField);
+}
+
+TEST(WireCodec, ServerCountsAndLengthsPastTheEndAreRefused) {
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"room list count past the end", packet(0x44, {3, 0, 1, 'a', 1, 1, 2})},
+        {"room name past the end", packet(0x44, {1, 0, 60, 'a', 1, 1, 2})},
+        {"player count past the end", packet(0x45, {1, 'a', 1, 1, 0, 1, 0, 2, 3, 0, 200, 1, 0, 0})},
+        {"object data past the end", packet(0x4B, {1, 0, 0x10, 0, 1, 0, 1, 'T', 0xFF, 0x01})},
+        {"refusal text past the end", packet(0x42, {3, 4, 90, 'x'})},
+    };
+    for (const auto& c : cases) {
+        auto decoded = decode_server(c.bytes);
+        ASSERT_FALSE(decoded) << c.what;
+        EXPECT_EQ(decoded.error.problem, DecodeProblem::BadField) << c.what << ": " << decoded.error.detail;
+    }
 }
 
 TEST(WireCodec, RefusalWithUnknownReasonIsMalformed) {
