@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -486,6 +487,75 @@ TEST_F(Loopback, MalformedPacketsCostOnlyTheirSenderTheConnection) {
     TestClient& later = room_client("Ruhig");
     EXPECT_EQ(later.client.local_actor(), 2);
     EXPECT_TRUE(wait([&] { return bystander.client.player_count() == 2; }));
+}
+
+// A stand-in for a broken or hostile service: an ENet host on a free
+// loopback port that sends whatever the test tells it to its one client.
+class FakeService {
+public:
+    FakeService() {
+        ensure_enet_initialized();
+        auto address = resolve_address("127.0.0.1", 0);
+        host_.reset(enet_host_create(&*address, 1, kChannelCount, 0, 0));
+        if (!host_) throw std::runtime_error("fake service did not start");
+        ENetAddress bound{};
+        enet_socket_get_address(host_->socket, &bound);
+        port_ = bound.port;
+    }
+    std::uint16_t port() const { return port_; }
+    ENetPeer* peer() const { return peer_; }
+    void poll() {
+        ENetEvent event;
+        while (enet_host_service(host_.get(), &event, 0) > 0) {
+            if (event.type == ENET_EVENT_TYPE_CONNECT) peer_ = event.peer;
+            if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
+        }
+    }
+    void send(const std::vector<std::uint8_t>& bytes, std::uint8_t channel, enet_uint32 flags) {
+        enet_peer_send(peer_, channel, enet_packet_create(bytes.data(), bytes.size(), flags));
+        enet_host_flush(host_.get());
+    }
+
+private:
+    std::unique_ptr<ENetHost, decltype(&enet_host_destroy)> host_{nullptr, &enet_host_destroy};
+    ENetPeer* peer_ = nullptr;  // belongs to host_
+    std::uint16_t port_ = 0;
+};
+
+TEST(LoopbackFakeService, TheClientDoesNotReassembleWhatNoServicePacketCanBe) {
+    FakeService service;
+    TestClient client(service.port());
+    auto poll = [&] {
+        service.poll();
+        client.client.poll();
+    };
+    client.client.connect("0.1");
+    ASSERT_TRUE(pump_until(poll, [&] { return service.peer() != nullptr; }));
+    service.send(wire::encode(wire::ServerMessage{wire::Welcome{1}}), kReliableChannel, ENET_PACKET_FLAG_RELIABLE);
+    ASSERT_TRUE(pump_until(poll, [&] { return client.reports.connected == 1; }));
+    // Packets of 200 KB, three times what a 16-bit length allows, in
+    // unreliable fragments. Had the client reassembled one, it would have
+    // dropped the connection over a packet that does not decode.
+    for (int i = 0; i < 3; ++i) {
+        service.send(std::vector<std::uint8_t>(200 * 1024, 0x10), kUnreliableChannel,
+                     ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT);
+        pump_until(poll, [] { return false; }, std::chrono::milliseconds(100));
+    }
+    EXPECT_FALSE(pump_until(poll, [&] { return !client.reports.lost.empty(); }, std::chrono::milliseconds(500)));
+    EXPECT_TRUE(client.client.is_connected_to_master());
+
+    // The biggest packet a service can send still arrives: a room list whose
+    // body is one byte short of what the 16-bit length holds.
+    wire::RoomList list;
+    for (int i = 0; i < 254; ++i) list.rooms.push_back({std::string(254, static_cast<char>('a' + i % 26)), true, true, 1, 2});
+    const auto big_list = wire::encode(wire::ServerMessage{list});
+    ASSERT_EQ(big_list.size(), kMaxServerPacketBytes - 1);
+    client.client.join_lobby();
+    service.send(wire::encode(wire::ServerMessage{wire::LobbyJoined{}}), kReliableChannel, ENET_PACKET_FLAG_RELIABLE);
+    service.send(big_list, kReliableChannel, ENET_PACKET_FLAG_RELIABLE);
+    ASSERT_TRUE(pump_until(poll, [&] { return !client.reports.room_lists.empty(); }));
+    EXPECT_EQ(client.reports.room_lists[0].size(), 254u);
+    EXPECT_TRUE(client.reports.lost.empty());
 }
 
 server::ServerConfig tight_limits() {

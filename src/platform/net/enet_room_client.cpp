@@ -14,6 +14,10 @@ namespace {
 // that copy's service.
 constexpr int kMaxAttempts = 3;
 
+// What may wait in ENet's queues between two polls: room lists and a few
+// seconds of match messages, with room to spare for a slow frame.
+constexpr std::size_t kClientWaitingDataLimit = 4 * 1024 * 1024;
+
 std::string embedded_bind_address(const std::string& host) {
     // ENet speaks IPv4: "localhost" and "::1" mean 127.0.0.1.
     return host.rfind("127.", 0) == 0 ? host : std::string("127.0.0.1");
@@ -71,6 +75,10 @@ void EnetRoomClient::start_attempt() {
         log(LogSeverity::Warning, "cannot open a UDP socket for the room service");
         return session_.transport_lost(DisconnectReason::ConnectFailed);
     }
+    // ENet would otherwise reassemble whatever a fragment header announces,
+    // up to 32 MiB: nothing the service sends is bigger than its 16-bit length.
+    host_->maximumPacketSize = kMaxServerPacketBytes;
+    host_->maximumWaitingData = kClientWaitingDataLimit;
     peer_ = enet_host_connect(host_.get(), &*address, kChannelCount, 0);
     if (!peer_) {
         close_transport();
