@@ -39,7 +39,93 @@ INSTANTIATE_TEST_SUITE_P(
                       BadData{"bad_reference", "Probe.other: reference \"Ghost\" resolves to nothing"},
                       BadData{"bad_template", "template \"missing\""},
                       BadData{"bad_json", "not valid JSON"},
-                      BadData{"no_such_scene", "no file scenes/no_such_scene.json"}));
+                      BadData{"no_such_scene", "no file scenes/no_such_scene.json"},
+                      BadData{"bad_not_an_object", "a scene needs an \"objects\" list"},
+                      BadData{"bad_objects_not_a_list", "a scene needs an \"objects\" list"},
+                      BadData{"bad_scene_name", "\"name\" needs a text, not 7"},
+                      BadData{"bad_self_template", "template \"looping\" refers to itself"},
+                      BadData{"bad_template_content", "broken.json: Broken/Part: unknown component \"Nope\""},
+                      BadData{"bad_polygon_two_points", "A: Collider: points: a polygon needs 3 to 8 points, not 2"},
+                      BadData{"bad_polygon_nine_points", "a polygon needs 3 to 8 points, not 9"},
+                      BadData{"bad_polygon_on_a_line", "points lie on one line"},
+                      BadData{"bad_huge_position", "A: \"position\" needs numbers"},
+                      BadData{"bad_number_overflow", "not valid JSON"},
+                      BadData{"bad_int_range", "Probe.value needs a whole number from -2147483648 to 2147483647"},
+                      BadData{"bad_colour_range", "\"Shape.fill\" needs [r, g, b]"},
+                      BadData{"bad_colour_hex", "\"Shape.fill\" needs [r, g, b]"},
+                      BadData{"bad_binding_operation", "Button.onClick: Probe has no operation \"Launch\""},
+                      BadData{"bad_binding_target", "the target of a call is an object path, not 1"},
+                      BadData{"bad_binding_key", "a call has no key \"targte\""},
+                      BadData{"bad_scene_root_reference", "Probe.other: reference \".\" resolves to nothing"},
+                      BadData{"bad_body_type", "A: Body: bodyType is one of dynamic, kinematic, static, not \"floating\""},
+                      BadData{"bad_animator_transition", "\"after\" in \"Idle -> Open when after soon\" needs a number"}));
+
+// A chain of `levels` objects, each the only child of the one before.
+std::string nested_scene(int levels) {
+    std::string text = "{\"objects\": [";
+    for (int i = 0; i < levels; ++i) text += "{\"name\": \"L" + std::to_string(i) + "\", \"children\": [";
+    for (int i = 0; i < levels; ++i) text += "]}";
+    return text + "]}";
+}
+
+TEST(DataLoading, ObjectsNestedTenThousandDeepAreRefusedNotOverflowingTheStack) {
+    Engine engine(probe_config());
+    engine.log().set_echo(false);
+    try {
+        engine.assets().parse_scene(nlohmann::json::parse(nested_scene(10000)), "deep", "deep.json");
+        FAIL() << "a scene nested 10000 deep was accepted";
+    } catch (const LoadError& e) {
+        const std::string what = e.what();
+        EXPECT_EQ(what.rfind("deep.json: L0/L1/L2/", 0), 0u) << what.substr(0, 200);
+        EXPECT_NE(what.find("objects nest deeper than 64 levels"), std::string::npos) << what.substr(0, 200);
+    }
+    EXPECT_EQ(engine.world().size(), 0u);
+}
+
+TEST(DataLoading, SixtyFourLevelsOfObjectsLoadAndBuild) {
+    Engine engine(probe_config());
+    engine.log().set_echo(false);
+    const auto scene = engine.assets().parse_scene(nlohmann::json::parse(nested_scene(64)), "deep", "deep.json");
+    engine.scenes().load_now(*scene);
+    EXPECT_EQ(engine.world().size(), 64u);
+    std::string path = "L0";
+    for (int i = 1; i < 64; ++i) path += "/L" + std::to_string(i);
+    ASSERT_NE(engine.world().find(path), nullptr);
+    EXPECT_THROW(engine.assets().parse_scene(nlohmann::json::parse(nested_scene(65)), "deeper", "deeper.json"), LoadError);
+}
+
+TEST(DataLoading, ATemplateCountsItsOwnLevelsWhereItIsUsed) {
+    Engine engine(probe_config());
+    engine.log().set_echo(false);
+    // The marker template is two levels deep: as the 63rd level it reaches 64, as the 64th it would reach 65.
+    auto with_marker_at = [](int level) {
+        std::string text = "{\"objects\": [";
+        for (int i = 1; i < level; ++i) text += "{\"name\": \"L" + std::to_string(i) + "\", \"children\": [";
+        text += "{\"name\": \"M\", \"template\": \"marker\"}";
+        for (int i = 1; i < level; ++i) text += "]}";
+        return nlohmann::json::parse(text + "]}");
+    };
+    EXPECT_NO_THROW(engine.assets().parse_scene(with_marker_at(63), "ok", "ok.json"));
+    try {
+        engine.assets().parse_scene(with_marker_at(64), "deep", "deep.json");
+        FAIL() << "the template's levels were not counted";
+    } catch (const LoadError& e) {
+        EXPECT_NE(std::string(e.what()).find("with template \"marker\" the objects nest deeper than 64 levels"), std::string::npos)
+            << e.what();
+    }
+}
+
+TEST(DataLoading, ABackgroundLoadOfAFileWithAnOverlongNumberLeavesTheSceneStanding) {
+    Engine engine(probe_config());
+    engine.log().set_echo(false);
+    engine.scenes().load_now("hooks");
+    engine.scenes().load_in_background("bad_number_overflow");
+    for (int i = 0; i < 3; ++i) ASSERT_NO_THROW(engine.frame(kFrame));
+    EXPECT_EQ(engine.scenes().active_name(), "hooks");
+    EXPECT_NE(engine.world().find("A"), nullptr);
+    EXPECT_NE(engine.scenes().last_error().find("bad_number_overflow.json: not valid JSON"), std::string::npos)
+        << engine.scenes().last_error();
+}
 
 TEST(DataLoading, ARefusedLoadLeavesTheCurrentSceneStanding) {
     Engine engine(probe_config());

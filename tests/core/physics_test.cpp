@@ -2,6 +2,8 @@
 // persist each step, and stacked floors that fall when one below goes.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "core/probe.h"
 #include "platform/physics/body.h"
 #include "platform/physics/physics.h"
@@ -91,6 +93,67 @@ TEST_F(PhysicsTest, NoStepsUnderTimeScaleZero) {
     engine.set_time_scale(0);
     run_for(engine, 1.0);
     EXPECT_EQ(f.position().y, y);
+}
+
+TEST_F(PhysicsTest, AnObjectFarOutsideTheWorldGetsNoBodyAndTheRestGoesOn) {
+    GameObject& far = box("Far", {3e38f, 3e38f, 0}, {1, 1}, "dynamic", false);
+    GameObject& near = box("Near", {0, 10, 0}, {1, 1}, "dynamic", false);
+    run_for(engine, 0.5);
+    EXPECT_EQ(engine.physics().body_count(), 1u);
+    EXPECT_TRUE(engine.log().contains("\"Far\" at (3e+38, 3e+38) is outside the physics world"));
+    EXPECT_LT(near.position().y, 9.5f) << "the other body still falls";
+    EXPECT_EQ(far.position().x, 3e38f);
+}
+
+TEST_F(PhysicsTest, ABodyMovedOutsideTheWorldStaysBehindWithOneError) {
+    GameObject& crate = box("Crate", {0, 0, 0}, {1, 1}, "dynamic", false);
+    crate.get<Body>()->gravity_scale = 0;
+    engine.frame(kFrame);
+    crate.set_position({1e30f, 0, 0});
+    run_for(engine, 0.2);
+    EXPECT_NEAR(crate.position().x, 0, 1e-3) << "the simulation keeps the body where it was";
+    int errors = 0;
+    for (const auto& line : engine.log().lines()) errors += line.find("outside the physics world") != std::string::npos;
+    EXPECT_EQ(errors, 1);
+    crate.set_position({2, 0, 0});
+    engine.frame(kFrame);
+    EXPECT_NEAR(crate.position().x, 2, 1e-3) << "a move back inside is followed again";
+}
+
+TEST_F(PhysicsTest, AHugeColliderAndPushesThatAreNotNumbersDoNotStopThePhysics) {
+    box("Ground", {0, -1, 0}, {3e38f, 3e38f}, "", false);
+    GameObject& ball = box("Ball", {0, 5e4f, 0}, {1, 1}, "dynamic", false);
+    Body& body = *ball.get<Body>();
+    body.AddForce({NAN, 0});
+    body.set_velocity({INFINITY, 0});
+    body.AddImpulse({0, -INFINITY});
+    body.set_angular_velocity(NAN);
+    run_for(engine, 0.5);
+    EXPECT_TRUE(std::isfinite(ball.position().x));
+    EXPECT_TRUE(std::isfinite(ball.position().y));
+    EXPECT_EQ(ball.position().x, 0) << "the pushes that are not numbers were dropped";
+}
+
+TEST_F(PhysicsTest, APolygonFlattenedByItsScaleStandsInAsABox) {
+    GameObject& o = engine.create_object("Flat");
+    o.local().scale = {1, 0, 1};
+    auto& c = engine.add_component<Collider>(o);
+    c.shape = "polygon";
+    c.points = {0, 0, 1, 0, 0, 1};
+    run_for(engine, 0.1);
+    EXPECT_EQ(engine.physics().body_count(), 1u);
+    EXPECT_TRUE(engine.log().contains("\"Flat\": polygon collider as scaled: the polygon's points lie on one line"));
+}
+
+TEST(PolygonProblem, NamesWhatKeepsPointsFromMakingAPolygon) {
+    EXPECT_EQ(polygon_problem({0, 0, 1, 0, 0, 1}), std::nullopt);
+    EXPECT_EQ(polygon_problem({0, 0, 1, 0, 1, 1, 0, 1, 0.5f, 1.5f, -0.5f, 0.5f, 0.2f, -0.3f, 1.2f, 0.4f}), std::nullopt);
+    EXPECT_EQ(polygon_problem({0, 0, 1, 0, 0}), "polygon points are pairs x, y: 5 numbers is an odd count");
+    EXPECT_EQ(polygon_problem({0, 0, 1, 0}), "a polygon needs 3 to 8 points, not 2");
+    EXPECT_EQ(polygon_problem(std::vector<float>(18, 0.0f)), "a polygon needs 3 to 8 points, not 9");
+    EXPECT_NE(polygon_problem({0, 0, 1, 1, 3, 3}), std::nullopt) << "on one line";
+    EXPECT_NE(polygon_problem({0, 0, 0.001f, 0, 0, 0.001f}), std::nullopt) << "closer than Box2D merges points";
+    EXPECT_NE(polygon_problem({0, 0, 1, 0, 0, NAN}), std::nullopt);
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ private:
     std::set<std::string> loading_;  // templates being loaded, to refuse cycles
     std::vector<Generator> generators_;
 
-    friend class SpecParser;
+    friend class DataParser;
 };
 
 }  // namespace korvalin

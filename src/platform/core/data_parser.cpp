@@ -1,6 +1,9 @@
 // Parsing and checking of scene and template data (see docs/scene-format.md).
 #include <fmt/format.h>
 
+#include <cfloat>
+#include <climits>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <unordered_map>
@@ -14,11 +17,34 @@ using nlohmann::json;
 
 std::string ObjectSpec::path() const {
     if (!parent) return name.empty() ? "(scene root)" : name;
-    if (!parent->parent && parent->name.empty()) return name;
-    return parent->path() + "/" + name;
+    std::vector<const std::string*> names{&name};
+    for (const ObjectSpec* at = parent; at && !(at->name.empty() && !at->parent); at = at->parent) names.push_back(&at->name);
+    std::string out;
+    for (auto it = names.rbegin(); it != names.rend(); ++it) {
+        if (!out.empty()) out += '/';
+        out += **it;
+    }
+    return out;
 }
 
 namespace {
+
+// Levels of objects in one tree, the root counting as one. The engine walks
+// object trees recursively (transforms, building, activation), so data that
+// nests deeper is refused at load rather than left to exhaust the stack.
+constexpr int kMaxDepth = 64;
+
+int height(const ObjectSpec& node) {
+    int deepest = 0;
+    std::vector<std::pair<const ObjectSpec*, int>> stack{{&node, 1}};
+    while (!stack.empty()) {
+        const auto [at, depth] = stack.back();
+        stack.pop_back();
+        deepest = std::max(deepest, depth);
+        for (const auto& c : at->children) stack.push_back({c.get(), depth + 1});
+    }
+    return deepest;
+}
 
 void clone_into(const ObjectSpec& from, ObjectSpec& to, std::unordered_map<const ObjectSpec*, const ObjectSpec*>& map) {
     to.name = from.name;
@@ -60,24 +86,28 @@ std::unique_ptr<ObjectSpec> ObjectSpec::clone() const {
     return copy;
 }
 
-// Turns JSON into checked specs. One parser per file being read.
-class SpecParser {
+// Turns JSON into checked object descriptions. One parser per file being read.
+class DataParser {
 public:
-    SpecParser(AssetLibrary& lib, std::string source) : lib_(lib), source_(std::move(source)) {}
+    DataParser(AssetLibrary& lib, std::string source) : lib_(lib), source_(std::move(source)) {}
 
     [[noreturn]] void fail(const ObjectSpec* node, const std::string& why) const {
         throw LoadError(fmt::format("{}: {}: {}", source_, node ? node->path() : std::string("(file)"), why));
     }
 
-    std::unique_ptr<ObjectSpec> object(const json& j, const ObjectSpec* parent, const ObjectSpec* file_root) {
+    // `depth` is the level of this object in its file's tree (a root is 1).
+    std::unique_ptr<ObjectSpec> object(const json& j, const ObjectSpec* parent, const ObjectSpec* file_root, int depth) {
         auto node = std::make_unique<ObjectSpec>();
         node->parent = parent;
         node->source = source_;
         if (!j.is_object()) fail(parent, "an object must be a JSON object");
+        if (depth > kMaxDepth) fail(parent, fmt::format("objects nest deeper than {} levels", kMaxDepth));
         if (j.contains("name")) node->name = text(j["name"], node.get(), "name");
         if (j.contains("template")) {
             const std::string tname = text(j["template"], node.get(), "template");
             auto t = template_or_fail(tname, node.get());
+            if (depth - 1 + height(*t) > kMaxDepth)
+                fail(node.get(), fmt::format("with template \"{}\" the objects nest deeper than {} levels", tname, kMaxDepth));
             const std::string keep_name = node->name;
             std::unordered_map<const ObjectSpec*, const ObjectSpec*> map;
             clone_into(*t, *node, map);
@@ -106,7 +136,7 @@ public:
         }
         if (j.contains("children")) {
             if (!j["children"].is_array()) fail(node.get(), "\"children\" must be a list");
-            for (const auto& chj : j["children"]) node->children.push_back(object(chj, node.get(), file_root));
+            for (const auto& chj : j["children"]) node->children.push_back(object(chj, node.get(), file_root, depth + 1));
         }
         return node;
     }
@@ -146,10 +176,10 @@ public:
         switch (f.kind) {
             case FieldKind::Bool: if (!v.is_boolean()) wrong("true or false"); a.value = v.get<bool>(); break;
             case FieldKind::Int:
-                if (!v.is_number_integer()) wrong("a whole number");
+                if (!is_int32(v)) wrong("a whole number from -2147483648 to 2147483647");
                 a.value = v.get<int>();
                 break;
-            case FieldKind::Float: if (!v.is_number()) wrong("a number"); a.value = v.get<float>(); break;
+            case FieldKind::Float: if (!is_float(v)) wrong("a number"); a.value = v.get<float>(); break;
             case FieldKind::Text: if (!v.is_string()) wrong("a text"); a.value = v.get<std::string>(); break;
             case FieldKind::Vec2: {
                 const Vec3 p = vec3(v, &node, what);
@@ -192,7 +222,7 @@ public:
                 if (!v.is_array()) wrong("a list of numbers");
                 std::vector<float> list;
                 for (const auto& e : v) {
-                    if (!e.is_number()) wrong("a list of numbers");
+                    if (!is_float(e)) wrong("a list of numbers");
                     list.push_back(e.get<float>());
                 }
                 a.value = std::move(list);
@@ -213,18 +243,24 @@ public:
                 for (const auto& e : v) {
                     if (!e.is_object() || !e.contains("call") || !e["call"].is_string())
                         wrong("a list of calls {\"target\": path, \"call\": \"Component.Operation\"}");
+                    for (const auto& [key, unused] : e.items())
+                        if (key != "target" && key != "call" && key != "arg")
+                            fail(&node, fmt::format("{}: a call has no key \"{}\" (only target, call and arg)", what, key));
+                    if (e.contains("target") && !e["target"].is_string())
+                        fail(&node, fmt::format("{}: the target of a call is an object path, not {}", what, e["target"].dump()));
                     const std::string call = e["call"].get<std::string>();
                     const auto dot = call.find('.');
-                    if (dot == std::string::npos) fail(&node, fmt::format("{}: call \"{}\" is not Component.Operation", what, call));
+                    if (dot == std::string::npos || dot == 0 || dot + 1 == call.size())
+                        fail(&node, fmt::format("{}: call \"{}\" is not Component.Operation", what, call));
                     Binding b;
                     b.component = call.substr(0, dot);
                     b.operation = call.substr(dot + 1);
                     if (e.contains("arg")) {
-                        if (e["arg"].is_number()) b.argument = e["arg"].get<float>();
+                        if (is_float(e["arg"])) b.argument = e["arg"].get<float>();
                         else if (e["arg"].is_string()) b.argument = e["arg"].get<std::string>();
                         else fail(&node, fmt::format("{}: argument must be a number or a text", what));
                     }
-                    a.paths.push_back(e.contains("target") && e["target"].is_string() ? e["target"].get<std::string>() : ".");
+                    a.paths.push_back(e.contains("target") ? e["target"].get<std::string>() : ".");
                     a.bindings.push_back(std::move(b));
                 }
                 break;
@@ -292,7 +328,8 @@ private:
                 continue;
             }
             const ObjectSpec* t = resolve(f.base, p);
-            if (!t || (t == f.base && p != "." && f.base->name.empty()))
+            // A scene's nameless root holds its root objects; it is no object of its own.
+            if (!t || (!t->parent && t->name.empty()))
                 fail(&node, fmt::format("{}: reference \"{}\" resolves to nothing", what, p));
             if (f.field->kind == FieldKind::ComponentRef) {
                 bool has = false;
@@ -331,15 +368,27 @@ private:
         if (!v.is_boolean()) fail(node, fmt::format("\"{}\" needs true or false", key));
         return v.get<bool>();
     }
+    // A number that fits a float (every number the engine keeps is one).
+    static bool is_float(const json& v) {
+        if (!v.is_number()) return false;
+        const double d = v.get<double>();
+        return std::isfinite(d) && std::abs(d) <= static_cast<double>(FLT_MAX);
+    }
+    static bool is_int32(const json& v) {
+        if (v.is_number_unsigned()) return v.get<std::uint64_t>() <= static_cast<std::uint64_t>(INT_MAX);
+        if (!v.is_number_integer()) return false;
+        const std::int64_t i = v.get<std::int64_t>();
+        return i >= INT_MIN && i <= INT_MAX;
+    }
     float number(const json& v, const ObjectSpec* node, const std::string& key) const {
-        if (!v.is_number()) fail(node, fmt::format("\"{}\" needs a number", key));
+        if (!is_float(v)) fail(node, fmt::format("\"{}\" needs a number, not {}", key, v.dump()));
         return v.get<float>();
     }
     Vec3 vec3(const json& v, const ObjectSpec* node, const std::string& key) const {
         if (!v.is_array() || v.size() < 2 || v.size() > 3)
             fail(node, fmt::format("\"{}\" needs [x, y] or [x, y, z], not {}", key, v.dump()));
         for (const auto& e : v)
-            if (!e.is_number()) fail(node, fmt::format("\"{}\" needs numbers, not {}", key, v.dump()));
+            if (!is_float(e)) fail(node, fmt::format("\"{}\" needs numbers, not {}", key, v.dump()));
         return {v[0].get<float>(), v[1].get<float>(), v.size() == 3 ? v[2].get<float>() : 0.0f};
     }
     Color color(const json& v, const ObjectSpec* node, const std::string& key) const {
@@ -347,20 +396,20 @@ private:
         if (v.is_string()) {
             const std::string s = v.get<std::string>();
             if ((s.size() != 7 && s.size() != 9) || s[0] != '#') bad();
-            auto hex = [&](std::size_t i) {
-                try {
-                    return static_cast<std::uint8_t>(std::stoi(s.substr(i, 2), nullptr, 16));
-                } catch (...) {
-                    bad();
-                }
-                return std::uint8_t{0};
+            auto digit = [&](char ch) -> int {
+                if (ch >= '0' && ch <= '9') return ch - '0';
+                if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+                if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+                bad();
+                return 0;
             };
+            auto hex = [&](std::size_t i) { return static_cast<std::uint8_t>(digit(s[i]) * 16 + digit(s[i + 1])); };
             return Color{hex(1), hex(3), hex(5), s.size() == 9 ? hex(7) : std::uint8_t{255}};
         }
         if (!v.is_array() || v.size() < 3 || v.size() > 4) bad();
         std::uint8_t c[4] = {255, 255, 255, 255};
         for (std::size_t i = 0; i < v.size(); ++i) {
-            if (!v[i].is_number_integer() || v[i].get<int>() < 0 || v[i].get<int>() > 255) bad();
+            if (!is_int32(v[i]) || v[i].get<int>() < 0 || v[i].get<int>() > 255) bad();
             c[i] = static_cast<std::uint8_t>(v[i].get<int>());
         }
         return Color{c[0], c[1], c[2], c[3]};
@@ -373,7 +422,7 @@ json read_json_file(const std::filesystem::path& file) {
     if (!in) throw LoadError(fmt::format("{}: cannot open the file", file.string()));
     try {
         return json::parse(in);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {  // parse errors, and numbers too large to keep
         throw LoadError(fmt::format("{}: not valid JSON: {}", file.string(), e.what()));
     }
 }
@@ -413,8 +462,8 @@ std::shared_ptr<const ObjectSpec> AssetLibrary::template_spec(const std::string&
     loading_.insert(name);
     try {
         const json j = read_json_file(file->second);
-        SpecParser parser(*this, file->second.string());
-        auto spec = parser.object(j, nullptr, nullptr);
+        DataParser parser(*this, file->second.string());
+        auto spec = parser.object(j, nullptr, nullptr, 1);
         parser.link(*spec);
         std::shared_ptr<const ObjectSpec> shared = std::move(spec);
         templates_[name] = shared;
@@ -428,7 +477,7 @@ std::shared_ptr<const ObjectSpec> AssetLibrary::template_spec(const std::string&
 
 std::shared_ptr<const SceneSpec> AssetLibrary::parse_scene(const json& doc, const std::string& name,
                                                            const std::string& source) {
-    SpecParser parser(*this, source);
+    DataParser parser(*this, source);
     auto scene = std::make_shared<SceneSpec>();
     scene->name = name;
     scene->source = source;
@@ -436,9 +485,13 @@ std::shared_ptr<const SceneSpec> AssetLibrary::parse_scene(const json& doc, cons
     scene->root->source = source;
     if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array())
         throw LoadError(fmt::format("{}: a scene needs an \"objects\" list", source));
-    for (const auto& [key, value] : doc.items())
+    for (const auto& [key, value] : doc.items()) {
         if (key != "objects" && key != "name") throw LoadError(fmt::format("{}: unknown key \"{}\"", source, key));
-    for (const auto& oj : doc["objects"]) scene->root->children.push_back(parser.object(oj, scene->root.get(), scene->root.get()));
+        if (key == "name" && !value.is_string())
+            throw LoadError(fmt::format("{}: \"name\" needs a text, not {}", source, value.dump()));
+    }
+    for (const auto& oj : doc["objects"])
+        scene->root->children.push_back(parser.object(oj, scene->root.get(), scene->root.get(), 1));
     parser.link(*scene->root);
     return scene;
 }

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <charconv>
+#include <cmath>
 #include <sstream>
 
 #include "platform/core/engine.h"
@@ -16,36 +18,66 @@ std::string trim(std::string s) {
 }
 }  // namespace
 
+std::variant<Animator::Transition, std::string> Animator::parse(const std::string& line) {
+    const auto arrow = line.find("->");
+    const auto when = line.find(" when ");
+    if (arrow == std::string::npos || when == std::string::npos || when < arrow)
+        return fmt::format("transition \"{}\" is not \"FROM -> TO when CONDITION\"", line);
+    Transition t;
+    t.from = trim(line.substr(0, arrow));
+    t.to = trim(line.substr(arrow + 2, when - arrow - 2));
+    if (t.from.empty() || t.to.empty()) return fmt::format("transition \"{}\" needs a state on both sides of ->", line);
+    std::istringstream cond(line.substr(when + 6));
+    std::string a, b, c, extra;
+    cond >> a >> b >> c >> extra;
+    if (!extra.empty()) return fmt::format("condition in \"{}\" is not understood", line);
+    if (a == "trigger" && !b.empty() && c.empty()) {
+        t.when = Transition::When::Trigger;
+        t.parameter = b;
+    } else if (a == "after" && c.empty()) {
+        const auto [end, ec] = std::from_chars(b.data(), b.data() + b.size(), t.seconds);
+        if (b.empty() || ec != std::errc() || end != b.data() + b.size() || !std::isfinite(t.seconds))
+            return fmt::format("\"after\" in \"{}\" needs a number of seconds", line);
+        t.when = Transition::When::After;
+    } else if (b == "is" && (c == "true" || c == "false")) {
+        t.when = c == "true" ? Transition::When::BoolTrue : Transition::When::BoolFalse;
+        t.parameter = a;
+    } else {
+        return fmt::format("condition in \"{}\" is not understood", line);
+    }
+    return t;
+}
+
+std::optional<std::string> Animator::transition_problem(const std::string& line) {
+    auto parsed = parse(line);
+    if (auto* why = std::get_if<std::string>(&parsed)) return *why;
+    return std::nullopt;
+}
+
+std::optional<std::string> Animator::effect_problem(const std::string& line) {
+    const auto colon = line.find(':');
+    if (colon == std::string::npos || trim(line.substr(0, colon)).empty())
+        return fmt::format("effect \"{}\" is not \"STATE: KIND [AMOUNT]\"", line);
+    std::istringstream in(line.substr(colon + 1));
+    std::string kind, amount, extra;
+    in >> kind >> amount >> extra;
+    float value = 0;
+    const auto [end, ec] = std::from_chars(amount.data(), amount.data() + amount.size(), value);
+    if (kind.empty() || !extra.empty() || (!amount.empty() && (ec != std::errc() || end != amount.data() + amount.size())))
+        return fmt::format("effect \"{}\" is not \"STATE: KIND [AMOUNT]\"", line);
+    return std::nullopt;
+}
+
 void Animator::Awake() {
     state = initial;
     parsed_.clear();
     for (const auto& line : transitions) {
-        const auto arrow = line.find("->");
-        const auto when = line.find(" when ");
-        if (arrow == std::string::npos || when == std::string::npos || when < arrow) {
-            log().warning(fmt::format("animator on \"{}\": transition \"{}\" is not \"FROM -> TO when CONDITION\"", object().name(), line));
+        auto parsed = parse(line);
+        if (auto* why = std::get_if<std::string>(&parsed)) {
+            log().warning(fmt::format("animator on \"{}\": {}", object().name(), *why));
             continue;
         }
-        Transition t;
-        t.from = trim(line.substr(0, arrow));
-        t.to = trim(line.substr(arrow + 2, when - arrow - 2));
-        std::istringstream cond(line.substr(when + 6));
-        std::string a, b, c;
-        cond >> a >> b >> c;
-        if (a == "trigger") {
-            t.when = Transition::When::Trigger;
-            t.parameter = b;
-        } else if (a == "after") {
-            t.when = Transition::When::After;
-            t.seconds = std::stof(b.empty() ? "0" : b);
-        } else if (b == "is" && (c == "true" || c == "false")) {
-            t.when = c == "true" ? Transition::When::BoolTrue : Transition::When::BoolFalse;
-            t.parameter = a;
-        } else {
-            log().warning(fmt::format("animator on \"{}\": condition in \"{}\" is not understood", object().name(), line));
-            continue;
-        }
-        parsed_.push_back(std::move(t));
+        parsed_.push_back(std::get<Transition>(std::move(parsed)));
     }
 }
 

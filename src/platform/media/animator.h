@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "platform/core/component.h"
@@ -45,6 +46,11 @@ public:
     // Parameters as text, for tools: "1" -> "true".
     std::optional<std::string> parameter_text(const std::string& name) const;
 
+    // Why a transition text cannot be read; nothing when it can (data is checked with it at load).
+    static std::optional<std::string> transition_problem(const std::string& line);
+    // Why an effect text is not "STATE: KIND [AMOUNT]"; nothing when it is.
+    static std::optional<std::string> effect_problem(const std::string& line);
+
 private:
     struct Transition {
         std::string from, to;
@@ -52,6 +58,8 @@ private:
         std::string parameter;
         float seconds = 0;
     };
+    // A transition, or why its text cannot be read.
+    static std::variant<Transition, std::string> parse(const std::string& line);
     std::vector<Transition> parsed_;
     std::map<std::string, bool> bools_;
     std::set<std::string> triggers_;

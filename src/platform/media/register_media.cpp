@@ -1,5 +1,12 @@
-// Registers the engine's own component types with their reflected fields.
+// Registers the engine's own component types with their reflected fields and
+// the checks their data gets at load.
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include <algorithm>
+
 #include "platform/core/engine.h"
+#include "platform/core/object_spec.h"
 #include "platform/media/animator.h"
 #include "platform/media/audio_source.h"
 #include "platform/media/camera.h"
@@ -11,6 +18,68 @@
 
 namespace korvalin {
 
+namespace {
+
+// The value data gives a field of a component, or nothing when it is left out.
+template <class T>
+const T* given(const ComponentSpec& spec, std::string_view field) {
+    for (const auto& f : spec.fields)
+        if (f.field->name == field) return std::get_if<T>(&f.value);
+    return nullptr;
+}
+
+std::optional<std::string> one_of(const ComponentSpec& spec, std::string_view field, std::initializer_list<std::string_view> choices) {
+    const auto* v = given<std::string>(spec, field);
+    if (!v || std::find(choices.begin(), choices.end(), *v) != choices.end()) return std::nullopt;
+    return fmt::format("{} is one of {}, not \"{}\"", field, fmt::join(choices, ", "), *v);
+}
+
+std::optional<std::string> not_negative(const ComponentSpec& spec, std::initializer_list<std::string_view> fields) {
+    for (auto field : fields)
+        if (const auto* v = given<float>(spec, field); v && *v < 0) return fmt::format("{} must not be negative, not {}", field, *v);
+    return std::nullopt;
+}
+
+std::optional<std::string> check_body(const ComponentSpec& spec) {
+    if (auto why = one_of(spec, "bodyType", {"dynamic", "kinematic", "static"})) return why;
+    return not_negative(spec, {"linear_damping", "angular_damping"});
+}
+
+std::optional<std::string> check_collider(const ComponentSpec& spec) {
+    if (auto why = one_of(spec, "shape", {"box", "circle", "polygon"})) return why;
+    if (auto why = not_negative(spec, {"radius", "density", "friction", "restitution"})) return why;
+    const auto* shape = given<std::string>(spec, "shape");
+    if (shape && *shape == "polygon") {
+        const auto* points = given<std::vector<float>>(spec, "points");
+        if (auto why = polygon_problem(points ? *points : std::vector<float>{})) return fmt::format("points: {}", *why);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> check_shape(const ComponentSpec& spec) {
+    if (auto why = one_of(spec, "kind", {"rect", "circle", "polygon"})) return why;
+    const auto* kind = given<std::string>(spec, "kind");
+    if (kind && *kind == "polygon") {
+        const auto* points = given<std::vector<float>>(spec, "points");
+        const std::size_t n = points ? points->size() : 0;
+        if (n % 2 != 0 || n < 6)
+            return fmt::format("points: a polygon needs at least 3 points as pairs x, y, not {} numbers", n);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> check_animator(const ComponentSpec& spec) {
+    if (const auto* lines = given<std::vector<std::string>>(spec, "transitions"))
+        for (const auto& line : *lines)
+            if (auto why = Animator::transition_problem(line)) return why;
+    if (const auto* lines = given<std::vector<std::string>>(spec, "effects"))
+        for (const auto& line : *lines)
+            if (auto why = Animator::effect_problem(line)) return why;
+    return std::nullopt;
+}
+
+}  // namespace
+
 void register_engine_types(TypeRegistry& t) {
     t.add<Body>()
         .field("bodyType", &Body::type)
@@ -18,7 +87,8 @@ void register_engine_types(TypeRegistry& t) {
         .field("fixed_rotation", &Body::fixed_rotation)
         .field("linear_damping", &Body::linear_damping)
         .field("angular_damping", &Body::angular_damping)
-        .field("bullet", &Body::bullet);
+        .field("bullet", &Body::bullet)
+        .validate(check_body);
     t.add<Collider>()
         .field("shape", &Collider::shape)
         .field("size", &Collider::size)
@@ -28,14 +98,16 @@ void register_engine_types(TypeRegistry& t) {
         .field("trigger", &Collider::trigger)
         .field("density", &Collider::density)
         .field("friction", &Collider::friction)
-        .field("restitution", &Collider::restitution);
+        .field("restitution", &Collider::restitution)
+        .validate(check_collider);
     t.add<Animator>()
         .field("initial", &Animator::initial)
         .field("transitions", &Animator::transitions)
         .field("effects", &Animator::effects)
         .field("state", &Animator::state)
         .op("SetTrigger", &Animator::SetTrigger)
-        .op("ResetTrigger", &Animator::ResetTrigger);
+        .op("ResetTrigger", &Animator::ResetTrigger)
+        .validate(check_animator);
     t.add<AudioSource>()
         .field("clip", &AudioSource::clip)
         .field("volume", &AudioSource::volume)
@@ -77,7 +149,8 @@ void register_engine_types(TypeRegistry& t) {
         .field("outline", &Shape::outline)
         .field("outline_width", &Shape::outline_width)
         .field("corner", &Shape::corner)
-        .field("visible", &Shape::visible);
+        .field("visible", &Shape::visible)
+        .validate(check_shape);
     t.add<Camera>().field("size", &Camera::size).field("background", &Camera::background);
     t.add<Canvas>().field("order", &Canvas::order);
     t.add<UiRect>().field("size", &UiRect::size);

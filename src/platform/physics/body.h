@@ -3,6 +3,7 @@
 // colliders but no Body follows its transform (it is moved with its parent).
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/core/component.h"
 
@@ -56,5 +57,10 @@ public:
 
     void Awake() override;
 };
+
+// What keeps polygon points (x0, y0, x1, y1, ...) from making a Box2D polygon:
+// an odd count, fewer than 3 or more than 8 points, points on top of each
+// other or on one line. Nothing when they make one.
+std::optional<std::string> polygon_problem(const std::vector<float>& points);
 
 }  // namespace korvalin

@@ -1,8 +1,10 @@
 #include "platform/physics/physics.h"
 
 #include <box2d/box2d.h>
+#include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/engine.h"
 #include "platform/physics/body.h"
@@ -14,7 +16,69 @@ std::uint64_t physics_key(ObjectId id) { return (std::uint64_t{id.index} << 32) 
 namespace {
 ObjectId id_of(std::uint64_t key) { return {static_cast<std::uint32_t>(key >> 32), static_cast<std::uint32_t>(key)}; }
 std::pair<std::uint64_t, std::uint64_t> ordered(std::uint64_t a, std::uint64_t b) { return a < b ? std::pair{a, b} : std::pair{b, a}; }
+
+// Box2D is made for objects of centimetres to a few hundred metres. Far
+// beyond that its sums overflow and it stops the program on its own checks,
+// so bodies stay inside these bounds: an object placed outside the world gets
+// no body (or is not moved there), sizes and pushes are kept in range.
+constexpr float kWorldLimit = 1e6f;   // largest coordinate of a body
+constexpr float kSizeLimit = 1e5f;    // largest half extent, radius or offset of a collider
+constexpr float kMinSize = 0.001f;    // smallest half extent or radius
+constexpr float kPushLimit = 1e9f;    // largest force, impulse or velocity component
+
+bool in_world(Vec3 p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::abs(p.x) <= kWorldLimit && std::abs(p.y) <= kWorldLimit; }
+float size_in_range(float v) { return std::isfinite(v) ? std::clamp(std::abs(v), kMinSize, kSizeLimit) : kSizeLimit; }
+float offset_in_range(float v) { return std::isfinite(v) ? std::clamp(v, -kSizeLimit, kSizeLimit) : 0.0f; }
+float non_negative(float v, float limit) { return std::isfinite(v) ? std::clamp(v, 0.0f, limit) : 0.0f; }
+bool push_ok(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+float push_part(float v) { return std::isnan(v) ? 0.0f : std::clamp(v, -kPushLimit, kPushLimit); }
+b2Vec2 push_in_range(Vec2 v) { return {push_part(v.x), push_part(v.y)}; }
+
+// Box2D merges points closer than this and needs some area left after that.
+constexpr float kWeldDistance = 0.5f * b2_linearSlop;
+constexpr float kMinPolygonArea = 1e-4f;
+
+float cross(b2Vec2 o, b2Vec2 a, b2Vec2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+
+// Twice the area of the convex hull of the points (Andrew's monotone chain).
+float hull_area2(std::vector<b2Vec2> pts) {
+    std::sort(pts.begin(), pts.end(), [](b2Vec2 a, b2Vec2 b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    std::vector<b2Vec2> hull(2 * pts.size());
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+        while (k >= 2 && cross(hull[k - 2], hull[k - 1], pts[i]) <= 0) --k;
+        hull[k++] = pts[i];
+    }
+    for (std::size_t i = pts.size() - 1, lower = k + 1; i > 0; --i) {
+        while (k >= lower && cross(hull[k - 2], hull[k - 1], pts[i - 1]) <= 0) --k;
+        hull[k++] = pts[i - 1];
+    }
+    if (k < 4) return 0;  // the closing point repeats the first: fewer than 3 corners
+    float area2 = 0;
+    for (std::size_t i = 0; i + 1 < k; ++i) area2 += hull[i].x * hull[i + 1].y - hull[i + 1].x * hull[i].y;
+    return area2;
+}
 }  // namespace
+
+std::optional<std::string> polygon_problem(const std::vector<float>& points) {
+    if (points.size() % 2 != 0) return fmt::format("polygon points are pairs x, y: {} numbers is an odd count", points.size());
+    const std::size_t n = points.size() / 2;
+    if (n < 3 || n > b2_maxPolygonVertices)
+        return fmt::format("a polygon needs 3 to {} points, not {}", b2_maxPolygonVertices, n);
+    std::vector<b2Vec2> welded;
+    for (std::size_t i = 0; i < n; ++i) {
+        const b2Vec2 v(points[2 * i], points[2 * i + 1]);
+        if (!std::isfinite(v.x) || !std::isfinite(v.y) || std::abs(v.x) > kSizeLimit || std::abs(v.y) > kSizeLimit)
+            return fmt::format("polygon point {} lies outside ±{}", i, kSizeLimit);
+        const bool unique = std::none_of(welded.begin(), welded.end(), [v](b2Vec2 w) {
+            return b2DistanceSquared(v, w) < kWeldDistance * kWeldDistance;
+        });
+        if (unique) welded.push_back(v);
+    }
+    if (welded.size() < 3 || hull_area2(welded) < 2 * kMinPolygonArea)
+        return std::string("the polygon's points lie on one line or on top of each other: it has no area");
+    return std::nullopt;
+}
 
 // Records trigger contacts from inside the Box2D step; Physics dispatches them afterwards.
 class ContactRecorder : public b2ContactListener {
@@ -79,16 +143,22 @@ void Physics::create_body(GameObject& object) {
     rec.object = object.ref();
     b2BodyDef def;
     const Vec3 p = object.position();
+    const float angle = object.rotation() * kDegToRad;
+    if (!in_world(p) || !std::isfinite(angle)) {
+        engine_.log().error(fmt::format("\"{}\" at ({}, {}) is outside the physics world (±{}): it gets no body", object.name(),
+                                        p.x, p.y, kWorldLimit));
+        return;
+    }
     def.position.Set(p.x, p.y);
-    def.angle = object.rotation() * kDegToRad;
+    def.angle = angle;
     def.userData.pointer = static_cast<uintptr_t>(physics_key(object.id()));
     def.enabled = object.active_in_hierarchy();
     if (body) {
         def.type = body->type == "static" ? b2_staticBody : body->type == "kinematic" ? b2_kinematicBody : b2_dynamicBody;
-        def.gravityScale = body->gravity_scale;
+        def.gravityScale = std::isfinite(body->gravity_scale) ? std::clamp(body->gravity_scale, -kSizeLimit, kSizeLimit) : 1.0f;
         def.fixedRotation = body->fixed_rotation;
-        def.linearDamping = body->linear_damping;
-        def.angularDamping = body->angular_damping;
+        def.linearDamping = non_negative(body->linear_damping, kSizeLimit);
+        def.angularDamping = non_negative(body->angular_damping, kSizeLimit);
         def.bullet = body->bullet;
     } else {
         const bool solid = std::any_of(colliders.begin(), colliders.end(), [](Collider* c) { return !c->trigger; });
@@ -105,35 +175,46 @@ void Physics::create_body(GameObject& object) {
     for (Collider* c : colliders) {
         b2FixtureDef fd;
         fd.isSensor = c->trigger || rec.follower;
-        fd.density = rec.follower ? 0.0001f : c->density;
-        fd.friction = c->friction;
-        fd.restitution = c->restitution;
+        fd.density = rec.follower ? 0.0001f : non_negative(c->density, kSizeLimit);
+        fd.friction = non_negative(c->friction, kSizeLimit);
+        fd.restitution = non_negative(c->restitution, kSizeLimit);
         b2PolygonShape poly;
         b2CircleShape circle;
-        const b2Vec2 off(c->offset.x * s.x, c->offset.y * s.y);
+        const b2Vec2 off(offset_in_range(c->offset.x * s.x), offset_in_range(c->offset.y * s.y));
+        std::vector<float> scaled;
+        if (c->shape == "polygon") {
+            for (std::size_t i = 0; i + 1 < c->points.size(); i += 2) {
+                scaled.push_back(off.x + c->points[i] * s.x);
+                scaled.push_back(off.y + c->points[i + 1] * s.y);
+            }
+            if (auto why = polygon_problem(scaled)) {
+                // Data is checked at load; a scale can still flatten a polygon.
+                engine_.log().error(fmt::format("\"{}\": polygon collider as scaled: {}; a box of its size stands in", object.name(), *why));
+                scaled.clear();
+            }
+        }
         if (c->shape == "circle") {
             circle.m_p = off;
-            circle.m_radius = std::max(0.001f, c->radius * std::max(std::abs(s.x), std::abs(s.y)));
+            circle.m_radius = size_in_range(c->radius * std::max(std::abs(s.x), std::abs(s.y)));
             fd.shape = &circle;
-        } else if (c->shape == "polygon" && c->points.size() >= 6 && c->points.size() <= 2 * b2_maxPolygonVertices) {
+        } else if (!scaled.empty()) {
             std::vector<b2Vec2> pts;
-            for (std::size_t i = 0; i + 1 < c->points.size(); i += 2) pts.emplace_back(off.x + c->points[i] * s.x, off.y + c->points[i + 1] * s.y);
+            for (std::size_t i = 0; i + 1 < scaled.size(); i += 2) pts.emplace_back(scaled[i], scaled[i + 1]);
             poly.Set(pts.data(), static_cast<int32>(pts.size()));
             fd.shape = &poly;
         } else {
-            poly.SetAsBox(std::max(0.001f, std::abs(c->size.x * s.x) / 2), std::max(0.001f, std::abs(c->size.y * s.y) / 2), off, 0);
+            poly.SetAsBox(size_in_range(c->size.x * s.x / 2), size_in_range(c->size.y * s.y / 2), off, 0);
             fd.shape = &poly;
         }
         b->CreateFixture(&fd);
     }
     if (body) {
         body->body_ = b;
-        if (body->pending_velocity_) b->SetLinearVelocity({body->pending_velocity_->x, body->pending_velocity_->y});
-        if (body->pending_angular_) b->SetAngularVelocity(*body->pending_angular_ * kDegToRad);
-        if (body->pending_force_.x != 0 || body->pending_force_.y != 0)
-            b->ApplyForceToCenter({body->pending_force_.x, body->pending_force_.y}, true);
+        if (body->pending_velocity_) b->SetLinearVelocity(push_in_range(*body->pending_velocity_));
+        if (body->pending_angular_) b->SetAngularVelocity(push_part(*body->pending_angular_) * kDegToRad);
+        if (body->pending_force_.x != 0 || body->pending_force_.y != 0) b->ApplyForceToCenter(push_in_range(body->pending_force_), true);
         if (body->pending_impulse_.x != 0 || body->pending_impulse_.y != 0)
-            b->ApplyLinearImpulseToCenter({body->pending_impulse_.x, body->pending_impulse_.y}, true);
+            b->ApplyLinearImpulseToCenter(push_in_range(body->pending_impulse_), true);
         body->pending_velocity_.reset();
         body->pending_angular_.reset();
         body->pending_force_ = {};
@@ -149,8 +230,13 @@ void Physics::create_bodies() {
     if (new_objects_.empty()) return;
     std::vector<ObjectRef> batch;
     batch.swap(new_objects_);
+    // An object with a Body and a Collider is in the batch twice: one attempt
+    // (in the order they came) even when it gets no body.
+    std::set<std::uint64_t> tried;
     for (const ObjectRef& r : batch)
-        if (GameObject* o = r.get(); o && !o->destroy_pending() && !records_.count(physics_key(o->id()))) create_body(*o);
+        if (GameObject* o = r.get(); o && !o->destroy_pending() && !records_.count(physics_key(o->id())) &&
+                                     tried.insert(physics_key(o->id())).second)
+            create_body(*o);
 }
 
 void Physics::sync_in() {
@@ -163,7 +249,13 @@ void Physics::sync_in() {
         const Vec3 p = o->position();
         const float r = o->rotation();
         // Followers track their transform; simulated bodies only when game code moved them.
-        if (p != rec.last_position || r != rec.last_rotation) {
+        if ((p != rec.last_position || r != rec.last_rotation) && (!in_world(p) || !std::isfinite(r * kDegToRad))) {
+            if (!rec.out_of_world)
+                engine_.log().error(fmt::format("\"{}\" was moved to ({}, {}), outside the physics world (±{}): its body stays behind",
+                                                o->name(), p.x, p.y, kWorldLimit));
+            rec.out_of_world = true;
+        } else if (p != rec.last_position || r != rec.last_rotation) {
+            rec.out_of_world = false;
             rec.body->SetTransform({p.x, p.y}, r * kDegToRad);
             rec.body->SetAwake(true);
             rec.last_position = p;
@@ -315,13 +407,16 @@ bool Physics::touching(const GameObject& a, const GameObject& b) const {
 void Body::Awake() { engine().physics().track(object()); }
 void Collider::Awake() { engine().physics().track(object()); }
 
+// Pushes that are not numbers are dropped; huge ones are kept in range (see kPushLimit).
 void Body::AddForce(Vec2 force) {
-    if (body_) body_->ApplyForceToCenter({force.x, force.y}, true);
+    if (!push_ok(force)) return;
+    if (body_) body_->ApplyForceToCenter(push_in_range(force), true);
     else pending_force_ = pending_force_ + force;
 }
 
 void Body::AddImpulse(Vec2 impulse) {
-    if (body_) body_->ApplyLinearImpulseToCenter({impulse.x, impulse.y}, true);
+    if (!push_ok(impulse)) return;
+    if (body_) body_->ApplyLinearImpulseToCenter(push_in_range(impulse), true);
     else pending_impulse_ = pending_impulse_ + impulse;
 }
 
@@ -332,13 +427,16 @@ Vec2 Body::velocity() const {
 }
 
 void Body::set_velocity(Vec2 v) {
-    if (body_) body_->SetLinearVelocity({v.x, v.y});
+    if (!push_ok(v)) return;
+    if (body_) body_->SetLinearVelocity(push_in_range(v));
     else pending_velocity_ = v;
 }
 
 float Body::angular_velocity() const { return body_ ? body_->GetAngularVelocity() * kRadToDeg : pending_angular_.value_or(0); }
 
 void Body::set_angular_velocity(float dps) {
+    if (!std::isfinite(dps)) return;
+    dps = std::clamp(dps, -kPushLimit, kPushLimit);
     if (body_) body_->SetAngularVelocity(dps * kDegToRad);
     else pending_angular_ = dps;
 }

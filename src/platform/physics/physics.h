@@ -58,6 +58,7 @@ private:
         ObjectRef object;
         b2Body* body = nullptr;
         bool follower = false;  // moved from its transform, not by the simulation
+        bool out_of_world = false;  // moved outside the physics world: reported once, not followed
         Vec3 last_position;
         float last_rotation = 0;
     };
