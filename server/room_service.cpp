@@ -101,6 +101,12 @@ std::uint16_t RoomService::port() const {
     return bound.port;
 }
 
+std::string RoomService::address() const {
+    ENetAddress bound{};
+    if (enet_socket_get_address(impl_->host->socket, &bound) != 0) return "?";
+    return net::address_text(bound);
+}
+
 void RoomService::service(int wait_ms) {
     ENetHost* host = impl_->host.get();
     ENetEvent event;
@@ -137,7 +143,7 @@ std::unique_ptr<RoomServiceThread> RoomServiceThread::start(const ServerConfig& 
 }
 
 RoomServiceThread::RoomServiceThread(std::unique_ptr<RoomService> service)
-    : service_(std::move(service)), port_(service_->port()), thread_([this] { run(); }) {}
+    : service_(std::move(service)), port_(service_->port()), address_(service_->address()), thread_([this] { run(); }) {}
 
 RoomServiceThread::~RoomServiceThread() {
     stop_ = true;

@@ -25,6 +25,8 @@ public:
 
     // The port actually bound (the free one picked when the config said 0).
     std::uint16_t port() const;
+    // The address and port the socket is bound to, e.g. "127.0.0.1:47410".
+    std::string address() const;
     // Waits up to wait_ms for traffic, handles everything that arrived, runs
     // timeouts and room list updates, and sends what is due.
     void service(int wait_ms);
@@ -48,6 +50,7 @@ public:
     RoomServiceThread& operator=(const RoomServiceThread&) = delete;
 
     std::uint16_t port() const { return port_; }
+    const std::string& address() const { return address_; }
     // A copy of the counters, taken safely from another thread.
     ServerStats stats() const;
 
@@ -57,6 +60,7 @@ private:
 
     std::unique_ptr<RoomService> service_;
     std::uint16_t port_;
+    std::string address_;
     std::atomic<bool> stop_{false};
     mutable std::mutex stats_mutex_;
     ServerStats stats_;

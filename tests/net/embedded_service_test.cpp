@@ -3,8 +3,11 @@
 // on the same machine plays against it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "net_test_support.h"
 
@@ -54,6 +57,8 @@ TEST(EmbeddedService, FirstCopyHostsAndSecondCopyJoinsIt) {
     first.client.connect("0.1");
     ASSERT_TRUE(pump_until(poll, [&] { return first.reports.connected == 1; }));
     EXPECT_TRUE(first.client.hosts_service());
+    // The service inside the game serves this machine only.
+    EXPECT_EQ(first.client.hosted_service_address(), "127.0.0.1:" + std::to_string(port));
     ASSERT_FALSE(first.log_lines.empty());
     EXPECT_NE(first.log_lines[0].find("hosting it in this process"), std::string::npos);
 
@@ -66,6 +71,82 @@ TEST(EmbeddedService, FirstCopyHostsAndSecondCopyJoinsIt) {
     second.client.join_room("Zuhause");
     ASSERT_TRUE(pump_until(poll, [&] { return second.client.in_room() && first.client.player_count() == 2; }));
     EXPECT_EQ(second.client.local_actor(), 2);
+}
+
+TEST(EmbeddedService, HostedForLocalhostItListensOnLoopbackOnly) {
+    const std::uint16_t port = unused_port();
+    ASSERT_NE(port, 0);
+    GameCopy copy(port);
+    // The same settings, with the server named instead of numbered.
+    ClientSettings named = GameCopy::settings(port, true, copy.log_lines);
+    named.server_host = "localhost";
+    EnetRoomClient client(named);
+    Recorder reports;
+    client.add_listener(reports);
+    client.connect("0.1");
+    ASSERT_TRUE(pump_until([&] { client.poll(); }, [&] { return reports.connected == 1; }));
+    EXPECT_TRUE(client.hosts_service());
+    EXPECT_EQ(client.hosted_service_address(), "127.0.0.1:" + std::to_string(port));
+    client.remove_listener(reports);
+}
+
+TEST(EmbeddedService, ReportsAndTheServiceLogArriveOnThePollingThread) {
+    const std::uint16_t port = unused_port();
+    ASSERT_NE(port, 0);
+    // Records the thread of every report and log line.
+    struct ThreadRecorder : Recorder {
+        std::vector<std::thread::id> threads;
+        void on_connected_to_master() override {
+            threads.push_back(std::this_thread::get_id());
+            Recorder::on_connected_to_master();
+        }
+        void on_joined_room() override {
+            threads.push_back(std::this_thread::get_id());
+            Recorder::on_joined_room();
+        }
+        void on_refused(const Refusal& r) override {
+            threads.push_back(std::this_thread::get_id());
+            Recorder::on_refused(r);
+        }
+    };
+    std::vector<std::thread::id> log_threads;
+    std::vector<std::string> log_lines;
+    ClientSettings settings;
+    settings.server_port = port;
+    settings.local_connect_timeout_ms = 400;
+    settings.log = [&](LogSeverity, std::string_view text) {
+        log_threads.push_back(std::this_thread::get_id());
+        log_lines.emplace_back(text);
+    };
+    EnetRoomClient host(settings);
+    ThreadRecorder reports;
+    host.add_listener(reports);
+    host.connect("0.1");
+    ASSERT_TRUE(pump_until([&] { host.poll(); }, [&] { return reports.connected == 1; }));
+    ASSERT_TRUE(host.hosts_service());
+    // A copy with another game version is turned away: the hosted service
+    // logs that on its own thread, and the line must still come from poll().
+    GameCopy stranger(port, false);
+    stranger.client.connect("0.2");
+    auto poll = [&] {
+        host.poll();
+        stranger.client.poll();
+    };
+    ASSERT_TRUE(pump_until(poll, [&] { return !stranger.reports.lost.empty(); }));
+    ASSERT_TRUE(pump_until(poll, [&] {
+        return std::any_of(log_lines.begin(), log_lines.end(),
+                           [](const std::string& line) { return line.find("game version") != std::string::npos; });
+    }));
+    host.create_room("Faden", {});
+    host.create_room("Zweiter", {});  // refused locally: already entering a room
+    ASSERT_TRUE(pump_until(poll, [&] { return host.in_room(); }));
+    host.remove_listener(reports);
+
+    const auto me = std::this_thread::get_id();
+    ASSERT_EQ(reports.threads.size(), 3u);
+    for (const auto& id : reports.threads) EXPECT_EQ(id, me);
+    ASSERT_GE(log_threads.size(), 2u);
+    for (const auto& id : log_threads) EXPECT_EQ(id, me);
 }
 
 TEST(EmbeddedService, TwoCopiesStartingTogetherShareOneService) {

@@ -41,6 +41,8 @@ EnetRoomClient::~EnetRoomClient() {
     hosted_.reset();
 }
 
+std::string EnetRoomClient::hosted_service_address() const { return hosted_ ? hosted_->address() : std::string(); }
+
 void EnetRoomClient::log(LogSeverity severity, const std::string& text) const {
     if (settings_.log) settings_.log(severity, text);
 }
@@ -109,8 +111,8 @@ void EnetRoomClient::attempt_failed() {
             std::string error;
             hosted_ = server::RoomServiceThread::start(config, hosted_log_.thread_safe_sink(), &error);
             if (hosted_) {
-                log(LogSeverity::Debug, "no room service answered on this machine; hosting it in this process on port " +
-                                            std::to_string(hosted_->port()));
+                log(LogSeverity::Debug,
+                    "no room service answered on this machine; hosting it in this process at " + hosted_->address());
             } else {
                 // Most likely another copy of the game took the port a moment ago: connect to it.
                 log(LogSeverity::Debug, "could not host the room service (" + error + "); trying to connect again");

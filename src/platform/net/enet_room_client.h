@@ -74,6 +74,8 @@ public:
 
     // True once this client started the room service in its own process.
     bool hosts_service() const { return hosted_ != nullptr; }
+    // Where that service listens ("127.0.0.1:47410"), or empty.
+    std::string hosted_service_address() const;
 
 private:
     void start_attempt();
