@@ -2,10 +2,12 @@
 #include <CLI/CLI.hpp>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <string>
 
+#include "platform/net/wire/protocol_constants.h"
 #include "server/room_service.h"
 
 namespace {
@@ -32,35 +34,72 @@ int main(int argc, char** argv) {
                    "address to listen on: 127.0.0.1 serves this machine only, 0.0.0.0 every network")
         ->capture_default_str();
     app.add_option("--game-version", config.game_version,
-                   "the game version text clients must send; others are refused")
-        ->capture_default_str();
+                   "the game version text clients must send; others are refused (at most 32 bytes)")
+        ->capture_default_str()
+        ->check([](const std::string& text) {
+            return text.size() <= korvalin::net::kMaxGameVersionBytes ? std::string()
+                                                                       : std::string("longer than 32 bytes");
+        });
     app.add_option("--max-sessions", config.max_sessions, "connections held at once (at most 4079 per ENet host)")
         ->capture_default_str()
         ->check(CLI::Range(1, 4079));
-    app.add_option("--max-rooms", config.max_rooms, "rooms held at once")->capture_default_str();
+    app.add_option("--max-rooms", config.max_rooms, "rooms held at once")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
+    app.add_option("--max-objects-per-room", config.max_objects_per_room,
+                   "network objects one room may hold (instantiated, or scene objects handed on)")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
+    app.add_option("--max-room-players", config.max_room_players, "the largest maximum player count a room may ask for")
+        ->capture_default_str()
+        ->check(CLI::Range(1, korvalin::net::kMaxPlayersPerRoom));
     app.add_option("--messages-per-second", config.limits.messages_per_second,
                    "messages one client may send per second before it is throttled")
-        ->capture_default_str();
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
     app.add_option("--message-burst", config.limits.message_burst, "messages one client may send in a burst")
-        ->capture_default_str();
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
     app.add_option("--bytes-per-second", config.limits.bytes_per_second,
                    "bytes one client may send per second before it is throttled")
-        ->capture_default_str();
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
+    app.add_option("--byte-burst", config.limits.byte_burst, "bytes one client may send in a burst")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
     app.add_option("--rooms-per-minute", config.limits.rooms_per_minute, "rooms one client may create per minute")
-        ->capture_default_str();
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
     app.add_option("--throttle-tolerance", config.limits.throttle_tolerance,
                    "messages dropped for being over budget, within one spell of less than a second apart, before a client is disconnected")
-        ->capture_default_str();
+        ->capture_default_str()
+        ->check(CLI::NonNegativeNumber);
     app.add_option("--handshake-timeout-ms", config.handshake_timeout_ms,
                    "a connection that has not said hello by then is dropped")
-        ->capture_default_str();
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
     app.add_option("--idle-timeout-ms", config.idle_timeout_ms, "a client silent for this long is dropped")
-        ->capture_default_str();
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
+    app.add_option("--link-timeout-min-ms", config.link_timeout_min_ms,
+                   "ENet gives up on a peer that acknowledges nothing for this long, at the earliest")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
+    app.add_option("--link-timeout-max-ms", config.link_timeout_max_ms,
+                   "ENet gives up on such a peer after this long in any case")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
+    app.add_option("--closing-grace-ms", config.closing_grace_ms,
+                   "a connection being closed that lingers this long is reset")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
     app.add_option("--room-list-interval-ms", config.room_list_interval_ms,
-                   "least time between two room list updates to one lobby member")
-        ->capture_default_str();
+                   "least time between two room list updates to one lobby member (100: at most ten a second)")
+        ->capture_default_str()
+        ->check(CLI::NonNegativeNumber);
     app.add_option("--run-seconds", run_seconds, "stop after this many seconds (0: run until interrupted)")
-        ->capture_default_str();
+        ->capture_default_str()
+        ->check(CLI::NonNegativeNumber);
     app.add_flag("--quiet,-q", quiet, "log nothing but the start line");
     CLI11_PARSE(app, argc, argv);
 
@@ -79,8 +118,8 @@ int main(int argc, char** argv) {
     }
     std::signal(SIGINT, request_stop);
     std::signal(SIGTERM, request_stop);
-    std::fprintf(stderr, "korvalin-server: listening on %s:%u for game version %s\n", config.bind_address.c_str(),
-                 static_cast<unsigned>(service->port()), config.game_version.c_str());
+    std::fprintf(stderr, "korvalin-server: listening on %s for game version %s\n", service->address().c_str(),
+                 config.game_version.c_str());
 
     const auto started = std::chrono::steady_clock::now();
     while (!stop_requested) {
