@@ -1,6 +1,7 @@
 #pragma once
 // Reflection of component types: a name, a factory, public fields and public
 // operations, so data files, controls and the scenario runner can reach them by name.
+#include <climits>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -98,6 +99,15 @@ template <> struct FieldTraits<std::vector<float>> { static constexpr FieldKind 
 template <> struct FieldTraits<std::vector<std::string>> { static constexpr FieldKind kind = FieldKind::TextList; };
 template <> struct FieldTraits<std::vector<Binding>> { static constexpr FieldKind kind = FieldKind::Bindings; };
 
+// A number passed to an operation that takes a whole number: cut toward zero,
+// kept within int's range, 0 for a value that is not a number.
+inline int to_int(float v) {
+    if (!(v == v)) return 0;
+    if (v >= 2147483520.0f) return INT_MAX;  // the largest float below 2^31
+    if (v <= -2147483648.0f) return INT_MIN;
+    return static_cast<int>(v);
+}
+
 // Resolves the component of a Ref<T> field from the object (defined in component.h).
 template <class T> Ref<T> make_ref(const ObjectRef& object);
 }  // namespace detail
@@ -140,7 +150,7 @@ public:
     }
     Builder& op(std::string name, void (C::*fn)(int)) {
         info_.operations.push_back(OperationInfo{std::move(name), OpKind::Number, [fn](Component& c, const OpArgument& a) {
-                                                     (static_cast<C&>(c).*fn)(static_cast<int>(std::get<float>(a)));
+                                                     (static_cast<C&>(c).*fn)(detail::to_int(std::get<float>(a)));
                                                  }});
         return *this;
     }

@@ -1,5 +1,6 @@
 #include "platform/core/services.h"
 
+#include <cfloat>
 #include <cmath>
 #include <ctime>
 #include <fmt/format.h>
@@ -11,9 +12,10 @@ int Random::range(int min_inclusive, int max_exclusive) {
     if (!queued_.empty()) {
         const double v = queued_.front();
         queued_.pop_front();
-        result = static_cast<int>(v);
-        const bool fits = v == std::floor(v) && (max_exclusive <= min_inclusive ? result == min_inclusive
-                                                                                 : result >= min_inclusive && result < max_exclusive);
+        // Compared as doubles first: a value far outside int's range must not be cast.
+        const double hi = max_exclusive <= min_inclusive ? static_cast<double>(min_inclusive) + 1 : static_cast<double>(max_exclusive);
+        const bool fits = v == std::floor(v) && v >= static_cast<double>(min_inclusive) && v < hi;
+        result = fits ? static_cast<int>(v) : min_inclusive;
         if (!fits) {
             error_ = fmt::format("queued random value {} is outside the draw's bounds: integer from {} up to but not including {}",
                                  v, min_inclusive, max_exclusive);
@@ -33,9 +35,13 @@ float Random::range(float min_inclusive, float max_inclusive) {
     if (!queued_.empty()) {
         const double v = queued_.front();
         queued_.pop_front();
-        result = static_cast<float>(v);
         const float lo = std::min(min_inclusive, max_inclusive), hi = std::max(min_inclusive, max_inclusive);
-        if (!(result >= lo && result <= hi)) {
+        // Compared as the float the draw returns (a queued 0.1 fits a bound of 0.1f); a
+        // value beyond float's range is cast to nothing.
+        const bool representable = std::abs(v) <= static_cast<double>(FLT_MAX);
+        result = representable ? static_cast<float>(v) : lo;
+        const bool fits = representable && result >= lo && result <= hi;
+        if (!fits) {
             error_ = fmt::format("queued random value {} is outside the draw's bounds: real from {} to {} inclusive", v,
                                  min_inclusive, max_inclusive);
             result = lo;

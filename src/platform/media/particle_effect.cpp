@@ -19,6 +19,9 @@ void ParticleEffect::Play() {
 void ParticleEffect::Stop() { playing = false; }
 
 void ParticleEffect::Emit(int count) {
+    // A look, not a load: at most kMaxParticles fly at once, the rest of a
+    // burst is dropped (and not counted as emitted).
+    count = std::clamp(count, 0, static_cast<int>(kMaxParticles - std::min(particles_.size(), kMaxParticles)));
     // Particle spread is look only: it uses its own generator so that the
     // game's seeded draws stay the same however many particles fly.
     const Vec3 p = object().position();
@@ -35,7 +38,7 @@ void ParticleEffect::Emit(int count) {
 void ParticleEffect::Update() {
     const float dt = time().delta;
     if (playing && rate > 0) {
-        carry_ += rate * dt;
+        carry_ = std::min(carry_ + rate * dt, static_cast<float>(kMaxParticles));
         const int n = static_cast<int>(carry_);
         carry_ -= static_cast<float>(n);
         if (n > 0) Emit(n);

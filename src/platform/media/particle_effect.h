@@ -10,6 +10,7 @@ namespace korvalin {
 class ParticleEffect : public Component {
 public:
     static constexpr std::string_view kTypeName = "ParticleEffect";
+    static constexpr std::size_t kMaxParticles = 2000;  // alive at once
 
     bool play_on_awake = true;
     int burst = 12;          // particles emitted when it starts
@@ -33,7 +34,7 @@ public:
 
     void Play();
     void Stop();           // no new particles; live ones fade out
-    void Emit(int count);
+    void Emit(int count);  // up to kMaxParticles alive; a count below 1 emits nothing
     const std::vector<Particle>& particles() const { return particles_; }
 
 private:
