@@ -257,7 +257,7 @@ void RoomServer::set_nickname(Session& s, const std::string& nickname) {
 
 void RoomServer::refuse(Session& s, Operation op, RefusalReason reason, const std::string& text) {
     ++stats_.refusals;
-    std::string bounded = text.substr(0, net::kMaxReasonTextBytes);
+    std::string bounded = net::printable(text).substr(0, net::kMaxReasonTextBytes);
     // Never cut a UTF-8 sequence in two: drop continuation bytes left at the end.
     while (!bounded.empty() && !net::utf8_length(bounded)) bounded.pop_back();
     outbox_.send(s.peer, Delivery::Reliable, wire::encode(wire::ServerMessage{wire::Refused{op, reason, bounded}}));
