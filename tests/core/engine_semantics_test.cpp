@@ -2,6 +2,8 @@
 // the time scale, timers, deferred destruction and handles.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "core/probe.h"
 
 namespace korvalin::test {
@@ -29,6 +31,25 @@ public:
     }
 };
 
+// Fails on purpose: its timer on the second tick, its routine after one wait.
+class Faulty : public Component {
+public:
+    static constexpr std::string_view kTypeName = "Faulty";
+    int timer_ticks = 0, routine_steps = 0, updates = 0;
+    void Start() override {
+        repeat(0.1, 0.1, [this] {
+            if (++timer_ticks == 2) throw std::runtime_error("the timer broke");
+        });
+        start_routine(fail_later());
+    }
+    void Update() override { ++updates; }
+    Routine fail_later() {
+        co_await wait(0.15);
+        ++routine_steps;
+        throw 42;  // not even a std::exception
+    }
+};
+
 struct EngineTest : ::testing::Test {
     Journal journal;
     Engine engine{[] {
@@ -36,6 +57,7 @@ struct EngineTest : ::testing::Test {
         c.register_types = [](TypeRegistry& t) {
             register_probe(t);
             t.add<Waiter>();
+            t.add<Faulty>();
         };
         return c;
     }()};
@@ -154,6 +176,39 @@ TEST_F(EngineTest, RenamedObjectIsFoundUnderItsNewNameOnly) {
     GameObject& p = probe("P");
     o.set_parent(&p);
     EXPECT_EQ(p.find_child("Tower 1"), &o) << "child lookup sees inactive children";
+}
+
+TEST_F(EngineTest, AnObjectCannotBePutUnderItselfOrItsOwnChild) {
+    GameObject& a = probe("A");
+    GameObject& b = probe("B", &a);
+    GameObject& c = probe("C", &b);
+    EXPECT_THROW(a.set_parent(&a), std::invalid_argument);
+    try {
+        a.set_parent(&c);
+        FAIL() << "a loop of parents was made";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_STREQ(e.what(), "\"A\" cannot be put under its own child \"C\"");
+    }
+    EXPECT_EQ(a.parent(), nullptr);
+    EXPECT_EQ(c.parent(), &b);
+    c.set_parent(&a);  // up the tree is fine
+    EXPECT_EQ(c.parent(), &a);
+    EXPECT_EQ(a.children().size(), 2u);
+}
+
+TEST_F(EngineTest, AFailingTimerOrRoutineIsLoggedAndTheFrameGoesOn) {
+    GameObject& o = engine.create_object("Clock");
+    auto& f = engine.add_component<Faulty>(o);
+    GameObject& doomed = probe("Doomed");
+    run_for(engine, 0.1);
+    engine.world().destroy(doomed);
+    ASSERT_NO_THROW(run_for(engine, 0.5));
+    EXPECT_EQ(f.timer_ticks, 2) << "the failing timer is cancelled";
+    EXPECT_EQ(f.routine_steps, 1);
+    EXPECT_TRUE(engine.log().contains("Faulty on \"Clock\" failed in a timer: the timer broke"));
+    EXPECT_TRUE(engine.log().contains("Faulty on \"Clock\" failed in a routine: an exception that is not a std::exception"));
+    EXPECT_EQ(journal.count("Doomed destroy"), 1) << "destruction at the end of the frame still happened";
+    EXPECT_GE(f.updates, 35);
 }
 
 TEST_F(EngineTest, SurvivorsLiveOnAcrossSceneLoadsAndBackgroundLoadsFinish) {

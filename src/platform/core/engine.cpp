@@ -20,13 +20,20 @@ Engine::Engine(EngineConfig config)
     register_engine_types(types_);
     if (config_.register_types) config_.register_types(types_);
     world_.set_listener(this);
-    routines_.on_error = [this](std::exception_ptr e) {
+    // A failure in a routine or a timer is logged with its component and object; the frame goes on.
+    auto report_failure = [this](const char* what, Component* owner, std::exception_ptr e) {
+        std::string why = "an exception that is not a std::exception";
         try {
             std::rethrow_exception(e);
         } catch (const std::exception& ex) {
-            log().error(fmt::format("a routine failed: {}", ex.what()));
+            why = ex.what();
+        } catch (...) {
         }
+        if (owner) report(*owner, what, why);
+        else log().error(fmt::format("{} failed: {}", what, why));
     };
+    routines_.on_error = [report_failure](Component* owner, std::exception_ptr e) { report_failure("a routine", owner, e); };
+    timers_.on_error = [report_failure](Component* owner, std::exception_ptr e) { report_failure("a timer", owner, e); };
 }
 
 Engine::~Engine() {

@@ -1,14 +1,17 @@
 #pragma once
 // The engine: owns the objects, time, routines, timers, physics, scenes,
 // assets and services, and runs the frame in a fixed order:
-//   1. Start of every component created before this frame
-//   2. physics steps (fixed step) with their trigger callbacks
-//   3. Update of every started component on an active object
-//   4. repeating and one-shot timers
-//   5. routines whose wait is over
-//   6. destruction of everything destroyed during the frame
-//   7. a requested scene change
+//   1. the clock: game time by the real step times the time scale, real time by the real step
+//   2. Start of every component created before this frame
+//   3. physics steps (fixed step) with their trigger callbacks
+//   4. Update of every started component on an active object
+//   5. repeating and one-shot timers
+//   6. routines whose wait is over
+//   7. destruction of everything destroyed during the frame
+//   8. a requested scene change
 // Control handlers (taps, presses) run between frames, before step 1.
+// A failure thrown from a hook, a bound call, a timer or a routine is logged
+// with its component and object, and the frame goes on.
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -130,6 +133,8 @@ void Engine::guarded(Component& c, const char* hook, Fn&& fn) {
         fn();
     } catch (const std::exception& e) {
         report(c, hook, e.what());
+    } catch (...) {
+        report(c, hook, "an exception that is not a std::exception");
     }
 }
 

@@ -1,6 +1,9 @@
 #include "platform/core/game_object.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
+#include <stdexcept>
 
 #include "platform/core/component.h"
 #include "platform/core/reflection.h"
@@ -76,6 +79,11 @@ Vec3 GameObject::to_world(Vec3 local_point) const {
 }
 
 void GameObject::set_parent(GameObject* new_parent) {
+    // A loop of parents would have no root: every walk up the tree would run forever.
+    for (const GameObject* at = new_parent; at; at = at->parent())
+        if (at == this)
+            throw std::invalid_argument(fmt::format("\"{}\" cannot be put under {}", name_,
+                                                    at == new_parent ? "itself" : fmt::format("its own child \"{}\"", new_parent->name_)));
     const Vec3 world_position = position();
     const float world_rotation = rotation();
     if (GameObject* old = parent()) {

@@ -61,6 +61,7 @@ public:
 
     GameObject* parent() const;
     // Attaches to a new parent (nullptr: a root), keeping the world position.
+    // Throws std::invalid_argument for the object itself or one of its descendants.
     void set_parent(GameObject* parent);
     const std::vector<ObjectRef>& children() const { return children_; }
     // A descendant by name or by path "A/B"; inactive children are found too.

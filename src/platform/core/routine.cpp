@@ -80,7 +80,7 @@ void RoutineScheduler::resume(Entry& e) {
         auto error = e.handle.promise().error;
         e.handle.promise().error = nullptr;
         e.stopped = true;
-        on_error(error);
+        on_error(e.owner, error);
     }
 }
 

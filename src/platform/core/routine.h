@@ -99,8 +99,8 @@ public:
     const GameTime& time() const { return time_; }
     std::size_t count() const;
 
-    // Called by the owner of errors (the engine's log) when a routine threw.
-    std::function<void(std::exception_ptr)> on_error;
+    // Called by the owner of errors (the engine's log) when a routine threw; the routine has ended.
+    std::function<void(Component* owner, std::exception_ptr)> on_error;
 
 private:
     struct Entry {

@@ -34,7 +34,13 @@ void TimerService::fire_due() {
                 t.cancelled = true;
             }
             auto fn = t.fn;  // the call may add timers and move the vector
-            fn();
+            try {
+                fn();
+            } catch (...) {
+                timers_[i].cancelled = true;
+                if (on_error) on_error(timers_[i].owner, std::current_exception());
+                break;
+            }
         }
         if (!timers_[i].cancelled && timers_[i].period > 0 && time_.game + kTimeEpsilon >= timers_[i].due)
             timers_[i].due = time_.game + timers_[i].period;  // give up on a backlog past the cap

@@ -4,6 +4,7 @@
 // plus the period, so it does not drift with the frame rate. A frame longer
 // than several periods fires it once per elapsed period (at most 8 times).
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <vector>
 
@@ -28,6 +29,9 @@ public:
     // Fires every timer that is due (the timer phase of a frame).
     void fire_due();
     std::size_t count() const { return timers_.size(); }
+
+    // Told of a timer whose call threw; that timer is cancelled and the others go on.
+    std::function<void(Component* owner, std::exception_ptr)> on_error;
 
 private:
     struct Timer {
