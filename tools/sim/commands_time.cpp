@@ -10,6 +10,11 @@
 
 namespace korvalin::sim {
 
+namespace {
+// An hour: far more than any frame, far less than the clocks can count.
+constexpr double kMaxFrameStep = 3600;
+}  // namespace
+
 void cmd_seed(Session& s, Args& a) {
     const auto seed = a.integer("the seed");
     a.finish();
@@ -27,7 +32,8 @@ void cmd_clock(Session& s, Args& a) {
 void cmd_step(Session& s, Args& a) {
     const double seconds = a.number("the frame step in seconds");
     a.finish();
-    if (!(seconds > 0)) throw ScriptError("the frame step must be more than 0 seconds");
+    if (!(seconds > 0) || seconds > kMaxFrameStep)
+        throw ScriptError(fmt::format("the frame step must be more than 0 and at most {} seconds", kMaxFrameStep));
     s.set_frame_step(static_cast<float>(seconds));
 }
 

@@ -36,8 +36,9 @@ void run_line(Session& session, const std::string& line) {
 
 Totals run_script(const std::filesystem::path& script, const SimOptions& options, std::ostream& out) {
     const std::string label = script.string();
+    std::error_code ec;
     std::ifstream in(script);
-    if (!in) {
+    if (!in || std::filesystem::is_directory(script, ec)) {
         out << "ERROR " << label << ": cannot open the script\n";
         return {0, 1};
     }

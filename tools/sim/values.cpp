@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <vector>
@@ -57,7 +58,9 @@ std::optional<double> parse_number(std::string_view text) {
     if (text.empty()) return std::nullopt;
     double v = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v)) return std::nullopt;
+    // The engine keeps its numbers as floats: a number beyond a float's range is no number to it.
+    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v) || std::abs(v) > static_cast<double>(FLT_MAX))
+        return std::nullopt;
     return v;
 }
 

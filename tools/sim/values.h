@@ -13,6 +13,7 @@
 
 namespace korvalin::sim {
 
+// A finite number within a float's range (±3.4e38).
 std::optional<double> parse_number(std::string_view text);
 std::optional<std::int64_t> parse_integer(std::string_view text);
 std::optional<bool> parse_bool(std::string_view text);
