@@ -233,6 +233,40 @@ TEST_F(EngineTest, SurvivorsLiveOnAcrossSceneLoadsAndBackgroundLoadsFinish) {
     EXPECT_NE(engine.world().find("Music"), nullptr);
 }
 
+TEST_F(EngineTest, ScenesLoadByTheirBuildIndexAndAnIndexOutOfRangeIsRefused) {
+    engine.scenes().load(1);
+    engine.frame(kFrame);
+    EXPECT_EQ(engine.scenes().active_name(), "other");
+    EXPECT_EQ(engine.scenes().active_index(), 1);
+    engine.scenes().load(0);
+    engine.frame(kFrame);
+    EXPECT_EQ(engine.scenes().active_name(), "hooks");
+    EXPECT_NE(engine.world().find("A"), nullptr);
+    engine.scenes().load(2);
+    engine.scenes().load(-1);
+    engine.frame(kFrame);
+    EXPECT_EQ(engine.scenes().active_name(), "hooks") << "the current scene stands";
+    EXPECT_EQ(engine.scenes().last_error(), "no scene with build index -1");
+    EXPECT_TRUE(engine.log().contains("no scene with build index 2"));
+}
+
+TEST_F(EngineTest, AStopHandleEndsOneRoutineAndIsHarmlessAfterwards) {
+    GameObject& o = engine.create_object("w");
+    auto& w = engine.add_component<Waiter>(o);
+    engine.frame(kFrame);
+    run_for(engine, 0.5);
+    ASSERT_EQ(w.game_ticks, 1);
+    w.stop_routine(w.game_routine);
+    EXPECT_FALSE(w.routine_running(w.game_routine));
+    EXPECT_TRUE(w.routine_running(w.real_routine));
+    run_for(engine, 1.0);
+    EXPECT_EQ(w.game_ticks, 1);
+    EXPECT_EQ(w.real_ticks, 3) << "the other routine goes on";
+    w.stop_routine(w.game_routine);  // stale: nothing happens
+    w.stop_routine(RoutineHandle{});
+    EXPECT_TRUE(w.routine_running(w.real_routine));
+}
+
 TEST_F(EngineTest, CopyOfATemplateAwakesAtOnceAndStartsNextFrame) {
     TemplateRef t{"marker", engine.assets().template_spec("marker")};
     GameObject& parent = probe("Floor");
