@@ -95,7 +95,12 @@ MatchResult match_key(SaveStore& store, const Log& log, const std::string& key, 
         r.ok = got == expected.text;
         r.found = fmt::format("text \"{}\"", got);
     }
-    if (log.lines().size() > lines_before) {
+    // A key of another type reads as the zero of the type asked for, and the
+    // store warns only on the first such read: the stored type decides.
+    if (const auto stored = store.TypeOf(key); stored && type_name(*stored) != type) {
+        r.ok = false;
+        r.found += fmt::format(" (the key is stored as {})", type_name(*stored));
+    } else if (log.lines().size() > lines_before) {
         r.ok = false;
         r.found += " (the store warned: " + log.lines().back() + ")";
     }
