@@ -95,6 +95,30 @@ TEST_F(PhysicsTest, NoStepsUnderTimeScaleZero) {
     EXPECT_EQ(f.position().y, y);
 }
 
+TEST_F(PhysicsTest, PushesAndVelocitiesMoveABodyAndGravityPullsIt) {
+    GameObject& puck = box("Puck", {0, 0, 0}, {1, 1}, "dynamic", false);  // 1 x 1 at density 1: mass 1
+    Body& body = *puck.get<Body>();
+    body.gravity_scale = 0;
+    body.set_velocity({2, 0});  // before its body exists: applied when it is made
+    engine.frame(kFrame);
+    EXPECT_NEAR(body.velocity().x, 2, 1e-4);
+    body.AddImpulse({0, 3});  // a change of velocity at once: impulse / mass
+    EXPECT_NEAR(body.velocity().y, 3, 1e-4);
+    body.AddForce({60, 0});  // over the next step: force / mass * step
+    engine.frame(kFrame);
+    EXPECT_NEAR(body.velocity().x, 3, 1e-3);
+    EXPECT_NEAR(body.velocity().y, 3, 1e-3) << "no gravity on this body";
+    engine.frame(kFrame);
+    EXPECT_NEAR(body.velocity().x, 3, 1e-3) << "a force acts for one step only";
+
+    GameObject& stone = box("Stone", {10, 0, 0}, {1, 1}, "dynamic", false);
+    engine.physics().set_gravity({0, -20});
+    engine.frame(kFrame);  // the body is made and takes its first step
+    run_for(engine, 0.5);
+    EXPECT_NEAR(stone.get<Body>()->velocity().y, -20 * 31 / 60.0, 0.05);
+    EXPECT_LT(stone.position().y, -2.4f);
+}
+
 TEST_F(PhysicsTest, AnObjectFarOutsideTheWorldGetsNoBodyAndTheRestGoesOn) {
     GameObject& far = box("Far", {3e38f, 3e38f, 0}, {1, 1}, "dynamic", false);
     GameObject& near = box("Near", {0, 10, 0}, {1, 1}, "dynamic", false);
