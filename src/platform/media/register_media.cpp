@@ -22,45 +22,45 @@ namespace {
 
 // The value data gives a field of a component, or nothing when it is left out.
 template <class T>
-const T* given(const ComponentSpec& spec, std::string_view field) {
-    for (const auto& f : spec.fields)
+const T* given(const ComponentSpec& data, std::string_view field) {
+    for (const auto& f : data.fields)
         if (f.field->name == field) return std::get_if<T>(&f.value);
     return nullptr;
 }
 
-std::optional<std::string> one_of(const ComponentSpec& spec, std::string_view field, std::initializer_list<std::string_view> choices) {
-    const auto* v = given<std::string>(spec, field);
+std::optional<std::string> one_of(const ComponentSpec& data, std::string_view field, std::initializer_list<std::string_view> choices) {
+    const auto* v = given<std::string>(data, field);
     if (!v || std::find(choices.begin(), choices.end(), *v) != choices.end()) return std::nullopt;
     return fmt::format("{} is one of {}, not \"{}\"", field, fmt::join(choices, ", "), *v);
 }
 
-std::optional<std::string> not_negative(const ComponentSpec& spec, std::initializer_list<std::string_view> fields) {
+std::optional<std::string> not_negative(const ComponentSpec& data, std::initializer_list<std::string_view> fields) {
     for (auto field : fields)
-        if (const auto* v = given<float>(spec, field); v && *v < 0) return fmt::format("{} must not be negative, not {}", field, *v);
+        if (const auto* v = given<float>(data, field); v && *v < 0) return fmt::format("{} must not be negative, not {}", field, *v);
     return std::nullopt;
 }
 
-std::optional<std::string> check_body(const ComponentSpec& spec) {
-    if (auto why = one_of(spec, "bodyType", {"dynamic", "kinematic", "static"})) return why;
-    return not_negative(spec, {"linear_damping", "angular_damping"});
+std::optional<std::string> check_body(const ComponentSpec& data) {
+    if (auto why = one_of(data, "bodyType", {"dynamic", "kinematic", "static"})) return why;
+    return not_negative(data, {"linear_damping", "angular_damping"});
 }
 
-std::optional<std::string> check_collider(const ComponentSpec& spec) {
-    if (auto why = one_of(spec, "shape", {"box", "circle", "polygon"})) return why;
-    if (auto why = not_negative(spec, {"radius", "density", "friction", "restitution"})) return why;
-    const auto* shape = given<std::string>(spec, "shape");
+std::optional<std::string> check_collider(const ComponentSpec& data) {
+    if (auto why = one_of(data, "shape", {"box", "circle", "polygon"})) return why;
+    if (auto why = not_negative(data, {"radius", "density", "friction", "restitution"})) return why;
+    const auto* shape = given<std::string>(data, "shape");
     if (shape && *shape == "polygon") {
-        const auto* points = given<std::vector<float>>(spec, "points");
+        const auto* points = given<std::vector<float>>(data, "points");
         if (auto why = polygon_problem(points ? *points : std::vector<float>{})) return fmt::format("points: {}", *why);
     }
     return std::nullopt;
 }
 
-std::optional<std::string> check_shape(const ComponentSpec& spec) {
-    if (auto why = one_of(spec, "kind", {"rect", "circle", "polygon"})) return why;
-    const auto* kind = given<std::string>(spec, "kind");
+std::optional<std::string> check_shape(const ComponentSpec& data) {
+    if (auto why = one_of(data, "kind", {"rect", "circle", "polygon"})) return why;
+    const auto* kind = given<std::string>(data, "kind");
     if (kind && *kind == "polygon") {
-        const auto* points = given<std::vector<float>>(spec, "points");
+        const auto* points = given<std::vector<float>>(data, "points");
         const std::size_t n = points ? points->size() : 0;
         if (n % 2 != 0 || n < 6)
             return fmt::format("points: a polygon needs at least 3 points as pairs x, y, not {} numbers", n);
@@ -68,11 +68,11 @@ std::optional<std::string> check_shape(const ComponentSpec& spec) {
     return std::nullopt;
 }
 
-std::optional<std::string> check_animator(const ComponentSpec& spec) {
-    if (const auto* lines = given<std::vector<std::string>>(spec, "transitions"))
+std::optional<std::string> check_animator(const ComponentSpec& data) {
+    if (const auto* lines = given<std::vector<std::string>>(data, "transitions"))
         for (const auto& line : *lines)
             if (auto why = Animator::transition_problem(line)) return why;
-    if (const auto* lines = given<std::vector<std::string>>(spec, "effects"))
+    if (const auto* lines = given<std::vector<std::string>>(data, "effects"))
         for (const auto& line : *lines)
             if (auto why = Animator::effect_problem(line)) return why;
     return std::nullopt;
