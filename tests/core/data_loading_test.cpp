@@ -58,6 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadData{"bad_binding_key", "a call has no key \"targte\""},
                       BadData{"bad_scene_root_reference", "Probe.other: reference \".\" resolves to nothing"},
                       BadData{"bad_body_type", "A: Body: bodyType is one of dynamic, kinematic, static, not \"floating\""},
+                      BadData{"bad_twin_template", "template \"twin\": two files have its name"},
                       BadData{"bad_animator_transition", "\"after\" in \"Idle -> Open when after soon\" needs a number"}));
 
 // A chain of `levels` objects, each the only child of the one before.

@@ -49,6 +49,7 @@ private:
     std::filesystem::path root_;
     const TypeRegistry& types_;
     std::map<std::string, std::filesystem::path> template_files_;
+    std::map<std::string, std::pair<std::filesystem::path, std::filesystem::path>> template_twins_;  // names given twice
     std::vector<std::string> scene_order_;
     std::map<std::string, std::shared_ptr<const SceneSpec>> scenes_;
     std::map<std::string, std::shared_ptr<const ObjectSpec>> templates_;

@@ -433,8 +433,11 @@ AssetLibrary::AssetLibrary(std::filesystem::path root, const TypeRegistry& types
     const auto tdir = root_ / "templates";
     if (std::filesystem::is_directory(tdir, ec))
         for (const auto& e : std::filesystem::recursive_directory_iterator(tdir, ec))
-            if (e.is_regular_file() && e.path().extension() == ".json")
-                template_files_.emplace(e.path().stem().string(), e.path());
+            if (e.is_regular_file() && e.path().extension() == ".json") {
+                const auto [at, fresh] = template_files_.emplace(e.path().stem().string(), e.path());
+                // Which of two files of one name a folder walk meets first is chance: neither is used.
+                if (!fresh) template_twins_[at->first] = {at->second, e.path()};
+            }
     const auto index = root_ / "scenes" / "index.json";
     if (std::filesystem::exists(index, ec)) {
         const json j = read_json_file(index);
@@ -458,6 +461,11 @@ std::shared_ptr<const ObjectSpec> AssetLibrary::template_spec(const std::string&
     if (auto it = templates_.find(name); it != templates_.end()) return it->second;
     auto file = template_files_.find(name);
     if (file == template_files_.end()) throw LoadError(fmt::format("template \"{}\": no file templates/{}.json", name, name));
+    if (auto twins = template_twins_.find(name); twins != template_twins_.end()) {
+        auto [a, b] = twins->second;
+        if (b < a) std::swap(a, b);
+        throw LoadError(fmt::format("template \"{}\": two files have its name, {} and {}", name, a.string(), b.string()));
+    }
     if (loading_.count(name)) throw LoadError(fmt::format("template \"{}\" refers to itself through its templates", name));
     loading_.insert(name);
     try {
