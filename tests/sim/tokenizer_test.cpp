@@ -32,6 +32,8 @@ INSTANTIATE_TEST_SUITE_P(
         TokenCase{"expect field @Text[text=\"Hello world\"] Text.fontSize 3",
                   {{"expect", false}, {"field", false}, {"@Text[text=Hello world]", false}, {"Text.fontSize", false}, {"3", false}}},
         TokenCase{"a\"b\"c", {{"abc", false}}},
+        TokenCase{"set A Text.text \"two\\nlines\"", {{"set", false}, {"A", false}, {"Text.text", false}, {"two\nlines", true}}},
+        TokenCase{"set A Text.text \"not\\tescaped\"", {{"set", false}, {"A", false}, {"Text.text", false}, {"not\\tescaped", true}}},
         TokenCase{"", {}}));
 
 TEST(Tokenize, UnclosedQuoteIsAnErrorNamingTheColumn) {
