@@ -2,6 +2,7 @@
 // the time scale, timers, deferred destruction and handles.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <stdexcept>
 
 #include "core/probe.h"
@@ -280,6 +281,24 @@ TEST_F(EngineTest, CopyOfATemplateAwakesAtOnceAndStartsNextFrame) {
     EXPECT_EQ(journal.count("marker start"), 1);
     parent.local().position = {20, 5, 0};
     EXPECT_EQ(copy.position(), (Vec3{21, 4, -15})) << "an attached copy moves with its parent";
+}
+
+TEST_F(EngineTest, ACopyTakesItsWorldPositionAndRotationUnderARotatedParent) {
+    TemplateRef t{"marker", engine.assets().template_spec("marker")};
+    GameObject& parent = probe("Turret");
+    parent.local().position = {2, 0, 0};
+    parent.local().rotation = 90;
+    GameObject& copy = engine.instantiate(t, {2, 3, 0}, 135, &parent);
+    EXPECT_NEAR(copy.position().x, 2, 1e-5);
+    EXPECT_NEAR(copy.position().y, 3, 1e-5);
+    EXPECT_NEAR(copy.rotation(), 135, 1e-4);
+    EXPECT_NEAR(copy.local().rotation, 45, 1e-4) << "the rotation is kept relative to the parent";
+    // Its child "Mark" sits one unit up in the copy's own frame: rotated by 135 degrees.
+    const Vec3 mark = copy.find_child("Mark")->position();
+    EXPECT_NEAR(mark.x, 2 - std::sqrt(0.5f), 1e-4);
+    EXPECT_NEAR(mark.y, 3 - std::sqrt(0.5f), 1e-4);
+    parent.local().rotation = 180;
+    EXPECT_NEAR(copy.rotation(), 225, 1e-4) << "an attached copy turns with its parent";
 }
 
 }  // namespace
