@@ -106,6 +106,11 @@ TEST(ValueFromToken, RefusesWordsThatDoNotFit) {
     EXPECT_THROW(value_from_token(FieldKind::Bool, word("1"), none), ScriptError);
     EXPECT_THROW(value_from_token(FieldKind::Color, word("#12"), none), ScriptError);
     EXPECT_THROW(value_from_token(FieldKind::Bindings, word("[]"), none), ScriptError);
+    // Numbers the engine's floats cannot hold.
+    EXPECT_THROW(value_from_token(FieldKind::Float, word("1e39"), none), ScriptError);
+    EXPECT_THROW(value_from_token(FieldKind::Vec3, word("0,1e39,0"), none), ScriptError);
+    EXPECT_THROW(value_from_token(FieldKind::FloatList, word("[1, 1e39]"), none), ScriptError);
+    EXPECT_EQ(std::get<float>(value_from_token(FieldKind::Float, word("3e38"), none)), 3e38f);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 
@@ -73,7 +74,8 @@ Value value_from_token(FieldKind kind, const Token& token, const ValueResolver& 
         case FieldKind::FloatList: {
             std::vector<float> out;
             for (const auto& e : list_json(kind, token)) {
-                if (!e.is_number()) wrong(kind, token, "a list of numbers");
+                if (!e.is_number() || std::abs(e.get<double>()) > static_cast<double>(FLT_MAX))
+                    wrong(kind, token, "a list of numbers (within a float's range)");
                 out.push_back(e.get<float>());
             }
             return out;
