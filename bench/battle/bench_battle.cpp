@@ -87,9 +87,9 @@ struct Battle {
         e.log().set_echo(false);
         game->store().WriteInt(keys::Etagen, kFloors - 1);
         e.build_scene(*e.assets().parse_scene(nlohmann::json::parse(battle_json()), "BenchBattle", "bench"));
-        shower = TemplateRef{"KometShower", e.assets().template_spec("KometShower")};
+        shower = TemplateRef{"KometShower", e.assets().template_blueprint("KometShower")};
         for (int k = 1; k <= kFloors; ++k)
-            player_shots.push_back(TemplateRef{"Bullet" + std::to_string(k), e.assets().template_spec("Bullet" + std::to_string(k))});
+            player_shots.push_back(TemplateRef{"Bullet" + std::to_string(k), e.assets().template_blueprint("Bullet" + std::to_string(k))});
         for (int i = 0; i < 300; ++i) frame();
     }
     ~Battle() {

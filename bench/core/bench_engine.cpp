@@ -110,9 +110,9 @@ void BM_Load300ObjectScene(benchmark::State& state) {
     e.log().set_echo(false);
     const nlohmann::json doc = big_scene(300);
     for (auto _ : state) {
-        auto spec = e.assets().parse_scene(doc, "Big", "bench");
+        auto blueprint = e.assets().parse_scene(doc, "Big", "bench");
         e.clear_scene();
-        e.build_scene(*spec);
+        e.build_scene(*blueprint);
         benchmark::DoNotOptimize(e.world().size());
     }
 }

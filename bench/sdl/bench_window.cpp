@@ -100,7 +100,7 @@ BENCHMARK(BM_LaunchToFirstFrame_InProcess)->Unit(benchmark::kMillisecond)->UseRe
 void make_busy(Engine& engine) {
     engine.scenes().load_now("WindowDemo");
     auto copy = [&engine](const char* name, Vec3 at, float rotation) {
-        engine.instantiate(TemplateRef{name, engine.assets().template_spec(name)}, at, rotation);
+        engine.instantiate(TemplateRef{name, engine.assets().template_blueprint(name)}, at, rotation);
     };
     for (int i = 0; i < 120; ++i) copy("DemoShell", {-7.0f + 0.12f * static_cast<float>(i), -1.0f + 0.03f * static_cast<float>(i % 40), -1}, 10.0f * static_cast<float>(i % 7));
     for (int i = 0; i < 12; ++i) copy("DemoFire", {-6.0f + static_cast<float>(i), -2.5f, -0.3f}, 0);

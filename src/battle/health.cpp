@@ -7,7 +7,7 @@
 
 #include "battle/tags.h"
 #include "platform/core/engine.h"
-#include "platform/core/object_spec.h"
+#include "platform/core/blueprint.h"
 #include "progress/keys.h"
 #include "progress/store_idioms.h"
 
@@ -284,14 +284,14 @@ Routine Health::PoisonRoutine() {
     }
 }
 
-std::optional<std::string> Health::validate(const ComponentSpec& spec) {
+std::optional<std::string> Health::validate(const ComponentBlueprint& blueprint) {
     std::size_t pictures = 0;
     std::vector<std::string> given;  // template fields that name a template
-    for (const FieldAssign& f : spec.fields) {
+    for (const FieldAssign& f : blueprint.fields) {
         if (f.field->name == "Obj") {
             if (f.targets.size() != kPictures)
                 return fmt::format("a floor needs {} damage-stage pictures (Obj), not {}", kPictures, f.targets.size());
-            for (const ObjectSpec* target : f.targets) pictures += target != nullptr;
+            for (const ObjectBlueprint* target : f.targets) pictures += target != nullptr;
         }
         if (const auto* t = std::get_if<TemplateRef>(&f.value); t && *t) given.push_back(f.field->name);
     }

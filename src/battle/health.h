@@ -14,7 +14,7 @@
 
 namespace korvalin {
 
-struct ComponentSpec;
+struct ComponentBlueprint;
 
 class Health : public Component {
 public:
@@ -68,7 +68,7 @@ public:
     Routine SliderC();
 
     // Load-time check: six pictures and every effect template.
-    static std::optional<std::string> validate(const ComponentSpec& spec);
+    static std::optional<std::string> validate(const ComponentBlueprint& blueprint);
 
     // What a hit or a lightning strike can leave on the floor.
     enum class Effect { None, SmallFire, LightningFlash, Frozen, PoisonCloud };

@@ -10,7 +10,7 @@
 #include "battle/items_gegner.h"
 #include "battle/weapon_slowdown.h"
 #include "platform/core/engine.h"
-#include "platform/core/object_spec.h"
+#include "platform/core/blueprint.h"
 #include "progress/keys.h"
 #include "progress/store_idioms.h"
 
@@ -399,7 +399,7 @@ int LevelTuerme::material_from_tag(const std::string& tag) {
 
 // --- load-time check ---
 
-std::optional<std::string> LevelTuerme::validate(const ComponentSpec& spec) {
+std::optional<std::string> LevelTuerme::validate(const ComponentBlueprint& blueprint) {
     struct Need {
         std::string_view field;
         std::size_t count;
@@ -415,14 +415,14 @@ std::optional<std::string> LevelTuerme::validate(const ComponentSpec& spec) {
     }};
     for (const Need& need : needs) {
         const FieldAssign* given = nullptr;
-        for (const FieldAssign& f : spec.fields)
+        for (const FieldAssign& f : blueprint.fields)
             if (f.field->name == need.field) given = &f;
         if (!given) return fmt::format("a tower slot needs {} ({} entries)", need.field, need.count);
         std::vector<bool> present;
         if (const auto* list = std::get_if<std::vector<TemplateRef>>(&given->value))
             for (const TemplateRef& t : *list) present.push_back(static_cast<bool>(t));
         else
-            for (const ObjectSpec* target : given->targets) present.push_back(target != nullptr);
+            for (const ObjectBlueprint* target : given->targets) present.push_back(target != nullptr);
         if (present.size() != need.count)
             return fmt::format("a tower slot needs {} entries in {}, not {}", need.count, need.field, present.size());
         for (std::size_t i = 0; i < present.size(); ++i) {
@@ -431,7 +431,7 @@ std::optional<std::string> LevelTuerme::validate(const ComponentSpec& spec) {
         }
     }
     bool has_top_piece = false;
-    for (const FieldAssign& f : spec.fields)
+    for (const FieldAssign& f : blueprint.fields)
         if (f.field->name == "BossTurm")
             if (const auto* t = std::get_if<TemplateRef>(&f.value)) has_top_piece = static_cast<bool>(*t);
     if (!has_top_piece) return "a tower slot needs its top piece (BossTurm)";

@@ -20,7 +20,7 @@
 
 namespace korvalin {
 
-struct ComponentSpec;
+struct ComponentBlueprint;
 
 class LevelTuerme : public Component {
 public:
@@ -95,7 +95,7 @@ public:
     void GegnerTurm(const std::string& name);
 
     // Refuses slot data that the slot would index outside of.
-    static std::optional<std::string> validate(const ComponentSpec& spec);
+    static std::optional<std::string> validate(const ComponentBlueprint& blueprint);
 
 private:
     RoutineHandle aim_in_;        // turning toward the target after a shift

@@ -5,7 +5,7 @@
 #include "battle/tags.h"
 #include "battle/weapon_slowdown.h"
 #include "platform/core/engine.h"
-#include "platform/core/object_spec.h"
+#include "platform/core/blueprint.h"
 #include "progress/keys.h"
 #include "progress/store_idioms.h"
 
@@ -173,9 +173,9 @@ void SchießenGegner::OnTriggerExit(GameObject& other) {
     WeaponSlowdown(Shootbool, Shoottime, Shoottime2, Blitz).contact_ends(other);
 }
 
-std::optional<std::string> SchießenGegner::validate(const ComponentSpec& spec) {
+std::optional<std::string> SchießenGegner::validate(const ComponentBlueprint& blueprint) {
     bool has_projectile = false, has_muzzle = false;
-    for (const auto& f : spec.fields) {
+    for (const auto& f : blueprint.fields) {
         if (f.field->name == "Muni") {
             const auto* t = std::get_if<TemplateRef>(&f.value);
             has_projectile = t && *t;

@@ -15,7 +15,7 @@
 
 namespace korvalin {
 
-struct ComponentSpec;
+struct ComponentBlueprint;
 
 class SchießenGegner : public Component {
 public:
@@ -63,7 +63,7 @@ public:
     void Start_();
 
     // A gunner without a projectile or without a muzzle is refused at load.
-    static std::optional<std::string> validate(const ComponentSpec& spec);
+    static std::optional<std::string> validate(const ComponentBlueprint& blueprint);
 
 private:
     Routine Shoot();

@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "platform/core/engine.h"
-#include "platform/core/object_spec.h"
+#include "platform/core/blueprint.h"
 #include "progress/keys.h"
 #include "progress/store_idioms.h"
 
@@ -36,10 +36,10 @@ Routine SpawnKomet::End() {
     destroy(object());  // the drop routine ends with the spawner
 }
 
-std::optional<std::string> SpawnKomet::validate(const ComponentSpec& spec) {
+std::optional<std::string> SpawnKomet::validate(const ComponentBlueprint& blueprint) {
     bool has_comet = false;
     std::size_t places = 0;
-    for (const auto& f : spec.fields) {
+    for (const auto& f : blueprint.fields) {
         if (f.field->name == "KometObj") {
             const auto* t = std::get_if<TemplateRef>(&f.value);
             has_comet = t && *t;

@@ -11,7 +11,7 @@
 
 namespace korvalin {
 
-struct ComponentSpec;
+struct ComponentBlueprint;
 
 class SpawnKomet : public Component {
 public:
@@ -30,7 +30,7 @@ public:
     void Awake() override;
 
     // A shower without a comet template or without its five drop places is refused at load.
-    static std::optional<std::string> validate(const ComponentSpec& spec);
+    static std::optional<std::string> validate(const ComponentBlueprint& blueprint);
 
 private:
     Routine Drop();

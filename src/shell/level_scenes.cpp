@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "platform/core/assets.h"
-#include "platform/core/object_spec.h"
+#include "platform/core/blueprint.h"
 #include "shell/scene_names.h"
 
 namespace korvalin {

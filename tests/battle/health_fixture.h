@@ -52,7 +52,7 @@ protected:
     // only forced contacts reach the floors.
     GameObject& spawn(const std::string& template_name) {
         const float x = -100.0f + 4.0f * static_cast<float>(spawned_++);
-        return engine().instantiate(*engine().assets().template_spec(template_name), {x, 100, 0}, 0);
+        return engine().instantiate(*engine().assets().template_blueprint(template_name), {x, 100, 0}, 0);
     }
     // The touching object begins (and later ends) a contact with the floor.
     GameObject& touch(Health& h, const std::string& template_name) {

@@ -96,14 +96,14 @@ TEST_P(GameEffectTemplates, LoadWithAShapeOrParticles) {
     register_engine_types(types);
     register_game_types(types);
     AssetLibrary assets(KORVALIN_GAME_ASSETS, types);
-    const auto spec = assets.template_spec(GetParam());
-    ASSERT_NE(spec, nullptr);
+    const auto blueprint = assets.template_blueprint(GetParam());
+    ASSERT_NE(blueprint, nullptr);
     bool looks = false;
-    std::function<void(const ObjectSpec&)> visit = [&](const ObjectSpec& node) {
+    std::function<void(const ObjectBlueprint&)> visit = [&](const ObjectBlueprint& node) {
         for (const auto& c : node.components) looks = looks || c.type->name == "Shape" || c.type->name == "ParticleEffect";
         for (const auto& child : node.children) visit(*child);
     };
-    visit(*spec);
+    visit(*blueprint);
     EXPECT_TRUE(looks);
 }
 

@@ -18,7 +18,7 @@ TEST_F(HealthPhysicsTest, GunnerShotsTakeAFloorThroughEveryStageToDestruction) {
     const ObjectRef floor_ref = player_floor().ref();
     Health& h = player();
     const Vec3 at = player_floor().position();
-    const auto shot = engine().assets().template_spec("ShotGBullet3");
+    const auto shot = engine().assets().template_blueprint("ShotGBullet3");
 
     std::vector<int> pictures{shown_picture(h)};
     int shots = 0;
@@ -44,7 +44,7 @@ TEST_F(HealthPhysicsTest, AShotCountsOnceAsItPassesThrough) {
     start();
     Health& h = player();
     const Vec3 at = player_floor().position();
-    GameObject& bullet = engine().instantiate(*engine().assets().template_spec("ShotGBullet4"), {at.x - 4, at.y, -10}, 0);
+    GameObject& bullet = engine().instantiate(*engine().assets().template_blueprint("ShotGBullet4"), {at.x - 4, at.y, -10}, 0);
     bullet.get<Body>()->set_velocity({12, 0});
     run_for(2);
     EXPECT_GT(bullet.position().x, at.x + 4) << "the shot flew through";
@@ -55,11 +55,11 @@ TEST_F(HealthPhysicsTest, AnAttachedShieldPlacedOnTheFloorBlocksShots) {
     start();
     Health& h = player();
     const Vec3 at = player_floor().position();
-    GameObject& shield = engine().instantiate(*engine().assets().template_spec("ItemShield"), {at.x, at.y, -15}, 0,
+    GameObject& shield = engine().instantiate(*engine().assets().template_blueprint("ItemShield"), {at.x, at.y, -15}, 0,
                                               &player_floor());
     engine().frame(kFrame);  // the overlap begins at the next physics step
     EXPECT_FALSE(h.BulletDamage);
-    GameObject& bullet = engine().instantiate(*engine().assets().template_spec("ShotGBullet4"), {at.x - 4, at.y, -10}, 0);
+    GameObject& bullet = engine().instantiate(*engine().assets().template_blueprint("ShotGBullet4"), {at.x - 4, at.y, -10}, 0);
     bullet.get<Body>()->set_velocity({12, 0});
     run_for(1);
     EXPECT_FLOAT_EQ(h.Leben, 50);

@@ -269,7 +269,7 @@ TEST_F(EngineTest, AStopHandleEndsOneRoutineAndIsHarmlessAfterwards) {
 }
 
 TEST_F(EngineTest, CopyOfATemplateAwakesAtOnceAndStartsNextFrame) {
-    TemplateRef t{"marker", engine.assets().template_spec("marker")};
+    TemplateRef t{"marker", engine.assets().template_blueprint("marker")};
     GameObject& parent = probe("Floor");
     parent.local().position = {10, 5, 0};
     GameObject& copy = engine.instantiate(t, {11, 4, -15}, 0, &parent);
@@ -284,7 +284,7 @@ TEST_F(EngineTest, CopyOfATemplateAwakesAtOnceAndStartsNextFrame) {
 }
 
 TEST_F(EngineTest, ACopyTakesItsWorldPositionAndRotationUnderARotatedParent) {
-    TemplateRef t{"marker", engine.assets().template_spec("marker")};
+    TemplateRef t{"marker", engine.assets().template_blueprint("marker")};
     GameObject& parent = probe("Turret");
     parent.local().position = {2, 0, 0};
     parent.local().rotation = 90;

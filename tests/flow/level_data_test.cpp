@@ -5,7 +5,7 @@
 #include "battle/level_win_lose.h"
 #include "battle/schiessen_gegner.h"
 #include "flow/flow_fixture.h"
-#include "platform/core/object_spec.h"
+#include "platform/core/blueprint.h"
 #include "platform/media/controls.h"
 #include "shell/level_scenes.h"
 #include "shell/scene_names.h"

@@ -105,7 +105,7 @@ protected:
             "Shake1 -> Idle when after 0.3", "Shake2 -> Idle when after 0.3", "Shake3 -> Idle when after 0.3"]}]})";
 
     GameObject& make(const std::string& template_name, Vec3 at, float rotation = 0, GameObject* parent = nullptr) {
-        return engine().instantiate(TemplateRef{template_name, engine().assets().template_spec(template_name)}, at, rotation,
+        return engine().instantiate(TemplateRef{template_name, engine().assets().template_blueprint(template_name)}, at, rotation,
                                     parent);
     }
     GameObject& object(std::string_view name) {
@@ -137,7 +137,7 @@ protected:
 private:
     std::filesystem::path save_dir_;
     std::unique_ptr<Game> game_;
-    std::shared_ptr<const SceneSpec> scene_;
+    std::shared_ptr<const SceneBlueprint> scene_;
     std::vector<Sightings*> watched_;
 };
 

@@ -20,7 +20,7 @@ TEST_F(TemplatesTest, EveryProjectileAndHazardTemplateLoads) {
     for (const char* folder : {"projectiles", "hazards"})
         for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(KORVALIN_ASSETS) / "templates/battle" / folder)) {
             ++files;
-            EXPECT_NO_THROW(engine().assets().template_spec(e.path().stem().string())) << e.path().filename();
+            EXPECT_NO_THROW(engine().assets().template_blueprint(e.path().stem().string())) << e.path().filename();
         }
     EXPECT_GE(files, 16 + 4);
 }

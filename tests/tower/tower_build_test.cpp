@@ -215,7 +215,7 @@ TEST_F(TowerBuild, ASlotRefusesDataItWouldIndexOutside) {
         "Turm": ["TurmHolz", "TurmStein", "TurmKupfer", "TurmMetall", "TurmGold", "TurmPlatin", "TurmSmaragd"]}]}]})");
     EXPECT_THROW(engine().assets().parse_scene(doc, "short_slot", "test"), LoadError);
     // The game's own tower passes.
-    EXPECT_NO_THROW(engine().assets().template_spec("SpielerTurm"));
+    EXPECT_NO_THROW(engine().assets().template_blueprint("SpielerTurm"));
 }
 
 }  // namespace

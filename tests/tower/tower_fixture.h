@@ -19,7 +19,7 @@
 #include "battle/level_tuerme.h"
 #include "game/game.h"
 #include "support/scratch_saves.h"
-#include "platform/core/object_spec.h"
+#include "platform/core/blueprint.h"
 #include "platform/media/controls.h"
 #include "platform/physics/physics.h"
 #include "progress/keys.h"
@@ -52,8 +52,8 @@ protected:
 
     // Loads a fixture level and runs its first frame (every Start, the first slot checks).
     void load(const std::string& scene = "tower_level") {
-        const auto spec = engine().assets().scene_file(std::string(KORVALIN_TOWER_FIXTURES) + "/" + scene + ".json");
-        engine().scenes().load_now(*spec);
+        const auto blueprint = engine().assets().scene_file(std::string(KORVALIN_TOWER_FIXTURES) + "/" + scene + ".json");
+        engine().scenes().load_now(*blueprint);
         frame();
     }
 

@@ -54,7 +54,7 @@ void cmd_spawn(Session& s, Args& a) {
     const Vec3 at = position(a);
     GameObject* parent = a.empty() ? nullptr : &s.object(a.next("the parent"));
     a.finish();
-    const TemplateRef what{name, s.engine().assets().template_spec(name)};
+    const TemplateRef what{name, s.engine().assets().template_blueprint(name)};
     s.engine().instantiate(what, at, 0, parent);
 }
 

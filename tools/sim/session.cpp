@@ -57,7 +57,7 @@ ValueResolver Session::resolver() {
     ValueResolver r;
     r.object = [this](const Token& t) { return ObjectRef(&object(t)); };
     r.template_named = [this](const std::string& name) {
-        return TemplateRef{name, engine().assets().template_spec(name)};
+        return TemplateRef{name, engine().assets().template_blueprint(name)};
     };
     return r;
 }

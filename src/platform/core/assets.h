@@ -15,7 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/core/object_spec.h"
+#include "platform/core/blueprint.h"
 
 namespace korvalin {
 
@@ -27,10 +27,10 @@ public:
 
     const std::filesystem::path& root() const { return root_; }
 
-    std::shared_ptr<const SceneSpec> scene(const std::string& name);
-    std::shared_ptr<const ObjectSpec> template_spec(const std::string& name);
+    std::shared_ptr<const SceneBlueprint> scene(const std::string& name);
+    std::shared_ptr<const ObjectBlueprint> template_blueprint(const std::string& name);
     // A scene from any JSON file (fixtures).
-    std::shared_ptr<const SceneSpec> scene_file(const std::filesystem::path& file);
+    std::shared_ptr<const SceneBlueprint> scene_file(const std::filesystem::path& file);
     // A data file below the asset root, parsed (for tables the game reads).
     nlohmann::json data(const std::string& relative_path) const;
 
@@ -42,7 +42,7 @@ public:
     void add_scene_generator(Generator generator) { generators_.push_back(std::move(generator)); }
 
     // Parses a scene description (already read) with the given name for messages.
-    std::shared_ptr<const SceneSpec> parse_scene(const nlohmann::json& doc, const std::string& name,
+    std::shared_ptr<const SceneBlueprint> parse_scene(const nlohmann::json& doc, const std::string& name,
                                                  const std::string& source);
 
 private:
@@ -51,8 +51,8 @@ private:
     std::map<std::string, std::filesystem::path> template_files_;
     std::map<std::string, std::pair<std::filesystem::path, std::filesystem::path>> template_twins_;  // names given twice
     std::vector<std::string> scene_order_;
-    std::map<std::string, std::shared_ptr<const SceneSpec>> scenes_;
-    std::map<std::string, std::shared_ptr<const ObjectSpec>> templates_;
+    std::map<std::string, std::shared_ptr<const SceneBlueprint>> scenes_;
+    std::map<std::string, std::shared_ptr<const ObjectBlueprint>> templates_;
     std::set<std::string> loading_;  // templates being loaded, to refuse cycles
     std::vector<Generator> generators_;
 

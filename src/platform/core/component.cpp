@@ -29,7 +29,7 @@ TimerHandle Component::after(double delay, std::function<void()> fn) {
 void Component::cancel(TimerHandle handle) { engine_->timers().cancel(handle); }
 
 ObjectRef Component::instantiate(const TemplateRef& what, Vec3 position, float rotation, GameObject* parent) {
-    if (!what.spec) {
+    if (!what.blueprint) {
         log().warning("a template field is empty: nothing created");
         return {};
     }

@@ -15,10 +15,10 @@ namespace korvalin {
 
 using nlohmann::json;
 
-std::string ObjectSpec::path() const {
+std::string ObjectBlueprint::path() const {
     if (!parent) return name.empty() ? "(scene root)" : name;
     std::vector<const std::string*> names{&name};
-    for (const ObjectSpec* at = parent; at && !(at->name.empty() && !at->parent); at = at->parent) names.push_back(&at->name);
+    for (const ObjectBlueprint* at = parent; at && !(at->name.empty() && !at->parent); at = at->parent) names.push_back(&at->name);
     std::string out;
     for (auto it = names.rbegin(); it != names.rend(); ++it) {
         if (!out.empty()) out += '/';
@@ -34,9 +34,9 @@ namespace {
 // nests deeper is refused at load rather than left to exhaust the stack.
 constexpr int kMaxDepth = 64;
 
-int height(const ObjectSpec& node) {
+int height(const ObjectBlueprint& node) {
     int deepest = 0;
-    std::vector<std::pair<const ObjectSpec*, int>> stack{{&node, 1}};
+    std::vector<std::pair<const ObjectBlueprint*, int>> stack{{&node, 1}};
     while (!stack.empty()) {
         const auto [at, depth] = stack.back();
         stack.pop_back();
@@ -46,7 +46,7 @@ int height(const ObjectSpec& node) {
     return deepest;
 }
 
-void clone_into(const ObjectSpec& from, ObjectSpec& to, std::unordered_map<const ObjectSpec*, const ObjectSpec*>& map) {
+void clone_into(const ObjectBlueprint& from, ObjectBlueprint& to, std::unordered_map<const ObjectBlueprint*, const ObjectBlueprint*>& map) {
     to.name = from.name;
     to.tag = from.tag;
     to.active = from.active;
@@ -56,15 +56,15 @@ void clone_into(const ObjectSpec& from, ObjectSpec& to, std::unordered_map<const
     to.source = from.source;
     map[&from] = &to;
     for (const auto& c : from.children) {
-        auto child = std::make_unique<ObjectSpec>();
+        auto child = std::make_unique<ObjectBlueprint>();
         child->parent = &to;
         clone_into(*c, *child, map);
         to.children.push_back(std::move(child));
     }
 }
 
-void remap(ObjectSpec& node, const std::unordered_map<const ObjectSpec*, const ObjectSpec*>& map) {
-    auto through = [&map](const ObjectSpec* p) {
+void remap(ObjectBlueprint& node, const std::unordered_map<const ObjectBlueprint*, const ObjectBlueprint*>& map) {
+    auto through = [&map](const ObjectBlueprint* p) {
         auto it = map.find(p);
         return it == map.end() ? p : it->second;
     };
@@ -78,9 +78,9 @@ void remap(ObjectSpec& node, const std::unordered_map<const ObjectSpec*, const O
 
 }  // namespace
 
-std::unique_ptr<ObjectSpec> ObjectSpec::clone() const {
-    auto copy = std::make_unique<ObjectSpec>();
-    std::unordered_map<const ObjectSpec*, const ObjectSpec*> map;
+std::unique_ptr<ObjectBlueprint> ObjectBlueprint::clone() const {
+    auto copy = std::make_unique<ObjectBlueprint>();
+    std::unordered_map<const ObjectBlueprint*, const ObjectBlueprint*> map;
     clone_into(*this, *copy, map);
     remap(*copy, map);
     return copy;
@@ -91,13 +91,13 @@ class DataParser {
 public:
     DataParser(AssetLibrary& lib, std::string source) : lib_(lib), source_(std::move(source)) {}
 
-    [[noreturn]] void fail(const ObjectSpec* node, const std::string& why) const {
+    [[noreturn]] void fail(const ObjectBlueprint* node, const std::string& why) const {
         throw LoadError(fmt::format("{}: {}: {}", source_, node ? node->path() : std::string("(file)"), why));
     }
 
     // `depth` is the level of this object in its file's tree (a root is 1).
-    std::unique_ptr<ObjectSpec> object(const json& j, const ObjectSpec* parent, const ObjectSpec* file_root, int depth) {
-        auto node = std::make_unique<ObjectSpec>();
+    std::unique_ptr<ObjectBlueprint> object(const json& j, const ObjectBlueprint* parent, const ObjectBlueprint* file_root, int depth) {
+        auto node = std::make_unique<ObjectBlueprint>();
         node->parent = parent;
         node->source = source_;
         if (!j.is_object()) fail(parent, "an object must be a JSON object");
@@ -109,7 +109,7 @@ public:
             if (depth - 1 + height(*t) > kMaxDepth)
                 fail(node.get(), fmt::format("with template \"{}\" the objects nest deeper than {} levels", tname, kMaxDepth));
             const std::string keep_name = node->name;
-            std::unordered_map<const ObjectSpec*, const ObjectSpec*> map;
+            std::unordered_map<const ObjectBlueprint*, const ObjectBlueprint*> map;
             clone_into(*t, *node, map);
             remap(*node, map);
             node->parent = parent;
@@ -141,19 +141,19 @@ public:
         return node;
     }
 
-    void component(const json& j, ObjectSpec& node, const ObjectSpec* file_root) {
+    void component(const json& j, ObjectBlueprint& node, const ObjectBlueprint* file_root) {
         if (!j.is_object() || !j.contains("type") || !j["type"].is_string())
             fail(&node, "a component needs a \"type\"");
         const std::string type_name = j["type"].get<std::string>();
         const TypeInfo* type = lib_.types_.find(type_name);
         if (!type) fail(&node, fmt::format("unknown component \"{}\"", type_name));
         // Data on a template copy adds to or overrides the component of that type.
-        ComponentSpec* spec = nullptr;
+        ComponentBlueprint* blueprint = nullptr;
         for (auto& c : node.components)
-            if (c.type == type) spec = &c;
-        if (!spec) {
-            node.components.push_back(ComponentSpec{type, {}});
-            spec = &node.components.back();
+            if (c.type == type) blueprint = &c;
+        if (!blueprint) {
+            node.components.push_back(ComponentBlueprint{type, {}});
+            blueprint = &node.components.back();
         }
         for (const auto& [key, value] : j.items()) {
             if (key == "type") continue;
@@ -161,12 +161,12 @@ public:
             if (!f) fail(&node, fmt::format("component {} has no field \"{}\"", type_name, key));
             FieldAssign a = field(*f, value, node, type_name);
             a.base = file_root;
-            std::erase_if(spec->fields, [f](const FieldAssign& old) { return old.field == f; });
-            spec->fields.push_back(std::move(a));
+            std::erase_if(blueprint->fields, [f](const FieldAssign& old) { return old.field == f; });
+            blueprint->fields.push_back(std::move(a));
         }
     }
 
-    FieldAssign field(const FieldInfo& f, const json& v, const ObjectSpec& node, const std::string& type_name) {
+    FieldAssign field(const FieldInfo& f, const json& v, const ObjectBlueprint& node, const std::string& type_name) {
         FieldAssign a;
         a.field = &f;
         const std::string what = fmt::format("{}.{}", type_name, f.name);
@@ -270,7 +270,7 @@ public:
     }
 
     // Resolves every unlinked reference of the tree rooted at `root`.
-    void link(ObjectSpec& root) {
+    void link(ObjectBlueprint& root) {
         for (auto& c : root.components) {
             for (auto& f : c.fields)
                 if (!f.linked) link_field(root, c, f);
@@ -280,9 +280,9 @@ public:
         for (auto& child : root.children) link(*child);
     }
 
-    std::shared_ptr<const ObjectSpec> template_or_fail(const std::string& name, const ObjectSpec* node) {
+    std::shared_ptr<const ObjectBlueprint> template_or_fail(const std::string& name, const ObjectBlueprint* node) {
         try {
-            return lib_.template_spec(name);
+            return lib_.template_blueprint(name);
         } catch (const LoadError& e) {
             fail(node, fmt::format("template \"{}\" cannot be used: {}", name, e.what()));
         }
@@ -292,9 +292,9 @@ private:
     AssetLibrary& lib_;
     std::string source_;
 
-    static const ObjectSpec* resolve(const ObjectSpec* base, const std::string& path) {
+    static const ObjectBlueprint* resolve(const ObjectBlueprint* base, const std::string& path) {
         if (path == ".") return base;
-        const ObjectSpec* at = base;
+        const ObjectBlueprint* at = base;
         std::size_t start = 0;
         while (start <= path.size()) {
             const auto slash = path.find('/', start);
@@ -306,7 +306,7 @@ private:
                 if (!at) return nullptr;
                 continue;
             }
-            const ObjectSpec* next = nullptr;
+            const ObjectBlueprint* next = nullptr;
             for (const auto& c : at->children)
                 if (c->name == part) {
                     next = c.get();
@@ -318,7 +318,7 @@ private:
         return at;
     }
 
-    void link_field(const ObjectSpec& node, const ComponentSpec& c, FieldAssign& f) {
+    void link_field(const ObjectBlueprint& node, const ComponentBlueprint& c, FieldAssign& f) {
         const std::string what = fmt::format("{}.{}", c.type->name, f.field->name);
         f.targets.clear();
         for (std::size_t i = 0; i < f.paths.size(); ++i) {
@@ -327,7 +327,7 @@ private:
                 f.targets.push_back(nullptr);
                 continue;
             }
-            const ObjectSpec* t = resolve(f.base, p);
+            const ObjectBlueprint* t = resolve(f.base, p);
             // A scene's nameless root holds its root objects; it is no object of its own.
             if (!t || (!t->parent && t->name.empty()))
                 fail(&node, fmt::format("{}: reference \"{}\" resolves to nothing", what, p));
@@ -360,11 +360,11 @@ private:
         f.linked = true;
     }
 
-    std::string text(const json& v, const ObjectSpec* node, const std::string& key) const {
+    std::string text(const json& v, const ObjectBlueprint* node, const std::string& key) const {
         if (!v.is_string()) fail(node, fmt::format("\"{}\" needs a text", key));
         return v.get<std::string>();
     }
-    bool boolean(const json& v, const ObjectSpec* node, const std::string& key) const {
+    bool boolean(const json& v, const ObjectBlueprint* node, const std::string& key) const {
         if (!v.is_boolean()) fail(node, fmt::format("\"{}\" needs true or false", key));
         return v.get<bool>();
     }
@@ -380,18 +380,18 @@ private:
         const std::int64_t i = v.get<std::int64_t>();
         return i >= INT_MIN && i <= INT_MAX;
     }
-    float number(const json& v, const ObjectSpec* node, const std::string& key) const {
+    float number(const json& v, const ObjectBlueprint* node, const std::string& key) const {
         if (!is_float(v)) fail(node, fmt::format("\"{}\" needs a number, not {}", key, v.dump()));
         return v.get<float>();
     }
-    Vec3 vec3(const json& v, const ObjectSpec* node, const std::string& key) const {
+    Vec3 vec3(const json& v, const ObjectBlueprint* node, const std::string& key) const {
         if (!v.is_array() || v.size() < 2 || v.size() > 3)
             fail(node, fmt::format("\"{}\" needs [x, y] or [x, y, z], not {}", key, v.dump()));
         for (const auto& e : v)
             if (!is_float(e)) fail(node, fmt::format("\"{}\" needs numbers, not {}", key, v.dump()));
         return {v[0].get<float>(), v[1].get<float>(), v.size() == 3 ? v[2].get<float>() : 0.0f};
     }
-    Color color(const json& v, const ObjectSpec* node, const std::string& key) const {
+    Color color(const json& v, const ObjectBlueprint* node, const std::string& key) const {
         auto bad = [&] { fail(node, fmt::format("\"{}\" needs [r, g, b] or [r, g, b, a] (0-255) or \"#rrggbb[aa]\", not {}", key, v.dump())); };
         if (v.is_string()) {
             const std::string s = v.get<std::string>();
@@ -457,7 +457,7 @@ bool AssetLibrary::has_scene(const std::string& name) const {
     return false;
 }
 
-std::shared_ptr<const ObjectSpec> AssetLibrary::template_spec(const std::string& name) {
+std::shared_ptr<const ObjectBlueprint> AssetLibrary::template_blueprint(const std::string& name) {
     if (auto it = templates_.find(name); it != templates_.end()) return it->second;
     auto file = template_files_.find(name);
     if (file == template_files_.end()) throw LoadError(fmt::format("template \"{}\": no file templates/{}.json", name, name));
@@ -471,9 +471,9 @@ std::shared_ptr<const ObjectSpec> AssetLibrary::template_spec(const std::string&
     try {
         const json j = read_json_file(file->second);
         DataParser parser(*this, file->second.string());
-        auto spec = parser.object(j, nullptr, nullptr, 1);
-        parser.link(*spec);
-        std::shared_ptr<const ObjectSpec> shared = std::move(spec);
+        auto blueprint = parser.object(j, nullptr, nullptr, 1);
+        parser.link(*blueprint);
+        std::shared_ptr<const ObjectBlueprint> shared = std::move(blueprint);
         templates_[name] = shared;
         loading_.erase(name);
         return shared;
@@ -483,13 +483,13 @@ std::shared_ptr<const ObjectSpec> AssetLibrary::template_spec(const std::string&
     }
 }
 
-std::shared_ptr<const SceneSpec> AssetLibrary::parse_scene(const json& doc, const std::string& name,
+std::shared_ptr<const SceneBlueprint> AssetLibrary::parse_scene(const json& doc, const std::string& name,
                                                            const std::string& source) {
     DataParser parser(*this, source);
-    auto scene = std::make_shared<SceneSpec>();
+    auto scene = std::make_shared<SceneBlueprint>();
     scene->name = name;
     scene->source = source;
-    scene->root = std::make_unique<ObjectSpec>();
+    scene->root = std::make_unique<ObjectBlueprint>();
     scene->root->source = source;
     if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array())
         throw LoadError(fmt::format("{}: a scene needs an \"objects\" list", source));
@@ -504,26 +504,26 @@ std::shared_ptr<const SceneSpec> AssetLibrary::parse_scene(const json& doc, cons
     return scene;
 }
 
-std::shared_ptr<const SceneSpec> AssetLibrary::scene(const std::string& name) {
+std::shared_ptr<const SceneBlueprint> AssetLibrary::scene(const std::string& name) {
     if (auto it = scenes_.find(name); it != scenes_.end()) return it->second;
     const auto file = root_ / "scenes" / (name + ".json");
     std::error_code ec;
-    std::shared_ptr<const SceneSpec> spec;
+    std::shared_ptr<const SceneBlueprint> blueprint;
     if (std::filesystem::exists(file, ec)) {
-        spec = parse_scene(read_json_file(file), name, file.string());
+        blueprint = parse_scene(read_json_file(file), name, file.string());
     } else {
         for (const auto& g : generators_)
             if (auto doc = g(name)) {
-                spec = parse_scene(*doc, name, "generated scene " + name);
+                blueprint = parse_scene(*doc, name, "generated scene " + name);
                 break;
             }
     }
-    if (!spec) throw LoadError(fmt::format("scene \"{}\": no file scenes/{}.json", name, name));
-    scenes_[name] = spec;
-    return spec;
+    if (!blueprint) throw LoadError(fmt::format("scene \"{}\": no file scenes/{}.json", name, name));
+    scenes_[name] = blueprint;
+    return blueprint;
 }
 
-std::shared_ptr<const SceneSpec> AssetLibrary::scene_file(const std::filesystem::path& file) {
+std::shared_ptr<const SceneBlueprint> AssetLibrary::scene_file(const std::filesystem::path& file) {
     return parse_scene(read_json_file(file), file.stem().string(), file.string());
 }
 

@@ -119,34 +119,34 @@ Component& Engine::add_component(GameObject& object, const TypeInfo& type) {
 
 GameObject& Engine::create_object(std::string name, GameObject* parent) { return world_.create(std::move(name), parent); }
 
-void Engine::build(const ObjectSpec& spec, GameObject* parent, std::vector<std::pair<const ObjectSpec*, GameObject*>>& made,
+void Engine::build(const ObjectBlueprint& blueprint, GameObject* parent, std::vector<std::pair<const ObjectBlueprint*, GameObject*>>& made,
                    std::vector<Component*>& awake) {
-    GameObject& o = world_.create(spec.name, parent);
-    o.tag_ = spec.tag;
-    o.active_ = spec.active;
-    o.hierarchy_active_ = spec.active && (!parent || parent->active_in_hierarchy());
-    o.survives_ = spec.survive && !parent;
-    o.local_ = spec.transform;
-    made.push_back({&spec, &o});
-    for (const auto& cs : spec.components) {
+    GameObject& o = world_.create(blueprint.name, parent);
+    o.tag_ = blueprint.tag;
+    o.active_ = blueprint.active;
+    o.hierarchy_active_ = blueprint.active && (!parent || parent->active_in_hierarchy());
+    o.survives_ = blueprint.survive && !parent;
+    o.local_ = blueprint.transform;
+    made.push_back({&blueprint, &o});
+    for (const auto& cs : blueprint.components) {
         Component& c = attach(o, cs.type->create(), cs.type);
         for (const auto& f : cs.fields)
             if (f.paths.empty()) f.field->set(c, f.value);
         awake.push_back(&c);
     }
-    for (const auto& child : spec.children) build(*child, &o, made, awake);
+    for (const auto& child : blueprint.children) build(*child, &o, made, awake);
 }
 
-void Engine::apply_references(const std::vector<std::pair<const ObjectSpec*, GameObject*>>& made) {
-    std::unordered_map<const ObjectSpec*, GameObject*> map(made.begin(), made.end());
-    auto object_for = [&map](const ObjectSpec* s) -> ObjectRef {
+void Engine::apply_references(const std::vector<std::pair<const ObjectBlueprint*, GameObject*>>& made) {
+    std::unordered_map<const ObjectBlueprint*, GameObject*> map(made.begin(), made.end());
+    auto object_for = [&map](const ObjectBlueprint* s) -> ObjectRef {
         if (!s) return {};
         auto it = map.find(s);
         return it == map.end() ? ObjectRef{} : ObjectRef(it->second);
     };
-    for (const auto& [spec, object] : made) {
-        for (std::size_t ci = 0; ci < spec->components.size(); ++ci) {
-            const ComponentSpec& cs = spec->components[ci];
+    for (const auto& [blueprint, object] : made) {
+        for (std::size_t ci = 0; ci < blueprint->components.size(); ++ci) {
+            const ComponentBlueprint& cs = blueprint->components[ci];
             Component& c = *object->components_[ci];
             for (const auto& f : cs.fields) {
                 if (f.paths.empty()) continue;
@@ -172,10 +172,10 @@ void Engine::apply_references(const std::vector<std::pair<const ObjectSpec*, Gam
     }
 }
 
-GameObject& Engine::instantiate(const ObjectSpec& spec, Vec3 position, float rotation, GameObject* parent) {
-    std::vector<std::pair<const ObjectSpec*, GameObject*>> made;
+GameObject& Engine::instantiate(const ObjectBlueprint& blueprint, Vec3 position, float rotation, GameObject* parent) {
+    std::vector<std::pair<const ObjectBlueprint*, GameObject*>> made;
     std::vector<Component*> awake;
-    build(spec, parent, made, awake);
+    build(blueprint, parent, made, awake);
     GameObject& root = *made.front().second;
     root.set_position(position);
     root.set_rotation(rotation);
@@ -189,12 +189,12 @@ GameObject& Engine::instantiate(const ObjectSpec& spec, Vec3 position, float rot
 }
 
 GameObject& Engine::instantiate(const TemplateRef& what, Vec3 position, float rotation, GameObject* parent) {
-    if (!what.spec) throw std::logic_error(fmt::format("template \"{}\" is not loaded", what.name));
-    return instantiate(*what.spec, position, rotation, parent);
+    if (!what.blueprint) throw std::logic_error(fmt::format("template \"{}\" is not loaded", what.name));
+    return instantiate(*what.blueprint, position, rotation, parent);
 }
 
-void Engine::build_scene(const SceneSpec& scene) {
-    std::vector<std::pair<const ObjectSpec*, GameObject*>> made;
+void Engine::build_scene(const SceneBlueprint& scene) {
+    std::vector<std::pair<const ObjectBlueprint*, GameObject*>> made;
     std::vector<Component*> awake;
     for (const auto& root : scene.root->children) build(*root, nullptr, made, awake);
     apply_references(made);

@@ -70,10 +70,10 @@ public:
     bool has_store() const { return store_ != nullptr; }
 
     // A copy of a template: Awake runs at once, Start before its first Update.
-    GameObject& instantiate(const ObjectSpec& spec, Vec3 position, float rotation, GameObject* parent = nullptr);
+    GameObject& instantiate(const ObjectBlueprint& blueprint, Vec3 position, float rotation, GameObject* parent = nullptr);
     GameObject& instantiate(const TemplateRef& what, Vec3 position, float rotation, GameObject* parent = nullptr);
     // Builds a whole scene's objects (the scene manager's part of a load).
-    void build_scene(const SceneSpec& scene);
+    void build_scene(const SceneBlueprint& scene);
     // Destroys every object not marked to survive, at once.
     void clear_scene();
 
@@ -117,9 +117,9 @@ private:
     std::vector<std::pair<ObjectRef, Component*>> updatables_;  // started components with an Update
 
     Component& attach(GameObject& object, std::unique_ptr<Component> component, const TypeInfo* type);
-    void build(const ObjectSpec& spec, GameObject* parent, std::vector<std::pair<const ObjectSpec*, GameObject*>>& made,
+    void build(const ObjectBlueprint& blueprint, GameObject* parent, std::vector<std::pair<const ObjectBlueprint*, GameObject*>>& made,
                std::vector<Component*>& awake);
-    void apply_references(const std::vector<std::pair<const ObjectSpec*, GameObject*>>& made);
+    void apply_references(const std::vector<std::pair<const ObjectBlueprint*, GameObject*>>& made);
     void run_starts();
     void run_updates();
     void report(Component& c, const char* hook, const std::string& what);

@@ -17,7 +17,7 @@
 namespace korvalin {
 
 class Component;
-struct ComponentSpec;
+struct ComponentBlueprint;
 
 enum class FieldKind {
     Bool, Int, Float, Text, Vec2, Vec3, Color,
@@ -55,7 +55,7 @@ struct TypeInfo {
     std::vector<OperationInfo> operations;
     // A check of the type's own on loaded data (a required template or
     // object left out): a message refuses the data at load.
-    std::function<std::optional<std::string>(const ComponentSpec&)> validate;
+    std::function<std::optional<std::string>(const ComponentBlueprint&)> validate;
 
     const FieldInfo* field(std::string_view field_name) const;
     const OperationInfo* operation(std::string_view op_name) const;
@@ -161,7 +161,7 @@ public:
         return *this;
     }
 
-    Builder& validate(std::function<std::optional<std::string>(const ComponentSpec&)> check) {
+    Builder& validate(std::function<std::optional<std::string>(const ComponentBlueprint&)> check) {
         info_.validate = std::move(check);
         return *this;
     }

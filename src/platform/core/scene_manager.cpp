@@ -53,11 +53,11 @@ void SceneManager::apply_pending() {
 
 void SceneManager::load_now(const std::string& name) {
     // Check the data first: a refused scene leaves the current one standing.
-    auto spec = engine_.assets().scene(name);
-    load_now(*spec);
+    auto blueprint = engine_.assets().scene(name);
+    load_now(*blueprint);
 }
 
-void SceneManager::load_now(const SceneSpec& scene) {
+void SceneManager::load_now(const SceneBlueprint& scene) {
     engine_.clear_scene();
     active_ = scene.name;
     engine_.build_scene(scene);

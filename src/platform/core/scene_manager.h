@@ -7,7 +7,7 @@
 namespace korvalin {
 
 class Engine;
-struct SceneSpec;
+struct SceneBlueprint;
 
 class SceneManager {
 public:
@@ -25,7 +25,7 @@ public:
     // Loads at once (the scenario runner and start-up); throws LoadError.
     void load_now(const std::string& name);
     // Loads an already parsed scene at once (fixture scenes read from any file).
-    void load_now(const SceneSpec& scene);
+    void load_now(const SceneBlueprint& scene);
 
     // The last refused load, for the game's log and the scenario runner.
     const std::string& last_error() const { return last_error_; }

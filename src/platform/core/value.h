@@ -11,13 +11,13 @@
 
 namespace korvalin {
 
-struct ObjectSpec;
+struct ObjectBlueprint;
 
 // A template (prefab) named in data, resolved when the data is loaded.
 struct TemplateRef {
     std::string name;
-    std::shared_ptr<const ObjectSpec> spec;
-    explicit operator bool() const { return spec != nullptr; }
+    std::shared_ptr<const ObjectBlueprint> blueprint;
+    explicit operator bool() const { return blueprint != nullptr; }
     friend bool operator==(const TemplateRef& a, const TemplateRef& b) { return a.name == b.name; }
 };
 

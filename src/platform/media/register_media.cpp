@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "platform/core/engine.h"
-#include "platform/core/object_spec.h"
+#include "platform/core/blueprint.h"
 #include "platform/media/animator.h"
 #include "platform/media/audio_source.h"
 #include "platform/media/camera.h"
@@ -22,30 +22,30 @@ namespace {
 
 // The value data gives a field of a component, or nothing when it is left out.
 template <class T>
-const T* given(const ComponentSpec& data, std::string_view field) {
+const T* given(const ComponentBlueprint& data, std::string_view field) {
     for (const auto& f : data.fields)
         if (f.field->name == field) return std::get_if<T>(&f.value);
     return nullptr;
 }
 
-std::optional<std::string> one_of(const ComponentSpec& data, std::string_view field, std::initializer_list<std::string_view> choices) {
+std::optional<std::string> one_of(const ComponentBlueprint& data, std::string_view field, std::initializer_list<std::string_view> choices) {
     const auto* v = given<std::string>(data, field);
     if (!v || std::find(choices.begin(), choices.end(), *v) != choices.end()) return std::nullopt;
     return fmt::format("{} is one of {}, not \"{}\"", field, fmt::join(choices, ", "), *v);
 }
 
-std::optional<std::string> not_negative(const ComponentSpec& data, std::initializer_list<std::string_view> fields) {
+std::optional<std::string> not_negative(const ComponentBlueprint& data, std::initializer_list<std::string_view> fields) {
     for (auto field : fields)
         if (const auto* v = given<float>(data, field); v && *v < 0) return fmt::format("{} must not be negative, not {}", field, *v);
     return std::nullopt;
 }
 
-std::optional<std::string> check_body(const ComponentSpec& data) {
+std::optional<std::string> check_body(const ComponentBlueprint& data) {
     if (auto why = one_of(data, "bodyType", {"dynamic", "kinematic", "static"})) return why;
     return not_negative(data, {"linear_damping", "angular_damping"});
 }
 
-std::optional<std::string> check_collider(const ComponentSpec& data) {
+std::optional<std::string> check_collider(const ComponentBlueprint& data) {
     if (auto why = one_of(data, "shape", {"box", "circle", "polygon"})) return why;
     if (auto why = not_negative(data, {"radius", "density", "friction", "restitution"})) return why;
     const auto* shape = given<std::string>(data, "shape");
@@ -56,7 +56,7 @@ std::optional<std::string> check_collider(const ComponentSpec& data) {
     return std::nullopt;
 }
 
-std::optional<std::string> check_shape(const ComponentSpec& data) {
+std::optional<std::string> check_shape(const ComponentBlueprint& data) {
     if (auto why = one_of(data, "kind", {"rect", "circle", "polygon"})) return why;
     const auto* kind = given<std::string>(data, "kind");
     if (kind && *kind == "polygon") {
@@ -68,7 +68,7 @@ std::optional<std::string> check_shape(const ComponentSpec& data) {
     return std::nullopt;
 }
 
-std::optional<std::string> check_animator(const ComponentSpec& data) {
+std::optional<std::string> check_animator(const ComponentBlueprint& data) {
     if (const auto* lines = given<std::vector<std::string>>(data, "transitions"))
         for (const auto& line : *lines)
             if (auto why = Animator::transition_problem(line)) return why;

@@ -15,7 +15,7 @@ namespace korvalin {
 
 struct TypeInfo;
 struct FieldInfo;
-struct ObjectSpec;
+struct ObjectBlueprint;
 
 // A field value as written in the data. Reference fields keep their paths
 // and, once linked, the nodes they name.
@@ -23,38 +23,38 @@ struct FieldAssign {
     const FieldInfo* field = nullptr;
     Value value;                               // plain values and templates
     std::vector<std::string> paths;            // reference fields: one path per entry ("" = none)
-    std::vector<const ObjectSpec*> targets;    // the linked nodes (nullptr = none)
+    std::vector<const ObjectBlueprint*> targets;    // the linked nodes (nullptr = none)
     std::vector<Binding> bindings;             // Bindings fields: calls without their targets
-    const ObjectSpec* base = nullptr;          // the node paths are resolved from
+    const ObjectBlueprint* base = nullptr;          // the node paths are resolved from
     bool linked = false;
 };
 
-struct ComponentSpec {
+struct ComponentBlueprint {
     const TypeInfo* type = nullptr;
     std::vector<FieldAssign> fields;
 };
 
-struct ObjectSpec {
+struct ObjectBlueprint {
     std::string name;
     std::string tag;
     bool active = true;
     bool survive = false;
     Transform transform;
-    std::vector<ComponentSpec> components;
-    std::vector<std::unique_ptr<ObjectSpec>> children;
+    std::vector<ComponentBlueprint> components;
+    std::vector<std::unique_ptr<ObjectBlueprint>> children;
     std::string source;  // the data file it came from, for messages
-    const ObjectSpec* parent = nullptr;
+    const ObjectBlueprint* parent = nullptr;
 
     // Path of this node from its tree's root, for messages.
     std::string path() const;
-    std::unique_ptr<ObjectSpec> clone() const;
+    std::unique_ptr<ObjectBlueprint> clone() const;
 };
 
 // A whole scene: its root objects live under one nameless root node.
-struct SceneSpec {
+struct SceneBlueprint {
     std::string name;
     std::string source;
-    std::unique_ptr<ObjectSpec> root;
+    std::unique_ptr<ObjectBlueprint> root;
 };
 
 // Data refused at load: the message names the file, the object path and why.
