@@ -42,7 +42,6 @@ public:
     void destroy(GameObject& object);
     // Destroys everything marked (the engine calls it once per frame).
     void flush_destroyed();
-    bool has_pending_destruction() const { return !pending_.empty(); }
 
     // Every object, in creation order (parents before their children).
     template <class Fn>
