@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "battle/level_tuerme.h"
+#include "battle/object_names.h"
 #include "game/game.h"
 #include "support/scratch_saves.h"
 #include "platform/core/blueprint.h"
@@ -81,8 +82,8 @@ protected:
         if (!o || !o->get<LevelTuerme>()) throw std::runtime_error("no slot " + std::to_string(id));
         return *o->get<LevelTuerme>();
     }
-    GameObject* floor(int number) { return world().find("Tower " + std::to_string(number)); }
-    GameObject* enemy(int number) { return world().find("TurmGegner/GegnerTurm" + std::to_string(number)); }
+    GameObject* floor(int number) { return world().find(names::PlayerFloor(number)); }
+    GameObject* enemy(int number) { return world().find(std::string(names::EnemyTower) + "/" + names::EnemyFloor(number)); }
     GameObject* top_piece() { return world().find_with_tag("BossTower2"); }
     Vec2 slot_position(int id) const { return {kSlot0.x, kSlot0.y + kSlotStep * static_cast<float>(id)}; }
 
