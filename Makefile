@@ -1,4 +1,6 @@
-# Korvalin: `make play` to play, `make test` to run every test.
+# Korvalin: `make play` to play, `make test` to run every test: under the
+# sanitizers (Debug), then again as the optimised Release build, which
+# catches faults that only the optimiser shows.
 JOBS ?= $(shell nproc)
 ARGS ?=
 
@@ -18,6 +20,9 @@ test: deps
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
+	cmake --preset release-tests
+	cmake --build --preset release-tests -j $(JOBS)
+	ctest --preset release-tests -j $(JOBS)
 
 bench: deps
 	cmake --preset bench
