@@ -19,6 +19,7 @@
 #include "battle/level_tuerme.h"
 #include "battle/object_names.h"
 #include "game/game.h"
+#include "support/log_errors.h"
 #include "support/scratch_saves.h"
 #include "platform/core/blueprint.h"
 #include "platform/media/controls.h"
@@ -41,10 +42,14 @@ struct Seen {
 
 class TowerFixture : public ::testing::Test {
 protected:
-    ScratchSaves saves{"korvalin-tower"};
+    TempFolder saves{"korvalin-tower"};
     Game game{KORVALIN_GAME_ASSETS, saves.path(), 11};
 
     TowerFixture() { engine().log().set_echo(false); }
+
+    // Any error the game logged and the test did not allow fails it.
+    LogErrorCheck log_errors;
+    void TearDown() override { log_errors.check(engine().log()); }
 
     Engine& engine() { return game.engine(); }
     World& world() { return engine().world(); }
