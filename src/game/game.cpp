@@ -40,6 +40,15 @@ Game::Game(const std::filesystem::path& assets, const std::filesystem::path& sav
     engine_->set_store(store_.get());
 }
 
+Game::~Game() {
+    // The store closes first, while the log it reports to (the engine's) is
+    // still there; the engine forgets it before, so nothing torn down with
+    // the engine afterwards can reach a closed store: has_store() reads false.
+    engine_->set_store(nullptr);
+    store_.reset();
+    engine_.reset();
+}
+
 int run_game(const GameOptions& options, const WindowLoop& window) {
     const std::uint64_t seed = options.seed ? options.seed : std::random_device{}();
     Game game(find_assets(options.assets), options.save_dir, seed);

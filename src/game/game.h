@@ -31,10 +31,15 @@ std::filesystem::path find_assets(const std::filesystem::path& given);
 
 // An engine with the game's types and a save store in `save_dir`. Tools may
 // register component types of their own beside the game's (`extra_types`).
+// The store writes to the engine's log and the engine's components use the
+// store, so the destructor takes them apart in an order of its own (see there).
 class Game {
 public:
     Game(const std::filesystem::path& assets, const std::filesystem::path& save_dir, std::uint64_t seed,
          std::function<void(TypeRegistry&)> extra_types = {});
+    ~Game();
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
     Engine& engine() { return *engine_; }
     SaveStore& store() { return *store_; }
 
