@@ -4,7 +4,6 @@
 
 #include "platform/net/transport/enet_library.h"
 #include "platform/net/wire/protocol_constants.h"
-#include "server/room_service.h"
 
 namespace korvalin::net {
 namespace {
@@ -103,13 +102,11 @@ void EnetRoomClient::attempt_failed() {
     close_transport();
     const bool local = is_this_machine(settings_.server_host);
     if (local && attempts_ < kMaxAttempts) {
-        if (settings_.host_service_when_alone && !hosted_) {
-            server::ServerConfig config;
-            config.bind_address = embedded_bind_address(settings_.server_host);
-            config.port = settings_.server_port;
-            config.game_version = game_version_;
+        if (settings_.host_service_when_alone && settings_.embedded_service && !hosted_) {
+            const EmbeddedServiceRequest request{embedded_bind_address(settings_.server_host), settings_.server_port,
+                                                 game_version_};
             std::string error;
-            hosted_ = server::RoomServiceThread::start(config, hosted_log_.thread_safe_sink(), &error);
+            hosted_ = settings_.embedded_service(request, hosted_log_.thread_safe_sink(), &error);
             if (hosted_) {
                 log(LogSeverity::Debug,
                     "no room service answered on this machine; hosting it in this process at " + hosted_->address());

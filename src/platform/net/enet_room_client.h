@@ -17,10 +17,6 @@
 struct _ENetHost;
 struct _ENetPeer;
 
-namespace korvalin::server {
-class RoomServiceThread;
-}
-
 namespace korvalin::net {
 
 class EnetRoomClient final : public RoomClient {
@@ -100,7 +96,7 @@ private:
     std::int64_t last_sent_ms_ = 0;
     bool polling_ = false;
     LogRelay hosted_log_;
-    std::unique_ptr<server::RoomServiceThread> hosted_;
+    std::unique_ptr<EmbeddedService> hosted_;
 };
 
 }  // namespace korvalin::net
