@@ -78,6 +78,18 @@ int main(int argc, char** argv) {
                    "a connection that has not said hello by then is dropped")
         ->capture_default_str()
         ->check(CLI::PositiveNumber);
+    app.add_option("--max-half-open", config.max_half_open,
+                   "handshakes ENet answered but that are not yet complete, held at once (the oldest are dropped)")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
+    app.add_option("--half-open-timeout-ms", config.half_open_timeout_ms,
+                   "a handshake not completed by then is dropped")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
+    app.add_option("--max-peers-per-address", config.max_peers_per_address,
+                   "connections from one IP address held at once, half-open ones included")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 4095));
     app.add_option("--idle-timeout-ms", config.idle_timeout_ms, "a client silent for this long is dropped")
         ->capture_default_str()
         ->check(CLI::PositiveNumber);

@@ -34,12 +34,13 @@ std::string RoomServer::describe(const Session& s) const {
 }
 
 void RoomServer::on_connect(PeerId peer, std::string address, TimeMs now) {
+    now_ = now;
     Session s{peer, next_session_number_++, std::move(address), Phase::AwaitingHello, now, now, 0,
               ClientLimits(config_.limits, now), {}, std::nullopt, 0};
     ++stats_.sessions_total;
     if (sessions_.size() >= config_.max_sessions) {
         ++stats_.disconnected_server_full;
-        log(net::LogSeverity::Warning, describe(s) + " turned away: server full");
+        disconnect_log_.line(log_, now, "turned away: server full", describe(s) + " turned away: server full");
         outbox_.disconnect(peer, DisconnectReason::ServerFull, false);
         return;
     }
@@ -58,6 +59,7 @@ void RoomServer::on_disconnect(PeerId peer, TimeMs) {
 }
 
 void RoomServer::on_receive(PeerId peer, std::uint8_t channel, std::span<const std::uint8_t> packet, TimeMs now) {
+    now_ = now;
     Session* s = find(peer);
     if (!s || s->phase == Phase::Closing) return;
     s->last_heard = now;
@@ -281,8 +283,8 @@ void RoomServer::count_disconnect(DisconnectReason reason) {
 
 void RoomServer::close(Session& s, DisconnectReason reason, const std::string& why, bool flush_first) {
     count_disconnect(reason);
-    log(net::LogSeverity::Warning,
-        describe(s) + " disconnected: " + std::string(net::to_text(reason)) + " (" + why + ")");
+    const std::string kind(net::to_text(reason));
+    disconnect_log_.line(log_, now_, kind, describe(s) + " disconnected: " + kind + " (" + why + ")");
     // The others in the room see the player leave now, not when the link closes.
     leave_current_room(s);
     lobby_.leave(s.peer);
@@ -293,6 +295,8 @@ void RoomServer::close(Session& s, DisconnectReason reason, const std::string& w
 }
 
 void RoomServer::tick(TimeMs now) {
+    now_ = now;
+    disconnect_log_.tick(log_, now);
     lobby_.tick(now);
     if (now < next_timeout_scan_) return;
     next_timeout_scan_ = now + 100;

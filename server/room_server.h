@@ -12,6 +12,7 @@
 
 #include "platform/net/transport/net_log.h"
 #include "platform/net/wire/messages.h"
+#include "server/bounded_log.h"
 #include "server/client_limits.h"
 #include "server/lobby_side.h"
 #include "server/outbox.h"
@@ -83,6 +84,10 @@ private:
     std::unordered_map<PeerId, Session> sessions_;
     std::uint32_t next_session_number_ = 1;
     TimeMs next_timeout_scan_ = 0;
+    // The latest time the caller gave: log lines about closed connections use it.
+    TimeMs now_ = 0;
+    // At most 20 lines about closed or turned-away connections every 10 s.
+    BoundedLog disconnect_log_{"disconnects", 20, 10000};
 };
 
 }  // namespace korvalin::server

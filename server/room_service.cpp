@@ -8,6 +8,7 @@
 #include "platform/net/transport/enet_library.h"
 #include "platform/net/wire/protocol_constants.h"
 #include "server/enet_outbox.h"
+#include "server/handshake_guard.h"
 #include "server/room_server.h"
 
 namespace korvalin::server {
@@ -33,7 +34,11 @@ constexpr int kSocketBufferBytes = 4 * 1024 * 1024;
 
 struct RoomService::Impl {
     Impl(ServerConfig config, net::LogSink log, ENetHost* raw_host)
-        : host(raw_host), outbox(*host), server(std::move(config), outbox, std::move(log)) {}
+        : host(raw_host),
+          outbox(*host),
+          guard(*host, HandshakeLimits{config.max_half_open, config.max_peers_per_address, config.half_open_timeout_ms},
+                log),
+          server(std::move(config), outbox, std::move(log)) {}
 
     void handle(ENetEvent& event, TimeMs now) {
         switch (event.type) {
@@ -66,6 +71,7 @@ struct RoomService::Impl {
 
     std::unique_ptr<ENetHost, HostDeleter> host;
     EnetOutbox outbox;
+    HandshakeGuard guard;
     RoomServer server;
 };
 
@@ -77,8 +83,9 @@ std::unique_ptr<RoomService> RoomService::open(const ServerConfig& config, net::
     if (!net::ensure_enet_initialized()) return fail("ENet could not be initialised");
     auto address = net::resolve_address(config.bind_address, config.port);
     if (!address) return fail("cannot resolve bind address '" + config.bind_address + "'");
-    // ENet numbers peers in 12 bits: one host takes at most 4095.
-    const std::size_t peers = std::clamp<std::size_t>(config.max_sessions + 16, 1, 4095);
+    // ENet numbers peers in 12 bits: one host takes at most 4095. Slots for
+    // the half-open handshakes come on top of the sessions.
+    const std::size_t peers = std::clamp<std::size_t>(config.max_sessions + config.max_half_open + 16, 1, 4095);
     ENetHost* host = enet_host_create(&*address, peers, net::kChannelCount, 0, 0);
     if (!host) return fail("cannot listen on " + net::address_text(*address) + " (port in use?)");
     // Thousands of peers send in bursts (pings, a room list to every lobby
@@ -124,7 +131,9 @@ void RoomService::service(int wait_ms) {
         result = enet_host_service(host, &event, 0);
     }
     if (result > 0) impl_->handle(event, net::steady_milliseconds());
-    impl_->server.tick(net::steady_milliseconds());
+    const TimeMs now = net::steady_milliseconds();
+    impl_->guard.sweep(now);
+    impl_->server.tick(now);
     enet_host_flush(host);
 }
 
@@ -133,7 +142,15 @@ void RoomService::shut_down() {
     enet_host_flush(impl_->host.get());
 }
 
-ServerStats RoomService::stats() const { return impl_->server.stats(); }
+ServerStats RoomService::stats() const {
+    ServerStats stats = impl_->server.stats();
+    const HandshakeStats& handshakes = impl_->guard.stats();
+    stats.half_open = handshakes.half_open;
+    stats.half_open_dropped_overdue = handshakes.half_open_dropped_overdue;
+    stats.half_open_dropped_over_limit = handshakes.half_open_dropped_over_limit;
+    stats.connection_floods = handshakes.floods_seen;
+    return stats;
+}
 
 std::unique_ptr<RoomServiceThread> RoomServiceThread::start(const ServerConfig& config, net::LogSink log,
                                                             std::string* error) {

@@ -232,6 +232,9 @@ int main(int argc, char** argv) {
         config.limits.rooms_per_minute = 1e6;
         config.limits.messages_per_second = 1e6;
         config.limits.message_burst = 1e6;
+        // Every bot comes from 127.0.0.1, and thousands connect at once.
+        config.max_peers_per_address = 4095;
+        config.max_half_open = 1024;
         std::string error;
         local = server::RoomServiceThread::start(config, nullptr, &error);
         if (!local) {
