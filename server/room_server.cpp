@@ -13,12 +13,14 @@ using net::DisconnectReason;
 using net::Operation;
 using net::RefusalReason;
 
-RoomServer::RoomServer(ServerConfig config, Outbox& outbox, net::LogSink log)
+RoomServer::RoomServer(ServerConfig config, Outbox& outbox, net::LogSink log, HostLinks links)
     : config_(std::move(config)),
       outbox_(outbox),
       log_(std::move(log)),
+      links_(std::move(links)),
+      directory_(links_.directory ? links_.directory : std::make_shared<LocalDirectory>()),
       rooms_(outbox_, stats_, config_.max_objects_per_room),
-      lobby_(outbox_, stats_, config_.room_list_interval_ms) {}
+      lobby_(outbox_, stats_, config_.room_list_interval_ms, *directory_) {}
 
 void RoomServer::log(net::LogSeverity severity, const std::string& text) const {
     if (log_) log_(severity, text);
@@ -95,7 +97,7 @@ void RoomServer::handle(Session& s, const wire::ClientMessage& message, Delivery
                         std::span<const std::uint8_t> packet, TimeMs now) {
     if (s.phase == Phase::AwaitingHello) {
         if (const auto* hello_message = std::get_if<wire::Hello>(&message)) {
-            hello(s, *hello_message);
+            hello(s, *hello_message, now);
         } else {
             close(s, DisconnectReason::ProtocolViolation, "spoke before saying hello", false);
         }
@@ -114,7 +116,7 @@ void RoomServer::handle(Session& s, const wire::ClientMessage& message, Delivery
             } else if constexpr (std::is_same_v<T, wire::CreateRoom>) {
                 create_room(s, Operation::CreateRoom, m.name, m.settings, now);
             } else if constexpr (std::is_same_v<T, wire::JoinRoom>) {
-                join_room(s, Operation::JoinRoom, m.name);
+                join_room(s, Operation::JoinRoom, m.name, now);
             } else if constexpr (std::is_same_v<T, wire::JoinOrCreateRoom>) {
                 join_or_create(s, m, now);
             } else if constexpr (std::is_same_v<T, wire::LeaveRoom>) {
@@ -123,6 +125,8 @@ void RoomServer::handle(Session& s, const wire::ClientMessage& message, Delivery
                 set_nickname(s, m.nickname);
             } else if constexpr (std::is_same_v<T, wire::Ping>) {
                 // last_heard is already updated
+            } else if constexpr (std::is_same_v<T, wire::Redeem>) {
+                redeem(s, m, now);
             } else if constexpr (std::is_same_v<T, wire::Match>) {
                 if (!s.room) {
                     ++stats_.dropped_not_in_room;
@@ -156,7 +160,7 @@ void RoomServer::handle(Session& s, const wire::ClientMessage& message, Delivery
         message);
 }
 
-void RoomServer::hello(Session& s, const wire::Hello& m) {
+void RoomServer::hello(Session& s, const wire::Hello& m, TimeMs now) {
     if (m.game_version != config_.game_version) {
         // The text is the client's: any bytes at all. Only a printable copy goes into the answer and the log.
         const std::string theirs = net::printable(m.game_version);
@@ -166,7 +170,27 @@ void RoomServer::hello(Session& s, const wire::Hello& m) {
         return;
     }
     s.phase = Phase::Ready;
+    if (links_.place_newcomer) {
+        if (auto to = links_.place_newcomer(); to && !(*to == links_.self)) return redirect(s, *to, 0, now);
+    }
     outbox_.send(s.peer, Delivery::Reliable, wire::encode(wire::ServerMessage{wire::Welcome{s.number}}));
+}
+
+void RoomServer::redirect(Session& s, const HostAddress& to, std::uint64_t ticket, TimeMs now) {
+    ++stats_.redirects;
+    outbox_.send(s.peer, Delivery::Reliable, wire::encode(wire::ServerMessage{wire::Redirect{to.host, to.port, ticket}}));
+    // The client closes this connection itself; one that lingers is reset after the grace time.
+    lobby_.leave(s.peer);
+    stats_.lobby_members = lobby_.member_count();
+    s.phase = Phase::Closing;
+    s.closing_since = now;
+}
+
+void RoomServer::redeem(Session& s, const wire::Redeem& m, TimeMs now) {
+    auto ticket = directory_->redeem(m.ticket, now);
+    if (!ticket) return refuse(s, Operation::JoinRoom, RefusalReason::InvalidArgument, "unknown, used or expired ticket");
+    if (!net::nickname_problem(ticket->nickname)) s.nickname = ticket->nickname;
+    join_room(s, ticket->operation, ticket->room, now);
 }
 
 void RoomServer::join_lobby(Session& s, TimeMs now) {
@@ -185,8 +209,9 @@ void RoomServer::create_room(Session& s, Operation op, const std::string& name, 
     if (settings.max_players < 1 || settings.max_players > config_.max_room_players)
         return refuse(s, op, RefusalReason::InvalidRoomOptions,
                       "maximum players must be 1 to " + std::to_string(config_.max_room_players));
-    if (lobby_.find(name)) return refuse(s, op, RefusalReason::RoomNameTaken, "room '" + name + "' already exists");
-    if (lobby_.room_count() >= config_.max_rooms)
+    const std::string taken = "room '" + name + "' already exists";
+    if (directory_->find(name)) return refuse(s, op, RefusalReason::RoomNameTaken, taken);
+    if (directory_->room_count() >= config_.max_rooms)
         return refuse(s, op, RefusalReason::ServerBusy, "the service holds as many rooms as it can");
     switch (s.limits.admit_room_creation(now)) {
         case LimitVerdict::Accept: break;
@@ -197,24 +222,37 @@ void RoomServer::create_room(Session& s, Operation op, const std::string& name, 
             ++stats_.throttled_messages;
             return close(s, DisconnectReason::RateLimited, "kept creating rooms over its budget", true);
     }
+    // Another host may have taken the name a moment ago.
+    if (!directory_->claim(DirectoryRoom{name, settings, 0, links_.self}))
+        return refuse(s, op, RefusalReason::RoomNameTaken, taken);
     const RoomId id = rooms_.create(name, settings);
-    lobby_.add_room(id, name, settings, 0);
+    local_rooms_[name] = id;
     ++stats_.rooms_created_total;
     enter_room(s, id, true);
 }
 
-void RoomServer::join_room(Session& s, Operation op, const std::string& name) {
+void RoomServer::join_room(Session& s, Operation op, const std::string& name, TimeMs now) {
     if (s.room) return refuse(s, op, RefusalReason::WrongState, "already in a room");
     if (auto problem = net::room_name_problem(name)) return refuse(s, op, RefusalReason::InvalidRoomName, *problem);
-    const auto id = lobby_.find(name);
-    if (!id) return refuse(s, op, RefusalReason::RoomMissing, "no room named '" + name + "'");
-    if (auto problem = rooms_.entry_problem(*id)) return refuse(s, op, problem->reason, problem->text);
-    enter_room(s, *id, false);
+    const auto listed = directory_->find(name);
+    const auto local = local_rooms_.find(name);
+    if (!listed && local == local_rooms_.end()) return refuse(s, op, RefusalReason::RoomMissing, "no room named '" + name + "'");
+    if (local == local_rooms_.end()) {
+        // Another host holds the room: refuse what the directory already
+        // shows, else hand the client on with a ticket. That host checks again.
+        if (!listed->settings.open) return refuse(s, op, RefusalReason::RoomClosed, "room '" + name + "' is closed");
+        if (listed->players >= listed->settings.max_players)
+            return refuse(s, op, RefusalReason::RoomFull, "room '" + name + "' is full");
+        const std::uint64_t ticket = directory_->issue(Ticket{op, name, s.nickname}, now);
+        return redirect(s, listed->home, ticket, now);
+    }
+    if (auto problem = rooms_.entry_problem(local->second)) return refuse(s, op, problem->reason, problem->text);
+    enter_room(s, local->second, false);
 }
 
 void RoomServer::join_or_create(Session& s, const wire::JoinOrCreateRoom& m, TimeMs now) {
-    if (!s.room && !net::room_name_problem(m.name) && lobby_.find(m.name)) {
-        join_room(s, Operation::JoinOrCreateRoom, m.name);
+    if (!s.room && !net::room_name_problem(m.name) && directory_->find(m.name)) {
+        join_room(s, Operation::JoinOrCreateRoom, m.name, now);
     } else {
         create_room(s, Operation::JoinOrCreateRoom, m.name, m.settings, now);
     }
@@ -225,7 +263,8 @@ void RoomServer::enter_room(Session& s, RoomId id, bool created) {
     lobby_.leave(s.peer);
     s.room = id;
     s.actor = rooms_.enter(id, s.peer, s.nickname, created);
-    if (const Room* room = rooms_.find(id)) lobby_.update_room(id, room->members.size());
+    if (const Room* room = rooms_.find(id))
+        directory_->update(room->name, static_cast<std::uint8_t>(room->members.size()));
     stats_.rooms = rooms_.room_count();
     stats_.lobby_members = lobby_.member_count();
 }
@@ -233,11 +272,14 @@ void RoomServer::enter_room(Session& s, RoomId id, bool created) {
 void RoomServer::leave_current_room(Session& s) {
     if (!s.room) return;
     const RoomId id = *s.room;
+    const Room* room = rooms_.find(id);
+    const std::string name = room ? room->name : std::string();
     const std::size_t left = rooms_.leave(id, s.actor);
     if (left == 0) {
-        lobby_.remove_room(id);
+        directory_->release(name);
+        local_rooms_.erase(name);
     } else {
-        lobby_.update_room(id, left);
+        directory_->update(name, static_cast<std::uint8_t>(left));
     }
     s.room.reset();
     s.actor = 0;

@@ -33,12 +33,12 @@ constexpr int kSocketBufferBytes = 4 * 1024 * 1024;
 }  // namespace
 
 struct RoomService::Impl {
-    Impl(ServerConfig config, net::LogSink log, ENetHost* raw_host)
+    Impl(ServerConfig config, net::LogSink log, ENetHost* raw_host, HostLinks links)
         : host(raw_host),
           outbox(*host),
           guard(*host, HandshakeLimits{config.max_half_open, config.max_peers_per_address, config.half_open_timeout_ms},
                 log),
-          server(std::move(config), outbox, std::move(log)) {}
+          server(std::move(config), outbox, std::move(log), std::move(links)) {}
 
     void handle(ENetEvent& event, TimeMs now) {
         switch (event.type) {
@@ -75,7 +75,8 @@ struct RoomService::Impl {
     RoomServer server;
 };
 
-std::unique_ptr<RoomService> RoomService::open(const ServerConfig& config, net::LogSink log, std::string* error) {
+std::unique_ptr<RoomService> RoomService::open(const ServerConfig& config, net::LogSink log, std::string* error,
+                                               HostLinks links) {
     auto fail = [&](std::string why) -> std::unique_ptr<RoomService> {
         if (error) *error = std::move(why);
         return nullptr;
@@ -95,7 +96,15 @@ std::unique_ptr<RoomService> RoomService::open(const ServerConfig& config, net::
     enet_socket_set_option(host->socket, ENET_SOCKOPT_SNDBUF, kSocketBufferBytes);
     host->maximumPacketSize = kTransportPacketLimit;
     host->maximumWaitingData = kTransportWaitingLimit;
-    auto impl = std::make_unique<Impl>(config, std::move(log), host);
+    if (links.self.port == 0 || links.self.host.empty()) {
+        // A host not told how clients reach it names itself by what it is bound to.
+        ENetAddress bound{};
+        enet_socket_get_address(host->socket, &bound);
+        const std::string text = net::address_text(bound);
+        if (links.self.host.empty()) links.self.host = text.substr(0, text.rfind(':'));
+        if (links.self.port == 0) links.self.port = bound.port;
+    }
+    auto impl = std::make_unique<Impl>(config, std::move(log), host, std::move(links));
     return std::unique_ptr<RoomService>(new RoomService(std::move(impl)));
 }
 
@@ -153,8 +162,8 @@ ServerStats RoomService::stats() const {
 }
 
 std::unique_ptr<RoomServiceThread> RoomServiceThread::start(const ServerConfig& config, net::LogSink log,
-                                                            std::string* error) {
-    auto service = RoomService::open(config, std::move(log), error);
+                                                            std::string* error, HostLinks links) {
+    auto service = RoomService::open(config, std::move(log), error, std::move(links));
     if (!service) return nullptr;
     return std::unique_ptr<RoomServiceThread>(new RoomServiceThread(std::move(service)));
 }

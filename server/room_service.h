@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/net/transport/net_log.h"
+#include "server/room_server.h"
 #include "server/server_config.h"
 #include "server/server_stats.h"
 
@@ -18,7 +19,8 @@ namespace korvalin::server {
 class RoomService {
 public:
     // Opens the host; on failure (port taken, say) returns null and says why.
-    static std::unique_ptr<RoomService> open(const ServerConfig& config, net::LogSink log, std::string* error);
+    static std::unique_ptr<RoomService> open(const ServerConfig& config, net::LogSink log, std::string* error,
+                                             HostLinks links = {});
     ~RoomService();
     RoomService(const RoomService&) = delete;
     RoomService& operator=(const RoomService&) = delete;
@@ -44,7 +46,8 @@ private:
 // when it hosts the service itself; tests use it as a real server.
 class RoomServiceThread {
 public:
-    static std::unique_ptr<RoomServiceThread> start(const ServerConfig& config, net::LogSink log, std::string* error);
+    static std::unique_ptr<RoomServiceThread> start(const ServerConfig& config, net::LogSink log, std::string* error,
+                                                    HostLinks links = {});
     ~RoomServiceThread();
     RoomServiceThread(const RoomServiceThread&) = delete;
     RoomServiceThread& operator=(const RoomServiceThread&) = delete;

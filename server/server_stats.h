@@ -37,6 +37,8 @@ struct ServerStats {
     std::uint64_t half_open_dropped_overdue = 0;
     std::uint64_t half_open_dropped_over_limit = 0;
     std::uint64_t connection_floods = 0;
+    // Clients handed on to another room host (new ones by a front host, and joins).
+    std::uint64_t redirects = 0;
 };
 
 }  // namespace korvalin::server
