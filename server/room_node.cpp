@@ -63,8 +63,9 @@ std::optional<HostAddress> RoomNode::place_newcomer() {
 
 std::vector<HostReport> RoomNode::report() const {
     std::vector<HostReport> out;
-    if (front_) out.push_back({"front", front_->address(), front_->stats()});
-    for (const auto& host : room_hosts_) out.push_back({front_ ? "room host" : "lone host", host->address(), host->stats()});
+    if (front_) out.push_back({"front", front_->address(), front_->stats(), front_->thread_id()});
+    for (const auto& host : room_hosts_)
+        out.push_back({front_ ? "room host" : "lone host", host->address(), host->stats(), host->thread_id()});
     return out;
 }
 

@@ -31,6 +31,7 @@ struct HostReport {
     std::string role;  // "front", "room host" or "lone host"
     std::string address;
     ServerStats stats;
+    long thread_id = 0;  // the host's thread, for its CPU time in /proc
 };
 
 class RoomNode {

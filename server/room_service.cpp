@@ -1,6 +1,8 @@
 #include "server/room_service.h"
 
 #include <enet/enet.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <span>
@@ -177,6 +179,7 @@ RoomServiceThread::~RoomServiceThread() {
 }
 
 void RoomServiceThread::run() {
+    thread_id_ = static_cast<long>(syscall(SYS_gettid));
     while (!stop_) {
         service_->service(2);
         std::lock_guard lock(stats_mutex_);

@@ -56,6 +56,8 @@ public:
     const std::string& address() const { return address_; }
     // A copy of the counters, taken safely from another thread.
     ServerStats stats() const;
+    // The kernel's id of the service's thread (for its CPU time in /proc), 0 until it runs.
+    long thread_id() const { return thread_id_; }
 
 private:
     explicit RoomServiceThread(std::unique_ptr<RoomService> service);
@@ -65,6 +67,7 @@ private:
     std::uint16_t port_;
     std::string address_;
     std::atomic<bool> stop_{false};
+    std::atomic<long> thread_id_{0};
     mutable std::mutex stats_mutex_;
     ServerStats stats_;
     std::thread thread_;
