@@ -187,7 +187,14 @@ struct SaveStore::Impl {
     // On the first success the file's values are merged into memory: values
     // changed in this session win over those in the file.
     bool connect() {
-        SqliteSaveFile::OpenResult opened = SqliteSaveFile::open(file, options.sqlite_vfs);
+        SqliteSaveFile::OpenResult opened;
+        // An empty file beside the copy of a clean exit is a save cut to nothing.
+        if (!merged && was_emptied()) {
+            opened.status = SqliteSaveFile::OpenStatus::NotAStore;
+            opened.message = "it is empty";
+        } else {
+            opened = SqliteSaveFile::open(file, options.sqlite_vfs);
+        }
         in_use = opened.status == SqliteSaveFile::OpenStatus::InUse;
         if (in_use && !merged) return false;  // at start: the constructor refuses
         if (opened.status == SqliteSaveFile::OpenStatus::NotAStore) {
@@ -218,6 +225,11 @@ struct SaveStore::Impl {
         }
         merged = true;
         return true;
+    }
+
+    bool was_emptied() const {
+        std::error_code ec;
+        return fs::exists(last_good_path(file), ec) && fs::file_size(file, ec) == 0 && !ec;
     }
 
     // Puts the copy from the last clean exit in place of a file just moved

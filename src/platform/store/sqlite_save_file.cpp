@@ -179,10 +179,17 @@ std::uint32_t row_checksum(std::string_view key, const StoredValue& value) {
 // The file format versions in the header (bytes 18 and 19) are 1 or 2 in
 // every file this store can write to; SQLite opens a file with a later one
 // for reading only, and the store could never save to it.
+// A file shorter than the smallest page (512 bytes) but not empty is no
+// database either, though SQLite would take it for an empty one and write
+// over it.
 std::optional<std::string> header_problem(const std::filesystem::path& path) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec || size == 0) return std::nullopt;  // absent or empty: a new store
+    if (size < 512) return "it is too short to be a save store";
     std::ifstream in(path, std::ios::binary);
     std::array<char, 100> header{};
-    if (!in.read(header.data(), header.size())) return std::nullopt;  // short or empty: SQLite decides
+    if (!in.read(header.data(), header.size())) return std::nullopt;  // unreadable now: SQLite says why
     if (std::string_view(header.data(), 16) != std::string_view("SQLite format 3\0", 16)) return std::nullopt;
     for (const int at : {18, 19}) {
         const int version = static_cast<unsigned char>(header[static_cast<std::size_t>(at)]);
