@@ -97,5 +97,36 @@ TEST(CommandLineEnvironment, HeadlessWithoutFramesSaysHowToStop) {
     EXPECT_NE(run.output.find("running headless in real time until stopped (Ctrl+C)"), std::string::npos) << run.output;
 }
 
+// Text as roff sets it: each dash escaped.
+std::string in_roff(const std::string& text) {
+    std::string out;
+    for (char ch : text) out += ch == '-' ? std::string("\\-") : std::string(1, ch);
+    return out;
+}
+
+// Each program's man page comes from the option list --help shows: every
+// option of the one is in the other, and both carry the version.
+TEST(ManPages, ListEveryOptionOfTheHelp) {
+    for (const std::string program : {KORVALIN_PROGRAM, KORVALIN_SERVER_PROGRAM, KORVALIN_SIM_PROGRAM}) {
+        const auto help = test::run_program("'" + program + "' --help");
+        const auto man = test::run_program("'" + program + "' --help-man");
+        const auto version = test::run_program("'" + program + "' --version");
+        ASSERT_EQ(help.status, 0) << help.output;
+        ASSERT_EQ(man.status, 0) << man.output;
+        ASSERT_EQ(version.status, 0) << version.output;
+        const std::string version_in_roff = in_roff(version.output.substr(0, version.output.size() - 1));
+        EXPECT_NE(man.output.find(".TH "), std::string::npos) << program;
+        EXPECT_NE(man.output.find(version_in_roff), std::string::npos) << program << " " << version_in_roff;
+        const std::regex option(R"(--([a-z][a-z-]*))");
+        int options = 0;
+        for (auto it = std::sregex_iterator(help.output.begin(), help.output.end(), option); it != std::sregex_iterator(); ++it) {
+            // As the man page sets an option: in bold.
+            EXPECT_NE(man.output.find("\\fB" + in_roff((*it)[0].str())), std::string::npos) << program << " " << (*it)[0].str();
+            ++options;
+        }
+        EXPECT_GT(options, 3) << program;
+    }
+}
+
 }  // namespace
 }  // namespace korvalin

@@ -120,9 +120,7 @@ std::string man_page(const CLI::App& app, const ProgramInfo& info) {
         if (!opt->get_default_str().empty()) out += fmt::format(" (default: {})", roff(opt->get_default_str()));
         out += "\n";
     }
-    std::vector<Note> notes = info.notes;
-    notes.push_back(exit_status_note());
-    for (const Note& note : notes) {
+    for (const Note& note : info.notes) {
         out += fmt::format(".SH {}\n", upper(note.title));
         for (const std::string& line : note.lines) out += fmt::format("{}\n.br\n", roff(line));
     }

@@ -39,7 +39,8 @@ void add_program_flags(CLI::App& app, ProgramInfo info);
 // command line (2, with one line saying what is wrong and where help is).
 std::optional<int> parse(CLI::App& app, int argc, const char* const* argv);
 
-// The man page (roff, section 6) of `app`, from its options and notes.
+// The man page (roff, section 6) of `app`, from its options and the notes
+// as add_program_flags completed them.
 std::string man_page(const CLI::App& app, const ProgramInfo& info);
 
 }  // namespace korvalin::cli
