@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 ARGS ?=
 
-.PHONY: play test bench build deps clean
+.PHONY: play test bench build package deps clean
 
 deps:
 	@scripts/install-deps
@@ -18,6 +18,13 @@ test: deps
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
+
+# A Debian package of the game, the server and the scenario runner, in build/package.
+package: deps
+	cmake --preset package
+	cmake --build --preset package -j $(JOBS)
+	cd build/package && cpack -G DEB
+	@ls build/package/*.deb
 
 bench: deps
 	cmake --preset bench

@@ -18,6 +18,10 @@ std::filesystem::path find_assets(const std::filesystem::path& given) {
     std::error_code ec;
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (!ec) {
+        // Installed: the data has its place relative to the program.
+        if (const auto installed = exe.parent_path() / KORVALIN_ASSETS_FROM_PROGRAM; std::filesystem::is_directory(installed / "scenes", ec))
+            return installed.lexically_normal();
+        // In a build folder: the source tree's, above it.
         for (auto dir = exe.parent_path(); !dir.empty() && dir != dir.root_path(); dir = dir.parent_path())
             if (std::filesystem::is_directory(dir / "assets" / "scenes", ec)) return dir / "assets";
     }

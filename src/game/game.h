@@ -39,7 +39,8 @@ std::string first_scene(const AssetLibrary& assets, const GameOptions& options);
 // Registers every component type of the game's own.
 void register_game_types(TypeRegistry& types);
 
-// The folder of the game's data: --assets, else next to the program, else the source tree's.
+// The folder of the game's data: --assets, else where an installed copy keeps
+// it relative to the program, else above the program, else the source tree's.
 std::filesystem::path find_assets(const std::filesystem::path& given);
 
 // An engine with the game's types and a save store in `save_dir`. Tools may
