@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "game/game.h"
+#include "platform/notify/desktop/libnotify_presenter.h"
 #include "platform/sdl/window_loop.h"
 
 int main(int argc, char** argv) {
@@ -46,7 +47,12 @@ int main(int argc, char** argv) {
         }
         if (!window.screenshot.empty() && options.frames == 0) options.frames = 30;
         window.frames = options.frames;
-        return korvalin::run_game(options, [&](korvalin::Engine& engine) { return video.run(engine, window); });
+        return korvalin::run_game(options, [&](korvalin::Engine& engine) {
+            // Reminders that fall due while the game runs show on the desktop.
+            if (auto& notifier = engine.services().notifier)
+                notifier->set_presenter(korvalin::notify::make_desktop_presenter(engine.assets().root() / "icons", engine.log()));
+            return video.run(engine, window);
+        });
     } catch (const std::exception& e) {
         std::fprintf(stderr, "korvalin: %s\n", e.what());
         return 1;

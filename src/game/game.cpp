@@ -5,6 +5,8 @@
 #include <random>
 
 #include "battle/autoplay.h"
+#include "platform/ads/house_video.h"
+#include "platform/notify/notification_service.h"
 #include "shell/level_scenes.h"
 #include "shell/scene_names.h"
 
@@ -36,8 +38,12 @@ Game::Game(const std::filesystem::path& assets, const std::filesystem::path& sav
     config.seed = seed;
     engine_ = std::make_unique<Engine>(std::move(config));
     install_level_scenes(engine_->assets());
-    store_ = std::make_unique<SaveStore>(save_dir.empty() ? default_save_dir() : save_dir, engine_->log());
+    const std::filesystem::path saves = save_dir.empty() ? default_save_dir() : save_dir;
+    store_ = std::make_unique<SaveStore>(saves, engine_->log());
     engine_->set_store(store_.get());
+    // The reminder schedule lives beside the save file; videos are our own house videos.
+    engine_->services().notifier = std::make_unique<notify::NotificationService>(saves, engine_->log());
+    engine_->services().ads.set_screen(std::make_unique<HouseVideoScreen>(*engine_));
 }
 
 int run_game(const GameOptions& options, const WindowLoop& window) {
