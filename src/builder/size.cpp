@@ -10,11 +10,10 @@ void Size::Plus() {
     Geschenke = saturating_add(Geschenke, 1);
     store().WriteInt(keys::Geschenke, Geschenke);
     if (Audio) Audio->Play();
+    // The picture goes, with whatever it is drawn of and the button on it.
     if (Image_) {
-        // A picture switched off takes no more taps.
         Image_->visible = false;
-        if (GameObject* gift = Image_.object().get())
-            if (Button* button = gift->get<Button>()) button->interactable = false;
+        if (GameObject* picture = Image_.object().get()) picture->set_active(false);
     }
     if (Particle) Particle->set_active(true);
     if (Schatten) Schatten->set_active(false);
