@@ -152,9 +152,7 @@ void Spawn::start_as_selected() {
     if (Anim) Anim->SetBool(std::string(kSelectedBool), true);
     Auswahlbool = true;
     set_progress();
-    const std::optional<int> floor_price =
-        Tuerme < kMaxEtagen ? std::optional<int>(NeueEtageKosten + kFloorPriceStep * Tuerme) : std::nullopt;
-    set_label(NewEtage, floor_price ? price_label(*floor_price) : "");
+    set_label(NewEtage, Tuerme < kMaxEtagen ? price_label(NeueEtageKosten + kFloorPriceStep * Tuerme) : "");
     if (TurmUpgrade < kTopMaterial) {
         UpgradeKosten += kMaterialPriceStep * TurmUpgrade;
         set_label(TextUpgradeE, price_label(UpgradeKosten));

@@ -8,7 +8,6 @@
 // menu tower to rebuild. The buttons reach the five slots through
 // SpawnPanel, which calls them in the order that keeps their copies equal.
 #include <array>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -101,7 +100,6 @@ public:
     template <int K> void BuyWaffeN() { BuyWaffe(K); }
     template <int K> void SelectWaffeN() { SelectWaffe(K); }
 
-
 private:
     enum class Mount { Buy, Select };
 
@@ -116,7 +114,6 @@ private:
     void set_bars(float divisor);
     void set_bar(int n, float value);
     void set_progress();
-    void show_card(int kind);
     void hide_selection_controls();
     void show_material_price();
     void show_stat_prices();

@@ -15,8 +15,6 @@
 
 namespace korvalin {
 
-
-
 class SpawnPanel : public Component {
 public:
     static constexpr std::string_view kTypeName = "SpawnPanel";
