@@ -10,6 +10,7 @@
 #include "game/game.h"
 #include "platform/media/controls.h"
 #include "progress/keys.h"
+#include "support/log_errors.h"
 #include "support/scratch_saves.h"
 
 namespace korvalin {
@@ -47,6 +48,8 @@ protected:
     Game game{KORVALIN_GAME_ASSETS, saves.path(), 5};
 
     WeaponTable() { game.engine().log().set_echo(false); }
+    void TearDown() override { log_errors.check(game.engine().log()); }
+    test::LogErrorCheck log_errors;
 
     void load(int coins, float fill) {
         SaveStore& s = game.store();

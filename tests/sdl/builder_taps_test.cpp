@@ -6,6 +6,7 @@
 #include "game/game.h"
 #include "platform/sdl/input_router.h"
 #include "progress/keys.h"
+#include "support/log_errors.h"
 #include "support/scratch_saves.h"
 
 namespace korvalin {
@@ -17,6 +18,8 @@ struct BuilderTapsTest : ::testing::Test {
     InputRouter router{game.engine()};
 
     BuilderTapsTest() { game.engine().log().set_echo(false); }
+    void TearDown() override { log_errors.check(game.engine().log()); }
+    test::LogErrorCheck log_errors;
 
     void tap(Vec2 at) {
         router.pointer_down(at);
