@@ -126,6 +126,23 @@ public:
         return *this;
     }
 
+    // A list of whole numbers reads and writes as a list of numbers; each
+    // number is cut toward zero and kept within int's range.
+    Builder& field(std::string name, std::vector<int> C::*member) {
+        info_.fields.push_back(FieldInfo{
+            std::move(name), FieldKind::FloatList, {},
+            [member](const Component& c) -> Value {
+                const std::vector<int>& ints = static_cast<const C&>(c).*member;
+                return std::vector<float>(ints.begin(), ints.end());
+            },
+            [member](Component& c, const Value& v) {
+                std::vector<int>& ints = static_cast<C&>(c).*member;
+                ints.clear();
+                for (float f : std::get<std::vector<float>>(v)) ints.push_back(detail::to_int(f));
+            }});
+        return *this;
+    }
+
     template <class T>
     Builder& field(std::string name, Ref<T> C::*member) {
         info_.fields.push_back(FieldInfo{

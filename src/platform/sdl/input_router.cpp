@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/media/animator.h"
 #include "platform/media/controls.h"
 #include "platform/media/shape.h"
 
@@ -19,9 +20,16 @@ bool shows_graphic(const GameObject& o) {
     return false;
 }
 
-// Every active object of a canvas that can take a press, in hierarchy order.
+// An object its animator hides is not drawn, and so takes no press either.
+bool hidden_by_animator(const GameObject& o) {
+    const auto* a = o.get<Animator>();
+    const auto effect = a ? a->current_effect() : std::nullopt;
+    return effect && effect->kind == "hide";
+}
+
+// Every active, shown object of a canvas that can take a press, in hierarchy order.
 void collect_targets(GameObject& o, std::vector<GameObject*>& out) {
-    if (!o.active_self()) return;
+    if (!o.active_self() || hidden_by_animator(o)) return;
     if (o.get<UiRect>() && (is_control(o) || shows_graphic(o))) out.push_back(&o);
     for (const ObjectRef& r : o.children())
         if (GameObject* c = r.get()) collect_targets(*c, out);
@@ -89,6 +97,7 @@ GameObject* InputRouter::topmost_control(Vec2 point) const {
 }
 
 void InputRouter::pointer_down(Vec2 point) {
+    engine_.services().input.set_pointer(point);
     Hit hit = hit_canvases(point, true);
     GameObject* tap = nullptr;
     if (!hit.blocked) {
@@ -122,10 +131,12 @@ void InputRouter::pointer_down(Vec2 point) {
 }
 
 void InputRouter::pointer_move(Vec2 point) {
+    engine_.services().input.set_pointer(point);
     if (GameObject* s = dragging_.get()) slide(*s, point);
 }
 
 void InputRouter::pointer_up(Vec2 point) {
+    engine_.services().input.set_pointer(point);
     if (GameObject* s = dragging_.get()) slide(*s, point);
     dragging_ = {};
     GameObject* b = pressed_.get();
