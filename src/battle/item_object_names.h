@@ -17,6 +17,8 @@ inline constexpr std::string_view ArmedMarker = "Armed";     // a bar slot's rin
 inline std::string PlayerFloor(int number) { return "Tower " + std::to_string(number); }
 // "GegnerTurm" + number: the enemy's floors, counted from 1 at the bottom.
 inline std::string EnemyFloor(int number) { return "GegnerTurm" + std::to_string(number); }
+// "Ziel" + number: the item bar's marker over floor 1-5 of either tower.
+inline std::string FloorMarker(int number) { return "Ziel" + std::to_string(number); }
 // "Slot" + number: the slot buttons 1-4 inside each layout of the item bar.
 inline std::string BarSlot(int number) { return "Slot" + std::to_string(number); }
 

@@ -77,6 +77,8 @@ int itemsLevel::layout() const {
 }
 
 void itemsLevel::Update() {
+    // Floors fall while an item is armed.
+    if (armed() >= 0) show_floor_markers();
     // The cooldown fills while the bar is closed.
     if (!Abklingen) return;
     GameObject* fill = Abklingen.object().get();
@@ -177,6 +179,23 @@ void itemsLevel::show_armed() {
     for (std::size_t at = 0; at < Ziele.size(); ++at) {
         const bool shown = at == kOwnSide ? own : at == kEnemySide ? enemy : own || enemy;
         if (GameObject* markers = Ziele[at].get()) markers->set_active(shown);
+    }
+    show_floor_markers();
+}
+
+void itemsLevel::show_floor_markers() {
+    // Only the floors standing now are marked.
+    GameObject* tower = world().find(item_names::EnemyTower);
+    for (std::size_t side : {kOwnSide, kEnemySide}) {
+        GameObject* markers = side < Ziele.size() ? Ziele[side].get() : nullptr;
+        if (!markers || !markers->active_self()) continue;
+        for (int floor = 1; floor <= kMarkedFloors; ++floor) {
+            GameObject* marker = markers->find_child(item_names::FloorMarker(floor));
+            if (!marker) continue;
+            const bool stands = side == kOwnSide ? world().find(item_names::PlayerFloor(floor)) != nullptr
+                                                 : tower && tower->find_child(item_names::EnemyFloor(floor)) != nullptr;
+            if (marker->active_self() != stands) marker->set_active(stands);
+        }
     }
 }
 

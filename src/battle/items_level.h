@@ -26,6 +26,7 @@ public:
     static constexpr int kEmpty = 10;      // an empty slot
     static constexpr int kLastItem = 8;    // item indices 0-8
     static constexpr int kLayouts = 3;     // two, three and four slots
+    static constexpr int kMarkedFloors = 5;  // floor markers per tower
     static constexpr double kReopenDelay = 1.5;  // added to Zeit after every use
     static constexpr float kOwnFloorDepth = -25;
     static constexpr float kEnemyFloorDepth = -15;
@@ -105,6 +106,7 @@ private:
     void close_display();
     int layout() const;
     void show_armed();
+    void show_floor_markers();
     void put(const TemplateRef& what, GameObject& floor, float depth, bool attached);
     void throw_gift(GameObject& floor);
 };

@@ -51,6 +51,7 @@ struct TypeInfo {
     std::type_index type{typeid(void)};
     std::function<std::unique_ptr<Component>()> create;
     bool has_update = true;  // false when the type keeps Component's empty Update
+    bool has_trigger_stay = true;  // false when the type keeps Component's empty OnTriggerStay
     std::vector<FieldInfo> fields;
     std::vector<OperationInfo> operations;
     // A check of the type's own on loaded data (a required template or
@@ -195,6 +196,7 @@ TypeRegistry::Builder<C> TypeRegistry::add() {
     info->create = [] { return std::make_unique<C>(); };
     // &C::Update names Component's own member unless C (or a base of it) overrides it.
     info->has_update = !std::is_same_v<decltype(&C::Update), void (Component::*)()>;
+    info->has_trigger_stay = !std::is_same_v<decltype(&C::OnTriggerStay), void (Component::*)(GameObject&)>;
     TypeInfo* raw = info.get();
     types_.push_back(std::move(info));
     index(raw);
