@@ -139,6 +139,30 @@ TEST_F(InputRouterTest, APanelItsAnimatorHidesTakesNoTaps) {
     EXPECT_EQ(under.plays(), 1u);
 }
 
+TEST_F(InputRouterTest, APanelItsAnimatorHidesLetsTapsThrough) {
+    AudioSource& taps = counter("Taps");
+    tap_area("Floor", {0, 0, 0}, taps);
+    GameObject& c = canvas();
+    GameObject& panel = object("Panel", {0, 0, 0}, &c);
+    engine.add_component<UiRect>(panel).size = {300, 300};
+    rect(panel, {300, 300}, Color{20, 20, 20, 200});
+    AudioSource& presses = counter("Presses");
+    button(panel, "Close", {0, 0, -1}, {100, 50}, presses);
+    Animator& anim = engine.add_component<Animator>(panel);
+    anim.initial = "Hidden";
+    anim.transitions = {"Hidden -> Shown when 1 is true", "Shown -> Hidden when 1 is false"};
+    anim.effects = {"Hidden: hide"};
+    anim.Awake();
+    tap({0, 0});
+    EXPECT_EQ(taps.plays(), 1u) << "a hidden panel is not over the floor";
+    EXPECT_EQ(presses.plays(), 0u) << "nor is its button";
+    anim.SetBool("1", true);
+    anim.Update();
+    tap({0, 0});
+    EXPECT_EQ(taps.plays(), 1u);
+    EXPECT_EQ(presses.plays(), 1u);
+}
+
 TEST_F(InputRouterTest, NearestTapAreaTakesTheTapThroughTheCamera) {
     camera({10, 0}, 2.5f);  // 144 reference pixels a unit
     AudioSource& back = counter("Back");
