@@ -17,7 +17,7 @@ play: build
 test: deps
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
-	ctest --preset asan -j $(JOBS)
+	scripts/run-tests asan $(JOBS)
 
 # A Debian package of the game, the server and the scenario runner, in build/package.
 package: deps
