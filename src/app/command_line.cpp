@@ -91,7 +91,10 @@ std::optional<int> read_command_line(int argc, const char* const* argv, CommandL
     auto* screenshot = app.add_option("--screenshot", window.screenshot,
                                       "Save the last frame as a PNG file and end (30 frames when --frames is not given)")
                            ->type_name("FILE");
-    for (CLI::Option* windowed : {size, fullscreen, screenshot}) windowed->excludes(headless);
+    auto* frame_stats = app.add_option("--frame-stats", window.frame_stats,
+                                       "Write each frame's time in milliseconds to FILE, one line per frame, and the peak memory at the end")
+                            ->type_name("FILE");
+    for (CLI::Option* windowed : {size, fullscreen, screenshot, frame_stats}) windowed->excludes(headless);
     cli::add_program_flags(app, info);
 
     if (auto done = cli::parse(app, argc, argv)) return done;
