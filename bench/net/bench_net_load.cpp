@@ -212,6 +212,8 @@ struct RelayShard {
     long long sent = 0;
     long long received = 0;
     int in_rooms = 0;
+    int refused = 0;
+    std::string first_refusal;
 };
 
 void run_relay_shard(const Options& o, int shard, int rooms, RelayShard& out, std::atomic<int>& ready,
@@ -225,6 +227,8 @@ void run_relay_shard(const Options& o, int shard, int rooms, RelayShard& out, st
             bot.actor = joined->local_actor;
             ++out.in_rooms;
             if (bot.index % 2 == 0) fleet.send(all[static_cast<std::size_t>(bot.index + 1)], wire::JoinRoom{joined->name});
+        } else if (const auto* refusal = std::get_if<wire::Refused>(&m)) {
+            if (out.refused++ == 0) out.first_refusal = std::string(net::to_text(refusal->reason)) + " (" + refusal->text + ")";
         } else if (const auto* match = std::get_if<wire::Match>(&m)) {
             if (!measuring || match->payload.size() < sizeof(std::int64_t)) return;
             std::int64_t sent = 0;
@@ -293,6 +297,7 @@ void measure_relay(const Options& o, const server::RoomNode* local, const std::o
 
     RelayShard all;
     for (auto& r : results) {
+        if (r.refused > 0) std::printf("relay: %d refusals, the first: %s\n", r.refused, r.first_refusal.c_str());
         all.sent += r.sent;
         all.received += r.received;
         all.in_rooms += r.in_rooms;

@@ -38,7 +38,7 @@ TEST(ServerProgram, HelpExplainsEveryOption) {
         "--max-room-players", "--messages-per-second", "--message-burst", "--bytes-per-second", "--byte-burst",
         "--rooms-per-minute", "--throttle-tolerance", "--handshake-timeout-ms", "--idle-timeout-ms",
         "--max-half-open", "--half-open-timeout-ms", "--max-peers-per-address", "--link-timeout-min-ms",
-        "--link-timeout-max-ms", "--closing-grace-ms", "--room-list-interval-ms",
+        "--link-timeout-max-ms", "--closing-grace-ms", "--room-list-interval-ms", "--turn-us",
         "--run-seconds", "--quiet",
     };
     for (const char* option : options) EXPECT_NE(help.output.find(option), std::string::npos) << option;
