@@ -190,9 +190,12 @@ void RoomServiceThread::run() {
         // A turn that had traffic is followed by a short gather: every turn
         // walks all of ENet's peer slots and wakes the thread, so one turn
         // per datagram costs far more than relaying it.
-        if (service_->service(2) > 0 && turn.count() > 0) std::this_thread::sleep_until(started + turn);
-        std::lock_guard lock(stats_mutex_);
-        stats_ = service_->stats();
+        const int handled = service_->service(2);
+        {
+            std::lock_guard lock(stats_mutex_);
+            stats_ = service_->stats();
+        }
+        if (handled > 0 && turn.count() > 0) std::this_thread::sleep_until(started + turn);
     }
     service_->shut_down();
     // A moment for the goodbyes to go out; clients that miss them time out.
