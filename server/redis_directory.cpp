@@ -297,6 +297,23 @@ std::optional<DirectoryRoom> RedisDirectory::find(const std::string& name) const
     return std::nullopt;
 }
 
+std::optional<DirectoryRoom> RedisDirectory::find_fresh(const std::string& name) {
+    if (auto known = find(name)) return known;
+    // Not seen yet: the name's owner and its entry, straight from Redis.
+    const std::string names_key = settings_.prefix + "names";
+    std::lock_guard commands(commands_mutex_);
+    Reply owner = command(commands_.get(), "HGET %b %b", names_key.data(), names_key.size(), name.data(), name.size());
+    const std::string holder = text_of(owner.get());
+    if (holder.empty() || holder == settings_.node_id) return std::nullopt;
+    const std::string rooms_key = settings_.prefix + "rooms:" + holder;
+    Reply entry = command(commands_.get(), "HGET %b %b", rooms_key.data(), rooms_key.size(), name.data(), name.size());
+    Listed listed;
+    if (failed(entry) || entry->type != REDIS_REPLY_STRING ||
+        !decode_room(name, text_of(entry.get()), listed.room, listed.order))
+        return std::nullopt;
+    return listed.room;
+}
+
 std::size_t RedisDirectory::room_count() const {
     std::lock_guard lock(mutex_);
     return own_.size() + others_.size();

@@ -47,6 +47,7 @@ public:
     void update(const std::string& name, std::uint8_t players) override;
     void release(const std::string& name) override;
     std::optional<DirectoryRoom> find(const std::string& name) const override;
+    std::optional<DirectoryRoom> find_fresh(const std::string& name) override;
     std::size_t room_count() const override;
     std::vector<DirectoryRoom> list(std::size_t max) const override;
     std::uint64_t version() const override;
