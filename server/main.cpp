@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/cli/program_cli.h"
 #include "platform/net/wire/protocol_constants.h"
 #include "server/redis_directory.h"
 #include "server/room_node.h"
@@ -33,7 +34,8 @@ int main(int argc, char** argv) {
 
     CLI::App app{"korvalin-server: the room service for Korvalin's two-player matches.\n"
                  "Clients connect over UDP (ENet), join the default lobby, see the room list,\n"
-                 "create or join rooms and exchange match messages through the server."};
+                 "create or join rooms and exchange match messages through the server.",
+                 "korvalin-server"};
     app.add_option("--port,-p", config.port, "UDP port to listen on (0 picks a free one)")
         ->capture_default_str()
         ->check(CLI::Range(0, 65535));
@@ -148,7 +150,10 @@ int main(int argc, char** argv) {
         ->capture_default_str()
         ->check(CLI::NonNegativeNumber);
     app.add_flag("--quiet,-q", quiet, "log nothing but the start line");
-    CLI11_PARSE(app, argc, argv);
+    korvalin::cli::add_program_flags(
+        app, {"the room service for Korvalin's two-player matches",
+              {{"Stopping", {"SIGINT (Ctrl+C) or SIGTERM closes every connection and ends the server."}}}});
+    if (auto done = korvalin::cli::parse(app, argc, argv)) return *done;
 
     korvalin::net::LogSink log;
     if (!quiet) {
@@ -186,7 +191,7 @@ int main(int argc, char** argv) {
     auto node = korvalin::server::RoomNode::start(node_config, log, &error, directory);
     if (!node) {
         std::fprintf(stderr, "korvalin-server: %s\n", error.c_str());
-        return 1;
+        return korvalin::cli::kExitFailure;
     }
     std::signal(SIGINT, request_stop);
     std::signal(SIGTERM, request_stop);

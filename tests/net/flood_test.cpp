@@ -84,8 +84,17 @@ TEST_P(ConnectionFlood, AWellBehavedClientIsServedDuringTheFlood) {
     ASSERT_TRUE(pump_until(poll, [&] { return player.reports.lobby_joined == 1; }));
     player.client.create_room("Trotzdem", RoomOptions{});
     ASSERT_TRUE(pump_until(poll, [&] { return player.client.in_room(); }));
-    // Keep flooding past the half-open timeout, so handshakes are dropped for waiting.
-    pump_until(poll, [] { return false; }, std::chrono::milliseconds(1500));
+    // Keep flooding past the half-open timeout, so handshakes are dropped for
+    // waiting, and for at least twenty rounds however slowly a busy machine
+    // gets through them (bounded, so the test always ends).
+    const auto flooding_since = std::chrono::steady_clock::now();
+    const auto enough_flooded = [&] {
+        std::size_t sent = 0;
+        for (const auto& f : flooders) sent += f.datagrams;
+        return sent >= 20u * 400u * flooders.size() &&
+               std::chrono::steady_clock::now() - flooding_since >= std::chrono::milliseconds(1500);
+    };
+    pump_until(poll, enough_flooded, std::chrono::milliseconds(15000));
 
     std::size_t sent = 0;
     for (const auto& f : flooders) sent += f.datagrams;

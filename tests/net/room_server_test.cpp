@@ -116,7 +116,7 @@ TEST_F(RoomServerTest, RoomListUpdatesAreCoalescedToTenASecond) {
     // Another client creates and leaves a room every 10 ms for two seconds.
     connect(2);
     for (int i = 0; i < 200; ++i) {
-        send(2, wire::CreateRoom{"r" + std::to_string(i), {2, true, true}});
+        send(2, wire::CreateRoom{std::string("r").append(std::to_string(i)), {2, true, true}});
         send(2, wire::LeaveRoom{});
         advance(10);
     }
@@ -137,7 +137,7 @@ TEST_F(RoomServerTest, RejoiningTheLobbyDoesNotEarnMoreLists) {
     // Rooms change all the time while the member asks for the lobby again
     // and again, with and without leaving it in between.
     for (int i = 0; i < 100; ++i) {
-        send(2, wire::CreateRoom{"r" + std::to_string(i), {2, true, true}});
+        send(2, wire::CreateRoom{std::string("r").append(std::to_string(i)), {2, true, true}});
         send(1, wire::JoinLobby{});
         send(1, wire::LeaveLobby{});
         send(1, wire::JoinLobby{});

@@ -39,7 +39,7 @@ TEST(ServerProgram, HelpExplainsEveryOption) {
         "--rooms-per-minute", "--throttle-tolerance", "--handshake-timeout-ms", "--idle-timeout-ms",
         "--max-half-open", "--half-open-timeout-ms", "--max-peers-per-address", "--link-timeout-min-ms",
         "--link-timeout-max-ms", "--closing-grace-ms", "--room-list-interval-ms", "--turn-us",
-        "--run-seconds", "--quiet",
+        "--run-seconds", "--quiet", "--version", "--help-man",
     };
     for (const char* option : options) EXPECT_NE(help.output.find(option), std::string::npos) << option;
     // Each option listed comes with words of its own: after the name (and

@@ -84,10 +84,10 @@ TEST(WireCodec, EveryCutOfAValidPacketIsRefused) {
 }
 
 std::vector<std::uint8_t> packet(std::uint8_t type, std::vector<std::uint8_t> body, std::uint8_t version = kProtocolVersion) {
-    std::vector<std::uint8_t> out{version, type, static_cast<std::uint8_t>(body.size() & 0xFF),
-                                  static_cast<std::uint8_t>(body.size() >> 8)};
-    out.insert(out.end(), body.begin(), body.end());
-    return out;
+    const std::uint8_t header[] = {version, type, static_cast<std::uint8_t>(body.size() & 0xFF),
+                                   static_cast<std::uint8_t>(body.size() >> 8)};
+    body.insert(body.begin(), std::begin(header), std::end(header));
+    return body;
 }
 
 TEST(WireCodec, MalformedClientPacketsNameTheirProblem) {

@@ -1,6 +1,7 @@
 // Taps, drags, typing and the back key reach the right controls.
 #include <gtest/gtest.h>
 
+#include "platform/media/animator.h"
 #include "platform/media/audio_source.h"
 #include "platform/sdl/input_router.h"
 #include "sdl/world_fixture.h"
@@ -112,6 +113,30 @@ TEST_F(InputRouterTest, PanelSwallowsTapsMeantForTheWorldBehindIt) {
     panel.set_active(false);
     tap({0, 0});
     EXPECT_EQ(taps.plays(), 2u);
+}
+
+TEST_F(InputRouterTest, APanelItsAnimatorHidesTakesNoTaps) {
+    AudioSource& under = counter("Under");
+    AudioSource& hidden = counter("Hidden");
+    GameObject& c = canvas();
+    button(c, "Level", {0, 0, 0}, {60, 60}, under);
+    GameObject& panel = object("Panel", {0, 0, -5}, &c);
+    engine.add_component<UiRect>(panel).size = {400, 300};
+    rect(panel, {400, 300}, Color{255, 244, 220, 255});
+    button(panel, "Collect", {0, 0, -1}, {100, 50}, hidden);
+    Animator& anim = engine.add_component<Animator>(panel);
+    anim.initial = "Hidden";
+    anim.transitions = {"Hidden -> Shown when 1 is true", "Shown -> Hidden when 1 is false"};
+    anim.effects = {"Hidden: hide", "Shown: show"};
+    anim.Awake();
+    tap({0, 0});
+    EXPECT_EQ(under.plays(), 1u) << "the closed panel lets the tap through";
+    EXPECT_EQ(hidden.plays(), 0u);
+    anim.SetBool("1", true);
+    anim.Update();
+    tap({0, 0});
+    EXPECT_EQ(hidden.plays(), 1u) << "the open panel's button takes it";
+    EXPECT_EQ(under.plays(), 1u);
 }
 
 TEST_F(InputRouterTest, NearestTapAreaTakesTheTapThroughTheCamera) {

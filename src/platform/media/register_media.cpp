@@ -161,7 +161,8 @@ void register_engine_types(TypeRegistry& t) {
         .field("value", &Slider::value)
         .field("interactable", &Slider::interactable)
         .field("onValueChanged", &Slider::onValueChanged)
-        .op("Set", &Slider::Set);
+        .op("Set", &Slider::Set)
+        .passes_to_bound_calls(OpKind::Number);
     t.add<Image>().field("color", &Image::color).field("fillAmount", &Image::fillAmount).field("visible", &Image::visible);
     t.add<Text>()
         .field("text", &Text::text)
@@ -174,7 +175,8 @@ void register_engine_types(TypeRegistry& t) {
         .field("placeholder", &InputField::placeholder)
         .field("characterLimit", &InputField::characterLimit)
         .field("onEndEdit", &InputField::onEndEdit)
-        .op("Type", &InputField::Type);
+        .op("Type", &InputField::Type)
+        .passes_to_bound_calls(OpKind::Text);
     t.add<TapArea>().field("size", &TapArea::size).field("offset", &TapArea::offset).field("onTap", &TapArea::onTap).op("Tap", &TapArea::Tap);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/media/animator.h"
 #include "platform/media/controls.h"
 #include "platform/media/shape.h"
 
@@ -19,9 +20,17 @@ bool shows_graphic(const GameObject& o) {
     return false;
 }
 
-// Every active object of a canvas that can take a press, in hierarchy order.
+// Hidden by its animator, as the painter hides it with its children.
+bool hidden_by_animator(const GameObject& o) {
+    const auto* anim = o.get<Animator>();
+    const auto effect = anim ? anim->current_effect() : std::nullopt;
+    return effect && effect->kind == "hide";
+}
+
+// Every active object of a canvas that can take a press, in hierarchy order;
+// what is not drawn takes none.
 void collect_targets(GameObject& o, std::vector<GameObject*>& out) {
-    if (!o.active_self()) return;
+    if (!o.active_self() || hidden_by_animator(o)) return;
     if (o.get<UiRect>() && (is_control(o) || shows_graphic(o))) out.push_back(&o);
     for (const ObjectRef& r : o.children())
         if (GameObject* c = r.get()) collect_targets(*c, out);
