@@ -2,11 +2,15 @@
 #include "shell/about_us.h"
 #include "shell/auswaehlen.h"
 #include "shell/buttons.h"
+#include "shell/delete_all_confirm.h"
 #include "shell/level_anim_haupt_m.h"
 #include "shell/level_map_scroll.h"
 #include "shell/links.h"
 #include "shell/persistent_music.h"
 #include "shell/quit_on_escape_or_back.h"
+#include "shell/setting2.h"
+#include "shell/settings.h"
+#include "shell/settings_tut.h"
 #include "shell/szenen.h"
 #include "shell/whats_new.h"
 
@@ -64,6 +68,37 @@ void register_shell_types(TypeRegistry& types) {
         .field("Step", &LevelMapScroll::Step)
         .op("Up", &LevelMapScroll::Up)
         .op("Down", &LevelMapScroll::Down);
+    types.add<Settings>()
+        .field("slide", &Settings::slide)
+        .field("slide2", &Settings::slide2)
+        .field("vol", &Settings::vol)
+        .field("MusicVol", &Settings::MusicVol)
+        .field("Mute", &Settings::Mute)
+        .field("MuteMusik", &Settings::MuteMusik)
+        .field("slidevol", &Settings::slidevol)
+        .field("slideMusic", &Settings::slideMusic)
+        .field("MuteObj", &Settings::MuteObj)
+        .field("MuteMusic", &Settings::MuteMusic)
+        .field("Musik", &Settings::Musik)
+        .field("Musik2", &Settings::Musik2)
+        .field("MuteMusicSound", &Settings::MuteMusicSound)
+        .op("Volume", &Settings::Volume)
+        .op("Mute_", &Settings::Mute_)
+        .op("VolumeMusic", &Settings::VolumeMusic)
+        .op("MuteMusic_", &Settings::MuteMusic_);
+    types.add<Setting2>()
+        .field("vol", &Setting2::vol)
+        .field("MusicVol", &Setting2::MusicVol)
+        .field("Musik", &Setting2::Musik)
+        .field("Musik2", &Setting2::Musik2);
+    types.add<SettingsTut>().field("Musik", &SettingsTut::Musik).field("MusicVol", &SettingsTut::MusicVol);
+    types.add<DeleteAllConfirm>()
+        .field("Panel", &DeleteAllConfirm::Panel)
+        .field("DoneNote", &DeleteAllConfirm::DoneNote)
+        .field("Audio", &DeleteAllConfirm::Audio)
+        .op("Ask", &DeleteAllConfirm::Ask)
+        .op("Cancel", &DeleteAllConfirm::Cancel)
+        .op("Done", &DeleteAllConfirm::Done);
 }
 
 }  // namespace korvalin
