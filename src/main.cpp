@@ -13,6 +13,7 @@ int main(int argc, char** argv) {
     korvalin::GameOptions options;
     korvalin::sdl::WindowOptions window;
     std::string window_size;
+    std::string clock;
     app.add_flag("--headless", options.headless, "Run without a window (and without sound)");
     app.add_option("--assets", options.assets, "Folder of the game's data")->check(CLI::ExistingDirectory);
     app.add_option("--save-dir", options.save_dir, "Folder for the save file (default: the per-user data folder)");
@@ -24,11 +25,20 @@ int main(int argc, char** argv) {
     app.add_option("--window", window_size, "Size of the window, WIDTHxHEIGHT (default 1280x720)");
     app.add_flag("--fullscreen", window.fullscreen, "Fill the screen");
     app.add_option("--screenshot", window.screenshot, "Write the last frame as a PNG file (with --frames; 30 frames if not given)");
+    app.add_option("--clock", clock, "Start the device's local clock at \"YYYY-MM-DD HH:MM\" (night and seasons)");
     CLI11_PARSE(app, argc, argv);
 
     if (!window_size.empty() && !korvalin::sdl::parse_window_size(window_size, window.width, window.height)) {
         std::fprintf(stderr, "korvalin: --window needs WIDTHxHEIGHT, like 1280x720, not \"%s\"\n", window_size.c_str());
         return 2;
+    }
+    if (!clock.empty()) {
+        options.clock = korvalin::parse_clock_option(clock);
+        if (!options.clock) {
+            std::fprintf(stderr, "korvalin: --clock needs a local date and time like \"2026-12-24 21:30\", not \"%s\"\n",
+                         clock.c_str());
+            return 2;
+        }
     }
     if (options.headless && !window.screenshot.empty()) {
         std::fprintf(stderr, "korvalin: --screenshot needs the window; leave out --headless\n");

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <chrono>
+#include <cstdio>
 #include <random>
 
 #include "battle/autoplay.h"
@@ -40,10 +42,22 @@ Game::Game(const std::filesystem::path& assets, const std::filesystem::path& sav
     engine_->set_store(store_.get());
 }
 
+std::optional<LocalDateTime> parse_clock_option(const std::string& text) {
+    LocalDateTime t;
+    char end = 0;
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d%c", &t.year, &t.month, &t.day, &t.hour, &t.minute, &end) != 5)
+        return std::nullopt;
+    const std::chrono::year_month_day date{std::chrono::year(t.year), std::chrono::month(static_cast<unsigned>(t.month)),
+                                           std::chrono::day(static_cast<unsigned>(t.day))};
+    if (t.year < 1970 || !date.ok() || t.hour < 0 || t.hour > 23 || t.minute < 0 || t.minute > 59) return std::nullopt;
+    return t;
+}
+
 int run_game(const GameOptions& options, const WindowLoop& window) {
     const std::uint64_t seed = options.seed ? options.seed : std::random_device{}();
     Game game(find_assets(options.assets), options.save_dir, seed);
     Engine& engine = game.engine();
+    if (options.clock) engine.services().clock.set(*options.clock);
     const auto& order = engine.assets().scene_order();
     std::string first = !options.scene.empty() ? options.scene : order.empty() ? std::string{} : order.front();
     if (options.autoplay && options.scene.empty()) first = scenes::Level(options.level);

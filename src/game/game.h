@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/core/engine.h"
@@ -21,7 +22,11 @@ struct GameOptions {
     std::string scene;
     bool autoplay = false;  // play one level headless by itself and print the outcome
     int level = 1;          // the level an autoplay run plays
+    std::optional<LocalDateTime> clock;  // the device's local date and time to start from (screenshots)
 };
+
+// "YYYY-MM-DD HH:MM" as a local date and time, or nothing when it is not one.
+std::optional<LocalDateTime> parse_clock_option(const std::string& text);
 
 // Registers every component type of the game's own.
 void register_game_types(TypeRegistry& types);
