@@ -67,7 +67,8 @@ void register_shell_types(TypeRegistry& types) {
         .field("LastLevels", &LevelMapScroll::LastLevels)
         .field("Step", &LevelMapScroll::Step)
         .op("Up", &LevelMapScroll::Up)
-        .op("Down", &LevelMapScroll::Down);
+        .op("Down", &LevelMapScroll::Down)
+        .op("Drag", &LevelMapScroll::Drag);
     types.add<Settings>()
         .field("slide", &Settings::slide)
         .field("slide2", &Settings::slide2)

@@ -345,8 +345,9 @@ private:
                 if (!bt) fail(&node, fmt::format("{}: \"{}\" has no {} component", what, p, b.component));
                 const OperationInfo* op = bt->operation(b.operation);
                 if (!op) fail(&node, fmt::format("{}: {} has no operation \"{}\"", what, b.component, b.operation));
-                // A slider passes its value, an input field its text, to a call written without an argument.
-                const OpKind supplied = c.type->name == "Slider" ? OpKind::Number
+                // A slider passes its value, a drag area the movement, an input field its text,
+                // to a call written without an argument.
+                const OpKind supplied = c.type->name == "Slider" || c.type->name == "DragArea" ? OpKind::Number
                                         : c.type->name == "InputField" ? OpKind::Text
                                                                        : OpKind::None;
                 const bool bare = std::holds_alternative<std::monostate>(b.argument);

@@ -68,6 +68,8 @@ std::optional<std::string> check_shape(const ComponentBlueprint& data) {
     return std::nullopt;
 }
 
+std::optional<std::string> check_drag_area(const ComponentBlueprint& data) { return one_of(data, "axis", {"x", "y"}); }
+
 std::optional<std::string> check_animator(const ComponentBlueprint& data) {
     if (const auto* lines = given<std::vector<std::string>>(data, "transitions"))
         for (const auto& line : *lines)
@@ -175,6 +177,11 @@ void register_engine_types(TypeRegistry& t) {
         .field("characterLimit", &InputField::characterLimit)
         .field("onEndEdit", &InputField::onEndEdit)
         .op("Type", &InputField::Type);
+    t.add<DragArea>()
+        .field("axis", &DragArea::axis)
+        .field("onDrag", &DragArea::onDrag)
+        .op("Drag", &DragArea::Drag)
+        .validate(check_drag_area);
     t.add<TapArea>().field("size", &TapArea::size).field("offset", &TapArea::offset).field("onTap", &TapArea::onTap).op("Tap", &TapArea::Tap);
 }
 
