@@ -65,6 +65,7 @@ int run_game(const GameOptions& options, const WindowLoop& window) {
         engine.log().error("no scenes: the data folder has no scenes/index.json");
         return 1;
     }
+    if (options.autoplay) count_tutorial_done(engine);
     engine.scenes().load_now(first);
     // Watching the autoplay: it drives the player's side of the level.
     if (options.autoplay) engine.add_component<Autoplay>(engine.create_object("Autoplay"));

@@ -4,26 +4,20 @@
 
 namespace korvalin {
 
-namespace {
-void set_shown(const ObjectRef& o, bool shown) {
-    if (GameObject* g = o.get()) g->set_active(shown);
-}
-}  // namespace
-
 void DeleteAllConfirm::Ask() {
     play_if_set(Audio);
-    set_shown(DoneNote, false);
-    set_shown(Panel, true);
+    if (DoneNote) DoneNote->set_active(false);
+    if (Panel) Panel->set_active(true);
 }
 
 void DeleteAllConfirm::Cancel() {
     play_if_set(Audio);
-    set_shown(Panel, false);
+    if (Panel) Panel->set_active(false);
 }
 
 void DeleteAllConfirm::Done() {
-    set_shown(Panel, false);
-    set_shown(DoneNote, true);
+    if (Panel) Panel->set_active(false);
+    if (DoneNote) DoneNote->set_active(true);
 }
 
 }  // namespace korvalin

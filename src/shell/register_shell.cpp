@@ -12,6 +12,9 @@
 #include "shell/settings.h"
 #include "shell/settings_tut.h"
 #include "shell/szenen.h"
+#include "shell/tutorial.h"
+#include "shell/tutorial_set_active.h"
+#include "shell/tutorial_settings.h"
 #include "shell/whats_new.h"
 
 namespace korvalin {
@@ -100,6 +103,48 @@ void register_shell_types(TypeRegistry& types) {
         .op("Ask", &DeleteAllConfirm::Ask)
         .op("Cancel", &DeleteAllConfirm::Cancel)
         .op("Done", &DeleteAllConfirm::Done);
+    types.add<TutorialSetActive>().field("TutorialObj", &TutorialSetActive::TutorialObj);
+    types.add<Tutorial>()
+        .field("Seite", &Tutorial::Seite)
+        .field("Seiten", &Tutorial::Seiten)
+        .field("Highlight", &Tutorial::Highlight)
+        .field("Waffe", &Tutorial::Waffe)
+        .field("Muni", &Tutorial::Muni)
+        .field("FirePoint", &Tutorial::FirePoint)
+        .field("Particle", &Tutorial::Particle)
+        .field("Fire", &Tutorial::Fire)
+        .field("Anim", &Tutorial::Anim)
+        .field("Fill", &Tutorial::Fill)
+        .field("Item2", &Tutorial::Item2)
+        .field("Heal", &Tutorial::Heal)
+        .field("Fire2", &Tutorial::Fire2)
+        .field("Tornado", &Tutorial::Tornado)
+        .field("Zwei_", &Tutorial::Zwei_)
+        .field("Anim_", &Tutorial::Anim_)
+        .field("HealthScript", &Tutorial::HealthScript)
+        .field("FireAt", &Tutorial::FireAt)
+        .field("HealAt", &Tutorial::HealAt)
+        .field("Fire2At", &Tutorial::Fire2At)
+        .field("TornadoAt", &Tutorial::TornadoAt)
+        .op("Auswaehlen", &Tutorial::Auswaehlen)
+        .op("Schießen", &Tutorial::Schießen)
+        .op("Item1", &Tutorial::Item1)
+        .op("Item1b", &Tutorial::Item1b)
+        .op("Item2_", &Tutorial::Item2_)
+        .op("Item2b", &Tutorial::Item2b)
+        .op("Item3", &Tutorial::Item3)
+        .op("Start_", &Tutorial::Start_);
+    types.add<TutorialSettings>()
+        .field("Seiten", &TutorialSettings::Seiten)
+        .field("CloseButton", &TutorialSettings::CloseButton)
+        .field("NextButton", &TutorialSettings::NextButton)
+        .field("All", &TutorialSettings::All)
+        .field("Audio2", &TutorialSettings::Audio2)
+        .field("Audio3", &TutorialSettings::Audio3)
+        .op("Open", &TutorialSettings::Open)
+        .op("Weiter", &TutorialSettings::Weiter)
+        .op("Zurueck", &TutorialSettings::Zurueck)
+        .op("Close", &TutorialSettings::Close);
 }
 
 }  // namespace korvalin

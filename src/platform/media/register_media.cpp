@@ -107,6 +107,7 @@ void register_engine_types(TypeRegistry& t) {
         .field("transitions", &Animator::transitions)
         .field("effects", &Animator::effects)
         .field("state", &Animator::state)
+        .field("enabled", &Animator::enabled)
         .op("SetTrigger", &Animator::SetTrigger)
         .op("ResetTrigger", &Animator::ResetTrigger)
         .validate(check_animator);
