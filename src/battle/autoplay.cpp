@@ -6,6 +6,7 @@
 
 #include "battle/level_tuerme.h"
 #include "battle/level_win_lose.h"
+#include "battle/object_names.h"
 #include "platform/core/engine.h"
 #include "platform/store/save_store.h"
 #include "progress/keys.h"
@@ -16,17 +17,15 @@ namespace korvalin {
 namespace {
 float distance(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
-constexpr std::string_view kEnemyTower = "TurmGegner";
-constexpr int kEnemyFloors = 5;
 constexpr float kFrame = 1.0f / 60.0f;
 }  // namespace
 
 std::string Autoplay::lowest_enemy_floor(const World& world) {
-    const GameObject* tower = world.find(kEnemyTower);
+    const GameObject* tower = world.find(names::EnemyTower);
     if (!tower) return {};
     // The enemy floors are named from the bottom up.
-    for (int n = 1; n <= kEnemyFloors; ++n) {
-        const std::string name = "GegnerTurm" + std::to_string(n);
+    for (int n = 1; n <= names::EnemyFloors; ++n) {
+        const std::string name = names::EnemyFloor(n);
         if (const GameObject* floor = tower->find_child(name); floor && floor->active_in_hierarchy() && !floor->destroy_pending())
             return name;
     }

@@ -6,8 +6,11 @@
 #include <filesystem>
 #include <memory>
 
+#include "battle/object_names.h"
+#include "battle/tags.h"
 #include "platform/core/assets.h"
 #include "platform/core/blueprint.h"
+#include "platform/core/json_limits.h"
 #include "shell/scene_names.h"
 
 namespace korvalin {
@@ -29,7 +32,7 @@ T get(const json& j, const char* key, const std::string& where) {
     try {
         return v.get<T>();
     } catch (const json::exception&) {
-        bad_table(fmt::format("{}: \"{}\" has the wrong type ({})", where, key, v.dump()));
+        bad_table(fmt::format("{}: \"{}\" has the wrong type ({})", where, key, json_excerpt(v)));
     }
 }
 
@@ -64,7 +67,7 @@ json* find_object(json& objects, const std::string& name) {
 // The enemy tower of one row: floors stacked from the ground up, each with
 // its hit points and its gunner, and the top piece above the highest floor.
 void build_enemy_tower(json& scene_objects, const json& blocks, const json& row, const std::string& where) {
-    const std::string tower_name = get_or<std::string>(blocks, "tower", "TurmGegner", "enemy_tower");
+    const std::string tower_name = get_or<std::string>(blocks, "tower", std::string(names::EnemyTower), "enemy_tower");
     json* tower = find_object(scene_objects, tower_name);
     if (!tower) throw LoadError(fmt::format("{}: the level template has no object \"{}\"", kLevelTemplateFile, tower_name));
     const std::string default_model = get<std::string>(blocks, "floor", "enemy_tower");
@@ -84,9 +87,9 @@ void build_enemy_tower(json& scene_objects, const json& blocks, const json& row,
         const std::string fwhere = fmt::format("{} floor {}", where, i + 1);
         // A floor model of the player's builder, turned into an enemy floor:
         // its tag and side change, its hit points are the row's.
-        json floor = {{"name", fmt::format("GegnerTurm{}", i + 1)},
+        json floor = {{"name", names::EnemyFloor(static_cast<int>(i) + 1)},
                       {"template", get_or<std::string>(f, "Modell", default_model, fwhere)},
-                      {"tag", "Gegner"},
+                      {"tag", tags::Gegner},
                       {"position", {0, first + height * static_cast<float>(i), 0}},
                       {"components",
                        json::array({{{"type", "Health"}, {"Gegner", true}, {"Leben", get<float>(f, "Leben", fwhere)}}})},
@@ -95,7 +98,7 @@ void build_enemy_tower(json& scene_objects, const json& blocks, const json& row,
             const json& g = f["gunner"];
             const int kind = get<int>(g, "kind", fwhere);
             if (kind < 1 || kind > 8) bad_table(fwhere + ": a gunner's kind is 1 to 8");
-            json gunner = {{"name", "Waffe"},
+            json gunner = {{"name", names::Weapon},
                            {"template", gunner_prefix + std::to_string(kind)},
                            {"position", {gunner_at[0], gunner_at[1], gunner_at[2]}},
                            {"components",

@@ -13,19 +13,6 @@ namespace korvalin::store_test {
 
 namespace fs = std::filesystem;
 
-ScratchDir::ScratchDir() {
-    std::string pattern = (fs::temp_directory_path() / "korvalin-store-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-}
-
-ScratchDir::~ScratchDir() {
-    std::error_code ec;
-    // A test may have taken away the rights; give them back so it can go.
-    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(path_, ec);
-}
-
 CapturedLog::CapturedLog() {
     log_.set_sink([this](LogLevel level, std::string_view text) { lines_.emplace_back(level, std::string(text)); });
 }
@@ -74,6 +61,14 @@ void run_sql(const fs::path& file, const std::string& sql) {
     sqlite3_free(message);
     sqlite3_close(db);
     if (code != SQLITE_OK) throw std::runtime_error("SQL on " + file.string() + " failed: " + error);
+}
+
+void write_store_without_checksums(const fs::path& file, const std::string& rows_sql) {
+    run_sql(file,
+            "PRAGMA journal_mode=WAL;"
+            "CREATE TABLE saves(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID;"
+            "PRAGMA application_id=1263687244;" +
+                rows_sql);
 }
 
 }  // namespace korvalin::store_test

@@ -8,20 +8,13 @@
 #include <vector>
 
 #include "platform/core/log.h"
+#include "support/temp_folder.h"
 
 namespace korvalin::store_test {
 
-class ScratchDir {
-public:
-    ScratchDir();
-    ~ScratchDir();
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
+// A scratch directory of its own that removes itself.
+struct ScratchDir : test::TempFolder {
+    ScratchDir() : TempFolder("korvalin-store") {}
 };
 
 class CapturedLog {
@@ -53,5 +46,9 @@ std::vector<std::filesystem::path> entries_starting_with(const std::filesystem::
 // Runs SQL on a file directly, as another program (or a curious player) would.
 // Throws std::runtime_error with SQLite's message when it fails.
 void run_sql(const std::filesystem::path& file, const std::string& sql);
+
+// A store file as the game wrote it before rows had checksums: its table and
+// mark, then `rows_sql` (INSERT INTO saves VALUES(key, type, value) ...).
+void write_store_without_checksums(const std::filesystem::path& file, const std::string& rows_sql);
 
 }  // namespace korvalin::store_test

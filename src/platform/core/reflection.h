@@ -56,6 +56,9 @@ struct TypeInfo {
     // A check of the type's own on loaded data (a required template or
     // object left out): a message refuses the data at load.
     std::function<std::optional<std::string>(const ComponentBlueprint&)> validate;
+    // What a control of this type hands to a bound call written without an
+    // argument (a slider its value, an input field its text); None for the rest.
+    OpKind bound_call_argument = OpKind::None;
 
     const FieldInfo* field(std::string_view field_name) const;
     const OperationInfo* operation(std::string_view op_name) const;
@@ -163,6 +166,12 @@ public:
 
     Builder& validate(std::function<std::optional<std::string>(const ComponentBlueprint&)> check) {
         info_.validate = std::move(check);
+        return *this;
+    }
+
+    // The control passes a number or a text to the calls bound to it.
+    Builder& passes_to_bound_calls(OpKind argument) {
+        info_.bound_call_argument = argument;
         return *this;
     }
 

@@ -164,7 +164,8 @@ void register_engine_types(TypeRegistry& t) {
         .field("value", &Slider::value)
         .field("interactable", &Slider::interactable)
         .field("onValueChanged", &Slider::onValueChanged)
-        .op("Set", &Slider::Set);
+        .op("Set", &Slider::Set)
+        .passes_to_bound_calls(OpKind::Number);
     t.add<Image>().field("color", &Image::color).field("fillAmount", &Image::fillAmount).field("visible", &Image::visible);
     t.add<Text>()
         .field("text", &Text::text)
@@ -177,11 +178,13 @@ void register_engine_types(TypeRegistry& t) {
         .field("placeholder", &InputField::placeholder)
         .field("characterLimit", &InputField::characterLimit)
         .field("onEndEdit", &InputField::onEndEdit)
-        .op("Type", &InputField::Type);
+        .op("Type", &InputField::Type)
+        .passes_to_bound_calls(OpKind::Text);
     t.add<DragArea>()
         .field("axis", &DragArea::axis)
         .field("onDrag", &DragArea::onDrag)
         .op("Drag", &DragArea::Drag)
+        .passes_to_bound_calls(OpKind::Number)
         .validate(check_drag_area);
     t.add<TapArea>().field("size", &TapArea::size).field("offset", &TapArea::offset).field("onTap", &TapArea::onTap).op("Tap", &TapArea::Tap);
 }

@@ -106,6 +106,8 @@ Physics::~Physics() {
     world_->SetContactListener(nullptr);
 }
 
+std::unique_ptr<PhysicsPort> make_physics(Engine& engine) { return std::make_unique<Physics>(engine); }
+
 Vec2 Physics::gravity() const {
     const b2Vec2 g = world_->GetGravity();
     return {g.x, g.y};

@@ -11,6 +11,7 @@
 
 #include "platform/core/handle.h"
 #include "platform/core/math.h"
+#include "platform/core/physics_port.h"
 
 class b2World;
 class b2Body;
@@ -21,25 +22,25 @@ class Engine;
 class GameObject;
 class ContactRecorder;
 
-class Physics {
+class Physics final : public PhysicsPort {
 public:
     static constexpr float kStep = 1.0f / 60.0f;
     static constexpr int kMaxStepsPerFrame = 8;
 
     explicit Physics(Engine& engine);
-    ~Physics();
+    ~Physics() override;
     Physics(const Physics&) = delete;
     Physics& operator=(const Physics&) = delete;
 
     // Runs as many fixed steps as the game-time step allows.
-    void advance(float game_seconds);
+    void advance(float game_seconds) override;
     // One fixed step (benchmarks and tests).
     void step();
 
     void track(GameObject& object);  // an object gained a Body or Collider
-    void remove(GameObject& object); // destroyed: ends its contacts, frees its body
+    void remove(GameObject& object) override;  // destroyed: ends its contacts, frees its body
     // Ends every contact of the object (the other side gets its end callback).
-    void end_contacts(GameObject& object);
+    void end_contacts(GameObject& object) override;
 
     // Contacts forced by tools: callbacks on both sides, persist each step until ended.
     void force_begin(GameObject& a, GameObject& b);
