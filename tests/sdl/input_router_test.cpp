@@ -1,6 +1,7 @@
 // Taps, drags, typing and the back key reach the right controls.
 #include <gtest/gtest.h>
 
+#include "platform/media/animator.h"
 #include "platform/media/audio_source.h"
 #include "platform/sdl/input_router.h"
 #include "sdl/world_fixture.h"
@@ -216,6 +217,25 @@ TEST_F(InputRouterTest, BackKeyWhileTypingOnlyEndsTheTyping) {
     engine.frame(1.0f / 60);
     EXPECT_FALSE(router.typing());
     EXPECT_FALSE(engine.services().input.back_pressed());
+}
+
+TEST_F(InputRouterTest, WhatAnAnimatorDrawsHiddenTakesNoTap) {
+    AudioSource& under = counter("Under");
+    AudioSource& panel_button = counter("PanelButton");
+    GameObject& c = canvas();
+    button(c, "Map", {0, 0, 0}, {200, 200}, under);
+    GameObject& panel = object("Panel", {0, 0, -5}, &c);
+    Animator& anim = engine.add_component<Animator>(panel);
+    anim.effects = {"Hidden: hide"};
+    anim.state = "Hidden";
+    button(panel, "Close", {0, 0, -1}, {100, 100}, panel_button);
+    tap({0, 0});
+    EXPECT_EQ(under.plays(), 1u);
+    EXPECT_EQ(panel_button.plays(), 0u);
+    anim.state = "Shown";  // the panel opened
+    tap({0, 0});
+    EXPECT_EQ(panel_button.plays(), 1u);
+    EXPECT_EQ(under.plays(), 1u);
 }
 
 // A drag area reports each move as a number; a wide slider records the last

@@ -11,6 +11,7 @@
 #include "platform/sdl/mixer.h"
 #include "platform/store/save_store.h"
 #include "progress/keys.h"
+#include "support/temp_folder.h"
 
 namespace korvalin {
 namespace {
@@ -19,13 +20,13 @@ constexpr int kRate = 8000;
 
 class SoundOutputTest : public ::testing::Test {
 protected:
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "korvalin-sound-output";
+    test::TempFolder folder{"korvalin-sound-output"};
+    const std::filesystem::path& dir = folder.path();
     std::unique_ptr<Game> game;
     std::unique_ptr<SoundBank> bank;
     Mixer mixer{2};
 
     void SetUp() override {
-        std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir / "sounds");
         // The menu music as a steady tone, so loudness is easy to compare.
         std::ofstream(dir / "sounds" / "menu_music.json") << R"({"loop": true, "layers": [{"wave": "triangle",
@@ -36,7 +37,6 @@ protected:
     }
     void TearDown() override {
         game.reset();
-        std::filesystem::remove_all(dir);
     }
 
     // What the window loop does each frame, then the loudest sample heard.

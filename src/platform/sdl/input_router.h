@@ -8,6 +8,8 @@
 // the world (higher order first), then the tap areas of world objects, then
 // canvases behind the world; within each, the smaller z is on top and at the
 // same z the later in the hierarchy.
+// What an animator draws hidden (its "hide" state, also on an ancestor)
+// takes no press.
 // In a canvas the hit is the topmost object with a UiRect that is a control
 // or shows a graphic; the press goes to the nearest button, slider or input
 // field at or above it, and a panel with none of them swallows the press.
