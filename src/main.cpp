@@ -6,6 +6,7 @@
 #include "app/command_line.h"
 #include "game/game.h"
 #include "platform/cli/program_cli.h"
+#include "platform/notify/desktop/libnotify_presenter.h"
 #include "platform/sdl/window_loop.h"
 
 namespace {
@@ -36,7 +37,12 @@ int run(korvalin::app::CommandLine& line) {
                      video.error().c_str());
         return korvalin::cli::kExitFailure;
     }
-    return korvalin::run_game(options, [&](korvalin::Engine& engine) { return video.run(engine, line.window); });
+    return korvalin::run_game(options, [&](korvalin::Engine& engine) {
+        // Reminders that fall due while the game runs show on the desktop.
+        if (auto& notifier = engine.services().notifier)
+            notifier->set_presenter(korvalin::notify::make_desktop_presenter(engine.assets().root() / "icons", engine.log()));
+        return video.run(engine, line.window);
+    });
 }
 
 }  // namespace

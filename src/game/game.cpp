@@ -9,6 +9,8 @@
 
 #include "battle/autoplay.h"
 #include "platform/cli/quoted.h"
+#include "platform/ads/house_video.h"
+#include "platform/notify/notification_service.h"
 #include "shell/level_scenes.h"
 #include "shell/scene_names.h"
 
@@ -55,6 +57,9 @@ Game::Game(const std::filesystem::path& assets, const std::filesystem::path& sav
     }
     store_ = std::make_unique<SaveStore>(folder, engine_->log());
     engine_->set_store(store_.get());
+    // The reminder schedule lives beside the save file; videos are our own house videos.
+    engine_->services().notifier = std::make_unique<notify::NotificationService>(folder, engine_->log());
+    engine_->services().ads.set_screen(std::make_unique<HouseVideoScreen>(*engine_));
 }
 
 Game::~Game() {

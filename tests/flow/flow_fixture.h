@@ -38,6 +38,7 @@ protected:
 
     Engine& engine() { return game_->engine(); }
     SaveStore& store() { return game_->store(); }
+    const std::filesystem::path& save_dir() const { return folder_.path(); }
 
     void frames(int n) {
         for (int i = 0; i < n; ++i) engine().frame(kFrame);

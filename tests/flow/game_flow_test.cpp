@@ -124,8 +124,11 @@ TEST_F(GameFlowTest, TheMenuButtonsOpenTheirScreensAndEachScreenLeadsBack) {
     struct Case {
         const char* button;
         const char* scene;
+        const char* back;
     };
-    const Case cases[] = {{"Canvas/Menu/Builder", "Builder"}, {"Canvas/Menu/Online", "Lobby"}, {"Canvas/Menu/Settings", "Einstellung"}};
+    const Case cases[] = {{"Canvas/Menu/Builder", "Builder", "Canvas/Back"},
+                          {"Canvas/Menu/Online", "Lobby", "Canvas/Board/Back"},
+                          {"Canvas/Menu/Settings", "Einstellung", "Canvas/Board/Back"}};
     launch();
     run_for(1.7);
     for (const auto& c : cases) {
@@ -135,7 +138,7 @@ TEST_F(GameFlowTest, TheMenuButtonsOpenTheirScreensAndEachScreenLeadsBack) {
         frames(1);
         ASSERT_EQ(scene(), c.scene);
         run_for(1);
-        press("Canvas/Board/Back");
+        press(c.back);
         frames(1);
         ASSERT_EQ(scene(), "Hauptmenue");
         // The menu music ran on through the screen, without a restart.

@@ -115,6 +115,30 @@ TEST_F(InputRouterTest, PanelSwallowsTapsMeantForTheWorldBehindIt) {
     EXPECT_EQ(taps.plays(), 2u);
 }
 
+TEST_F(InputRouterTest, APanelItsAnimatorHidesTakesNoTaps) {
+    AudioSource& under = counter("Under");
+    AudioSource& hidden = counter("Hidden");
+    GameObject& c = canvas();
+    button(c, "Level", {0, 0, 0}, {60, 60}, under);
+    GameObject& panel = object("Panel", {0, 0, -5}, &c);
+    engine.add_component<UiRect>(panel).size = {400, 300};
+    rect(panel, {400, 300}, Color{255, 244, 220, 255});
+    button(panel, "Collect", {0, 0, -1}, {100, 50}, hidden);
+    Animator& anim = engine.add_component<Animator>(panel);
+    anim.initial = "Hidden";
+    anim.transitions = {"Hidden -> Shown when 1 is true", "Shown -> Hidden when 1 is false"};
+    anim.effects = {"Hidden: hide", "Shown: show"};
+    anim.Awake();
+    tap({0, 0});
+    EXPECT_EQ(under.plays(), 1u) << "the closed panel lets the tap through";
+    EXPECT_EQ(hidden.plays(), 0u);
+    anim.SetBool("1", true);
+    anim.Update();
+    tap({0, 0});
+    EXPECT_EQ(hidden.plays(), 1u) << "the open panel's button takes it";
+    EXPECT_EQ(under.plays(), 1u);
+}
+
 TEST_F(InputRouterTest, NearestTapAreaTakesTheTapThroughTheCamera) {
     camera({10, 0}, 2.5f);  // 144 reference pixels a unit
     AudioSource& back = counter("Back");

@@ -45,6 +45,7 @@ SaveStore& Engine::store() const {
 
 void Engine::frame(float real_seconds) {
     time_.advance(real_seconds);
+    services_.tick(time_);
     run_starts();
     physics_->advance(time_.delta);
     run_updates();

@@ -28,24 +28,23 @@ bool shows_graphic(const GameObject& o) {
     return false;
 }
 
-// An animator in its "hide" state keeps its object and everything under it
-// off the screen, as the painter draws it; what is not drawn takes no press.
-bool drawn_hidden(const GameObject& o) {
+// Hidden by its animator, as the painter hides it with its children.
+bool hidden_by_animator(const GameObject& o) {
     const auto* anim = o.get<Animator>();
-    if (!anim) return false;
-    const auto effect = anim->current_effect();
+    const auto effect = anim ? anim->current_effect() : std::nullopt;
     return effect && effect->kind == "hide";
 }
 
-bool drawn_hidden_in_hierarchy(const GameObject& o) {
+bool hidden_by_animator_in_hierarchy(const GameObject& o) {
     for (const GameObject* p = &o; p; p = p->parent())
-        if (drawn_hidden(*p)) return true;
+        if (hidden_by_animator(*p)) return true;
     return false;
 }
 
-// Every active object of a canvas that can take a press, in hierarchy order.
+// Every active object of a canvas that can take a press, in hierarchy order;
+// what is not drawn takes none.
 void collect_targets(GameObject& o, std::vector<GameObject*>& out) {
-    if (!o.active_self() || drawn_hidden(o)) return;
+    if (!o.active_self() || hidden_by_animator(o)) return;
     if (o.get<UiRect>() && (is_control(o) || shows_graphic(o))) out.push_back(&o);
     for (const ObjectRef& r : o.children())
         if (GameObject* c = r.get()) collect_targets(*c, out);
@@ -98,7 +97,7 @@ GameObject* InputRouter::hit_tap_area(Vec2 world_point) const {
     GameObject* best = nullptr;
     engine_.world().for_each([&](GameObject& o) {
         const auto* area = o.get<TapArea>();
-        if (!area || !o.active_in_hierarchy() || !area->contains(world_point) || drawn_hidden_in_hierarchy(o)) return;
+        if (!area || !o.active_in_hierarchy() || !area->contains(world_point) || hidden_by_animator_in_hierarchy(o)) return;
         // Nearer (smaller z) wins; at the same depth the one drawn later is on top.
         if (!best || o.position().z <= best->position().z) best = &o;
     });
