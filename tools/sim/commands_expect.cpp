@@ -122,6 +122,7 @@ void expect_audio(Session& s, Args& a) {
 void expect_log(Session& s, Args& a) {
     const std::string want = a.word("the text");
     a.finish();
+    s.log_expected(want);
     s.expect(s.engine().log().contains(want), "no such log line");
 }
 
