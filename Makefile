@@ -4,7 +4,7 @@
 JOBS ?= $(shell nproc)
 ARGS ?=
 
-.PHONY: play test bench build deps clean
+.PHONY: play test bench build package deps clean
 
 deps:
 	@scripts/install-deps
@@ -23,6 +23,13 @@ test: deps
 	cmake --preset release-tests
 	cmake --build --preset release-tests -j $(JOBS)
 	ctest --preset release-tests -j $(JOBS)
+
+# A Debian package of the game, the server and the scenario runner, in build/package.
+package: deps
+	cmake --preset package
+	cmake --build --preset package -j $(JOBS)
+	cd build/package && cpack -G DEB
+	@ls build/package/*.deb
 
 bench: deps
 	cmake --preset bench

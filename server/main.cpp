@@ -6,9 +6,11 @@
 #include <csignal>
 #include <cstdio>
 #include <string>
+#include <thread>
 
+#include "platform/cli/program_cli.h"
 #include "platform/net/wire/protocol_constants.h"
-#include "server/room_service.h"
+#include "server/room_node.h"
 
 namespace {
 
@@ -20,13 +22,15 @@ void request_stop(int) { stop_requested = 1; }
 }  // namespace
 
 int main(int argc, char** argv) {
-    korvalin::server::ServerConfig config;
+    korvalin::server::NodeConfig node_config;
+    korvalin::server::ServerConfig& config = node_config.host;
     bool quiet = false;
     double run_seconds = 0;
 
     CLI::App app{"korvalin-server: the room service for Korvalin's two-player matches.\n"
                  "Clients connect over UDP (ENet), join the default lobby, see the room list,\n"
-                 "create or join rooms and exchange match messages through the server."};
+                 "create or join rooms and exchange match messages through the server.",
+                 "korvalin-server"};
     app.add_option("--port,-p", config.port, "UDP port to listen on (0 picks a free one)")
         ->capture_default_str()
         ->check(CLI::Range(0, 65535));
@@ -40,7 +44,15 @@ int main(int argc, char** argv) {
             return text.size() <= korvalin::net::kMaxGameVersionBytes ? std::string()
                                                                        : std::string("longer than 32 bytes");
         });
-    app.add_option("--max-sessions", config.max_sessions, "connections held at once (at most 4079 per ENet host)")
+    app.add_option("--room-hosts", node_config.room_hosts,
+                   "room hosts of this node, one thread and ENet host each (about one per core); with more than\n"
+                   "one, --port is a front that hands each client on to a room host on the ports after it")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 64));
+    app.add_option("--advertise", node_config.advertise_host,
+                   "the address clients are told to reach the room hosts at (default: the --bind address; needed\n"
+                   "with --bind 0.0.0.0 and more than one room host)");
+    app.add_option("--max-sessions", config.max_sessions, "connections one room host holds at once (at most 4079)")
         ->capture_default_str()
         ->check(CLI::Range(1, 4079));
     app.add_option("--max-rooms", config.max_rooms, "rooms held at once")
@@ -78,6 +90,18 @@ int main(int argc, char** argv) {
                    "a connection that has not said hello by then is dropped")
         ->capture_default_str()
         ->check(CLI::PositiveNumber);
+    app.add_option("--max-half-open", config.max_half_open,
+                   "handshakes ENet answered but that are not yet complete, held at once (the oldest are dropped)")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
+    app.add_option("--half-open-timeout-ms", config.half_open_timeout_ms,
+                   "a handshake not completed by then is dropped")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
+    app.add_option("--max-peers-per-address", config.max_peers_per_address,
+                   "connections from one IP address held at once, half-open ones included")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 4095));
     app.add_option("--idle-timeout-ms", config.idle_timeout_ms, "a client silent for this long is dropped")
         ->capture_default_str()
         ->check(CLI::PositiveNumber);
@@ -101,7 +125,10 @@ int main(int argc, char** argv) {
         ->capture_default_str()
         ->check(CLI::NonNegativeNumber);
     app.add_flag("--quiet,-q", quiet, "log nothing but the start line");
-    CLI11_PARSE(app, argc, argv);
+    korvalin::cli::add_program_flags(
+        app, {"the room service for Korvalin's two-player matches",
+              {{"Stopping", {"SIGINT (Ctrl+C) or SIGTERM closes every connection and ends the server."}}}});
+    if (auto done = korvalin::cli::parse(app, argc, argv)) return *done;
 
     korvalin::net::LogSink log;
     if (!quiet) {
@@ -110,25 +137,35 @@ int main(int argc, char** argv) {
                          static_cast<int>(text.size()), text.data());
         };
     }
-    std::string error;
-    auto service = korvalin::server::RoomService::open(config, log, &error);
-    if (!service) {
-        std::fprintf(stderr, "korvalin-server: %s\n", error.c_str());
+    if (node_config.room_hosts > 1 && node_config.advertise_host.empty() && config.bind_address == "0.0.0.0") {
+        std::fprintf(stderr, "korvalin-server: --room-hosts %d with --bind 0.0.0.0 needs --advertise: the address "
+                             "clients reach this machine at\n", node_config.room_hosts);
         return 1;
+    }
+    std::string error;
+    auto node = korvalin::server::RoomNode::start(node_config, log, &error);
+    if (!node) {
+        std::fprintf(stderr, "korvalin-server: %s\n", error.c_str());
+        return korvalin::cli::kExitFailure;
     }
     std::signal(SIGINT, request_stop);
     std::signal(SIGTERM, request_stop);
-    std::fprintf(stderr, "korvalin-server: listening on %s for game version %s\n", service->address().c_str(),
-                 config.game_version.c_str());
+    std::string hosts;
+    if (node_config.room_hosts > 1) {
+        hosts = ", room hosts on";
+        for (const auto& host : node->room_host_addresses()) hosts += " " + std::to_string(host.port);
+    }
+    std::fprintf(stderr, "korvalin-server: listening on %s for game version %s%s\n", node->address().c_str(),
+                 config.game_version.c_str(), hosts.c_str());
 
     const auto started = std::chrono::steady_clock::now();
     while (!stop_requested) {
-        service->service(5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
         if (run_seconds > 0 && std::chrono::steady_clock::now() - started >= std::chrono::duration<double>(run_seconds))
             break;
     }
-    service->shut_down();
-    for (int i = 0; i < 20; ++i) service->service(5);
+    // Each host tells its clients the service is going as its thread ends.
+    node.reset();
     std::fprintf(stderr, "korvalin-server: stopped\n");
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/net/transport/net_log.h"
+#include "server/room_server.h"
 #include "server/server_config.h"
 #include "server/server_stats.h"
 
@@ -18,7 +19,8 @@ namespace korvalin::server {
 class RoomService {
 public:
     // Opens the host; on failure (port taken, say) returns null and says why.
-    static std::unique_ptr<RoomService> open(const ServerConfig& config, net::LogSink log, std::string* error);
+    static std::unique_ptr<RoomService> open(const ServerConfig& config, net::LogSink log, std::string* error,
+                                             HostLinks links = {});
     ~RoomService();
     RoomService(const RoomService&) = delete;
     RoomService& operator=(const RoomService&) = delete;
@@ -44,7 +46,8 @@ private:
 // when it hosts the service itself; tests use it as a real server.
 class RoomServiceThread {
 public:
-    static std::unique_ptr<RoomServiceThread> start(const ServerConfig& config, net::LogSink log, std::string* error);
+    static std::unique_ptr<RoomServiceThread> start(const ServerConfig& config, net::LogSink log, std::string* error,
+                                                    HostLinks links = {});
     ~RoomServiceThread();
     RoomServiceThread(const RoomServiceThread&) = delete;
     RoomServiceThread& operator=(const RoomServiceThread&) = delete;
@@ -53,6 +56,8 @@ public:
     const std::string& address() const { return address_; }
     // A copy of the counters, taken safely from another thread.
     ServerStats stats() const;
+    // The kernel's id of the service's thread (for its CPU time in /proc), 0 until it runs.
+    long thread_id() const { return thread_id_; }
 
 private:
     explicit RoomServiceThread(std::unique_ptr<RoomService> service);
@@ -62,6 +67,7 @@ private:
     std::uint16_t port_;
     std::string address_;
     std::atomic<bool> stop_{false};
+    std::atomic<long> thread_id_{0};
     mutable std::mutex stats_mutex_;
     ServerStats stats_;
     std::thread thread_;

@@ -10,6 +10,7 @@
 #include "battle/tags.h"
 #include "platform/core/assets.h"
 #include "platform/core/blueprint.h"
+#include "platform/core/json_limits.h"
 #include "shell/scene_names.h"
 
 namespace korvalin {
@@ -31,7 +32,7 @@ T get(const json& j, const char* key, const std::string& where) {
     try {
         return v.get<T>();
     } catch (const json::exception&) {
-        bad_table(fmt::format("{}: \"{}\" has the wrong type ({})", where, key, v.dump()));
+        bad_table(fmt::format("{}: \"{}\" has the wrong type ({})", where, key, json_excerpt(v)));
     }
 }
 

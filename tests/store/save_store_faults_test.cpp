@@ -56,8 +56,9 @@ TEST(SaveStoreWrongType, AnAbsentKeyReadsAsZeroWithAWarning) {
 TEST(SaveStoreWrongType, ATamperedTypeReadsAsZero) {
     const ScratchDir dir;
     CapturedLog log;
-    { SaveStore(dir.path(), log.log()).WriteInt("Coin", 250); }
-    store_test::run_sql(dir.path() / "Saves.sqlite", "UPDATE saves SET type = 3, value = 'viel' WHERE key = 'Coin'");
+    // A file from before checksums, edited by hand: the row is a valid text.
+    store_test::write_store_without_checksums(dir.path() / "Saves.sqlite",
+                                              "INSERT INTO saves VALUES('Coin', 3, 'viel')");
     const SaveStore store(dir.path(), log.log());
     ASSERT_TRUE(store.Exists("Coin"));
     EXPECT_EQ(store.ReadInt("Coin"), 0);

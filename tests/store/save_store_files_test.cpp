@@ -2,7 +2,6 @@
 // moved aside, a directory that cannot be made is a clear error, and the
 // default location follows the XDG rules.
 #include <gtest/gtest.h>
-#include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -11,6 +10,7 @@
 #include <regex>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/store/save_store.h"
 #include "store/store_test_support.h"
@@ -24,7 +24,7 @@ using store_test::ScratchDir;
 
 // A store file with enough values to span many pages. Closing the store
 // copies its log into the file, so the log is dropped: the file stands alone,
-// as when it was copied without it.
+// as when it was copied without it (and without the copy of the last exit).
 void write_big_store(const fs::path& dir) {
     {
         Log quiet;
@@ -34,6 +34,7 @@ void write_big_store(const fs::path& dir) {
             store.WriteText("Name" + std::to_string(i), std::string(200, static_cast<char>('a' + i % 26)));
     }
     fs::remove(dir / "Saves.sqlite-wal");
+    fs::remove(dir / "Saves.sqlite.last-good");
 }
 
 struct BadFile {
@@ -65,6 +66,22 @@ const BadFile kBadFiles[] = {
          store_test::run_sql(file,
                              "CREATE TABLE highscores(player TEXT, score INTEGER);"
                              "INSERT INTO highscores VALUES('ada', 42);");
+     }},
+    // SQLite reports "unsupported file format" for a schema format it does not know.
+    {"UnsupportedSchemaFormat",
+     [](const fs::path& file) {
+         write_big_store(file.parent_path());
+         std::string bytes = store_test::read_bytes(file);
+         bytes[47] = 9;
+         store_test::write_bytes(file, bytes);
+     }},
+    // A later file format version: SQLite would open it for reading only.
+    {"LaterWriteVersion",
+     [](const fs::path& file) {
+         write_big_store(file.parent_path());
+         std::string bytes = store_test::read_bytes(file);
+         bytes[18] = 3;
+         store_test::write_bytes(file, bytes);
      }},
     {"OurMarkWithoutOurTable",
      [](const fs::path& file) {
@@ -150,6 +167,7 @@ TEST_F(SaveStoreFiles, AFileReplacedBesideTheOldLogIsNotMixedWithIt) {
     // place must be judged on its own bytes, not with the old log's pages.
     { SaveStore(dir.path(), log.log()).WriteInt("Coin", 100); }
     ASSERT_TRUE(fs::exists(dir.path() / "Saves.sqlite-wal"));
+    fs::remove(dir.path() / "Saves.sqlite.last-good");
     const ScratchDir elsewhere;
     store_test::run_sql(elsewhere.path() / "scores.db", "CREATE TABLE highscores(player TEXT, score INTEGER);");
     const std::string foreign = store_test::read_bytes(elsewhere.path() / "scores.db");
@@ -163,25 +181,131 @@ TEST_F(SaveStoreFiles, AFileReplacedBesideTheOldLogIsNotMixedWithIt) {
     EXPECT_EQ(store_test::read_bytes(moved[0]), foreign);
 }
 
-TEST_F(SaveStoreFiles, TamperedRowsAreSkippedAndOthersKept) {
+TEST_F(SaveStoreFiles, AFileFromBeforeChecksumsIsUpgradedItsUnreadableRowsSkipped) {
+    const fs::path file = dir.path() / "Saves.sqlite";
+    store_test::write_store_without_checksums(file,
+                                              "INSERT INTO saves VALUES('Coin', 0, 250);"
+                                              "INSERT INTO saves VALUES('Volume', 1, 1056964608);"  // 0.5f
+                                              "INSERT INTO saves VALUES('Name', 3, 'Kara');"
+                                              "INSERT INTO saves VALUES('Star', 0, 'viel');"   // int holding text
+                                              "INSERT INTO saves VALUES('Level', 9, 4);"       // a type we never wrote
+                                              "INSERT INTO saves VALUES('Etagen', 0, 99999999999);");  // beyond 32 bits
     {
         SaveStore store(dir.path(), log.log());
-        store.WriteInt("Coin", 250);
-        store.WriteInt("Star", 9);
-        store.WriteInt("Level", 4);
+        EXPECT_EQ(store.ReadInt("Coin"), 250);
+        EXPECT_EQ(store.ReadFloat("Volume"), 0.5f);
+        EXPECT_EQ(store.ReadText("Name"), "Kara");
+        EXPECT_FALSE(store.Exists("Star"));
+        EXPECT_FALSE(store.Exists("Level"));
+        EXPECT_FALSE(store.Exists("Etagen"));
+        EXPECT_EQ(log.warnings(), 1u) << log.all();
+        store.WriteInt("Coin", 300);
     }
-    store_test::run_sql(dir.path() / "Saves.sqlite",
-                        "UPDATE saves SET value = 'viel' WHERE key = 'Star';"  // int column holding text
-                        "UPDATE saves SET type = 9 WHERE key = 'Level';"       // a type we never wrote
-                        "INSERT INTO saves VALUES('Etagen', 0, 99999999999);");  // beyond 32 bits
-    const SaveStore store(dir.path(), log.log());
-    EXPECT_EQ(store.ReadInt("Coin"), 250);
-    EXPECT_FALSE(store.Exists("Star"));
-    EXPECT_FALSE(store.Exists("Level"));
-    EXPECT_FALSE(store.Exists("Etagen"));
-    EXPECT_EQ(log.warnings(), 1u) << log.all();
     EXPECT_TRUE(store_test::entries_starting_with(dir.path(), "Saves.sqlite.broken").empty())
         << "a few bad rows do not cost the good ones";
+
+    // Upgraded: the next launch checks every row and finds nothing amiss.
+    log.clear();
+    const SaveStore reopened(dir.path(), log.log());
+    EXPECT_EQ(reopened.ReadInt("Coin"), 300);
+    EXPECT_EQ(reopened.ReadText("Name"), "Kara");
+    EXPECT_EQ(log.all(), "");
+}
+
+TEST_F(SaveStoreFiles, AChangedValueIsDetectedAndTheLastGoodStateRestored) {
+    {
+        SaveStore store(dir.path(), log.log());
+        store.WriteInt("Coin", 777);
+        store.WriteInt("Star", 9);
+        store.WriteFloat("Volume", 0.5f);
+    }
+    const fs::path file = dir.path() / "Saves.sqlite";
+    // Each changes what one row holds, as a damaged sector or an editor would.
+    for (const char* tamper : {"UPDATE saves SET value = 768 WHERE key = 'Coin'",
+                               "UPDATE saves SET type = 3, value = 'viel' WHERE key = 'Star'",
+                               "DELETE FROM saves WHERE key = 'Volume'",
+                               "INSERT INTO saves VALUES('Level', 0, 50, 0)"}) {
+        SCOPED_TRACE(tamper);
+        log.clear();
+        store_test::run_sql(file, tamper);
+        const std::string damaged = store_test::read_bytes(file);
+        const auto moved_files = [this] {
+            std::vector<fs::path> files;
+            for (const auto& path : store_test::entries_starting_with(dir.path(), "Saves.sqlite.broken-"))
+                if (!path.string().ends_with("-wal")) files.push_back(path);
+            return files;
+        };
+        const auto before = moved_files().size();
+        {
+            const SaveStore store(dir.path(), log.log());
+            EXPECT_EQ(store.ReadInt("Coin"), 777);
+            EXPECT_EQ(store.ReadInt("Star"), 9);
+            EXPECT_EQ(store.ReadFloat("Volume"), 0.5f);
+            EXPECT_FALSE(store.Exists("Level"));
+            EXPECT_EQ(log.warnings(), 1u) << log.all();
+            EXPECT_NE(log.all().find("restored the saves kept at the last clean exit"), std::string::npos) << log.all();
+        }
+        const auto moved = moved_files();
+        ASSERT_EQ(moved.size(), before + 1);
+        bool kept = false;
+        for (const auto& path : moved) kept = kept || store_test::read_bytes(path) == damaged;
+        EXPECT_TRUE(kept) << "the damaged file is kept as it was";
+    }
+}
+
+TEST_F(SaveStoreFiles, ADamagedLastGoodCopyIsNotUsed) {
+    { SaveStore(dir.path(), log.log()).WriteInt("Coin", 777); }
+    store_test::run_sql(dir.path() / "Saves.sqlite.last-good", "UPDATE saves SET value = 5000 WHERE key = 'Coin'");
+    store_test::run_sql(dir.path() / "Saves.sqlite", "UPDATE saves SET value = 768 WHERE key = 'Coin'");
+    const SaveStore store(dir.path(), log.log());
+    EXPECT_FALSE(store.Exists("Coin"));
+    EXPECT_EQ(log.warnings(), 1u) << log.all();
+    EXPECT_NE(log.all().find("cannot be used"), std::string::npos) << log.all();
+}
+
+TEST_F(SaveStoreFiles, EraseFileAlsoRemovesTheLastGoodCopy) {
+    { SaveStore(dir.path(), log.log()).WriteInt("Coin", 777); }
+    ASSERT_TRUE(fs::exists(dir.path() / "Saves.sqlite.last-good"));
+    {
+        SaveStore store(dir.path(), log.log());
+        store.EraseFile("Saves");
+        EXPECT_FALSE(fs::exists(dir.path() / "Saves.sqlite.last-good"));
+    }
+    // Damage after a reset never brings the erased progress back.
+    store_test::write_bytes(dir.path() / "Saves.sqlite", "not a save file");
+    const SaveStore store(dir.path(), log.log());
+    EXPECT_FALSE(store.Exists("Coin"));
+}
+
+TEST_F(SaveStoreFiles, ASecondCopyOnAHeldFileNeverReadsOrWritesIt) {
+    SaveStore first(dir.path(), log.log());
+    first.WriteInt("Coin", 5000);
+    first.WriteBool("CoinsAnfang", true);
+    CapturedLog second_log;
+    try {
+        SaveStore second(dir.path(), second_log.log());
+        ADD_FAILURE() << "a second store opened a file the first holds";
+        second.WriteInt("Coin", 100);  // what a new player would be granted
+    } catch (const SaveStoreInUse& e) {
+        const std::string message = e.what();
+        EXPECT_NE(message.find("in use by another copy of the game"), std::string::npos) << message;
+        EXPECT_NE(message.find((dir.path() / "Saves.sqlite").string()), std::string::npos) << message;
+    }
+    first.WriteInt("Coin", 5001);
+    EXPECT_TRUE(store_test::entries_starting_with(dir.path(), "Saves.sqlite.broken").empty());
+    EXPECT_EQ(log.all(), "");
+}
+
+TEST_F(SaveStoreFiles, AfterTheFirstCopyQuitsTheFileHoldsItsValues) {
+    {
+        SaveStore first(dir.path(), log.log());
+        first.WriteInt("Coin", 5000);
+        CapturedLog second_log;
+        EXPECT_THROW(SaveStore(dir.path(), second_log.log()), SaveStoreInUse);
+    }
+    const SaveStore later(dir.path(), log.log());
+    EXPECT_EQ(later.ReadInt("Coin"), 5000);
+    EXPECT_EQ(log.all(), "");
 }
 
 TEST_F(SaveStoreFiles, ADirectoryThatCannotBeMadeIsAClearError) {
@@ -232,29 +356,26 @@ TEST(DefaultSaveDir, FollowsXdgDataHomeThenHome) {
     struct Case {
         std::optional<std::string> xdg_data_home;
         std::optional<std::string> home;
-        fs::path expected;
+        std::optional<fs::path> expected;
     };
     const Case cases[] = {
         {"/data/user", "/home/ada", "/data/user/korvalin"},
         {std::nullopt, "/home/ada", "/home/ada/.local/share/korvalin"},
         {"", "/home/ada", "/home/ada/.local/share/korvalin"},          // empty counts as unset
         {"relative/dir", "/home/ada", "/home/ada/.local/share/korvalin"},  // relative is ignored
+        {"/data/user", std::nullopt, "/data/user/korvalin"},
+        // No folder to take: the game says so instead of guessing one.
+        {std::nullopt, std::nullopt, std::nullopt},
+        {"", "", std::nullopt},
+        {"relative/dir", "relative/home", std::nullopt},
     };
     const EnvironmentGuard guard({"XDG_DATA_HOME", "HOME"});
     for (const Case& c : cases) {
         EnvironmentGuard::set("XDG_DATA_HOME", c.xdg_data_home);
         EnvironmentGuard::set("HOME", c.home);
-        EXPECT_EQ(default_save_dir(), c.expected) << "XDG_DATA_HOME=" << c.xdg_data_home.value_or("(unset)");
+        EXPECT_EQ(default_save_dir(), c.expected) << "XDG_DATA_HOME=" << c.xdg_data_home.value_or("(unset)")
+                                                  << " HOME=" << c.home.value_or("(unset)");
     }
-}
-
-TEST(DefaultSaveDir, WithoutHomeUsesTheAccountsHomeDirectory) {
-    const EnvironmentGuard guard({"XDG_DATA_HOME", "HOME"});
-    ::unsetenv("XDG_DATA_HOME");
-    ::unsetenv("HOME");
-    const passwd* account = ::getpwuid(::getuid());
-    if (account == nullptr || account->pw_dir == nullptr) GTEST_SKIP() << "this account has no home directory entry";
-    EXPECT_EQ(default_save_dir(), fs::path(account->pw_dir) / ".local" / "share" / "korvalin");
 }
 
 }  // namespace

@@ -63,4 +63,12 @@ void run_sql(const fs::path& file, const std::string& sql) {
     if (code != SQLITE_OK) throw std::runtime_error("SQL on " + file.string() + " failed: " + error);
 }
 
+void write_store_without_checksums(const fs::path& file, const std::string& rows_sql) {
+    run_sql(file,
+            "PRAGMA journal_mode=WAL;"
+            "CREATE TABLE saves(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID;"
+            "PRAGMA application_id=1263687244;" +
+                rows_sql);
+}
+
 }  // namespace korvalin::store_test

@@ -47,4 +47,8 @@ std::vector<std::filesystem::path> entries_starting_with(const std::filesystem::
 // Throws std::runtime_error with SQLite's message when it fails.
 void run_sql(const std::filesystem::path& file, const std::string& sql);
 
+// A store file as the game wrote it before rows had checksums: its table and
+// mark, then `rows_sql` (INSERT INTO saves VALUES(key, type, value) ...).
+void write_store_without_checksums(const std::filesystem::path& file, const std::string& rows_sql);
+
 }  // namespace korvalin::store_test

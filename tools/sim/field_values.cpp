@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "platform/core/game_object.h"
+#include "platform/core/json_limits.h"
 #include "sim/script_error.h"
 #include "sim/values.h"
 
@@ -19,16 +20,16 @@ namespace {
 using nlohmann::json;
 
 [[noreturn]] void wrong(FieldKind kind, const Token& token, std::string_view expected) {
-    throw ScriptError(fmt::format("a field of kind {} needs {}, not \"{}\"", to_string(kind), expected, token.text));
+    throw ScriptError(fmt::format("a field of kind {} needs {}, not \"{}\"", to_string(kind), expected, quote_excerpt(token.text)));
 }
 
 bool is_none(const Token& t) { return !t.quoted && t.text == "none"; }
 
 json list_json(FieldKind kind, const Token& token) {
     try {
-        json j = json::parse(token.text);
+        json j = parse_json_bounded(token.text);
         if (j.is_array()) return j;
-    } catch (const json::parse_error&) {
+    } catch (const JsonError&) {
     }
     wrong(kind, token, "a JSON list such as [1, 2] or [\"a\", \"b\"]");
 }

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "platform/core/assets.h"
+#include "platform/core/json_limits.h"
 #include "platform/core/reflection.h"
 
 namespace korvalin {
@@ -33,6 +34,23 @@ namespace {
 // object trees recursively (transforms, building, activation), so data that
 // nests deeper is refused at load rather than left to exhaust the stack.
 constexpr int kMaxDepth = 64;
+
+// Objects one scene or template file may build, its templates' copies
+// included: templates that copy each other can multiply a few lines of data
+// into millions of objects.
+constexpr std::size_t kMaxObjects = 20000;
+
+std::size_t count_objects(const ObjectBlueprint& node) {
+    std::size_t count = 0;
+    std::vector<const ObjectBlueprint*> stack{&node};
+    while (!stack.empty()) {
+        const ObjectBlueprint* at = stack.back();
+        stack.pop_back();
+        ++count;
+        for (const auto& c : at->children) stack.push_back(c.get());
+    }
+    return count;
+}
 
 int height(const ObjectBlueprint& node) {
     int deepest = 0;
@@ -91,8 +109,18 @@ class DataParser {
 public:
     DataParser(AssetLibrary& lib, std::string source) : lib_(lib), source_(std::move(source)) {}
 
+    // Names and values in the message are the data's own: each part is cut
+    // to a bounded excerpt.
     [[noreturn]] void fail(const ObjectBlueprint* node, const std::string& why) const {
-        throw LoadError(fmt::format("{}: {}: {}", source_, node ? node->path() : std::string("(file)"), why));
+        throw LoadError(fmt::format("{}: {}: {}", source_, quote_excerpt(node ? node->path() : std::string("(file)"), 300),
+                                    quote_excerpt(why, 1200)));
+    }
+
+    // Counts `count` more objects built from this file; refuses past the bound.
+    void build(std::size_t count, const ObjectBlueprint* node, const std::string& how) {
+        objects_ += count;
+        if (objects_ > kMaxObjects)
+            fail(node, fmt::format("the file builds more than {} objects ({} so far{})", kMaxObjects, objects_, how));
     }
 
     // `depth` is the level of this object in its file's tree (a root is 1).
@@ -101,6 +129,7 @@ public:
         node->parent = parent;
         node->source = source_;
         if (!j.is_object()) fail(parent, "an object must be a JSON object");
+        build(1, parent, "");
         if (depth > kMaxDepth) fail(parent, fmt::format("objects nest deeper than {} levels", kMaxDepth));
         if (j.contains("name")) node->name = text(j["name"], node.get(), "name");
         if (j.contains("template")) {
@@ -108,6 +137,7 @@ public:
             auto t = template_or_fail(tname, node.get());
             if (depth - 1 + height(*t) > kMaxDepth)
                 fail(node.get(), fmt::format("with template \"{}\" the objects nest deeper than {} levels", tname, kMaxDepth));
+            build(count_objects(*t) - 1, node.get(), fmt::format(", with template \"{}\"", tname));
             const std::string keep_name = node->name;
             std::unordered_map<const ObjectBlueprint*, const ObjectBlueprint*> map;
             clone_into(*t, *node, map);
@@ -171,7 +201,7 @@ public:
         a.field = &f;
         const std::string what = fmt::format("{}.{}", type_name, f.name);
         auto wrong = [&](const char* expected) {
-            fail(&node, fmt::format("{} needs {}, not {}", what, expected, v.dump()));
+            fail(&node, fmt::format("{} needs {}, not {}", what, expected, json_excerpt(v)));
         };
         switch (f.kind) {
             case FieldKind::Bool: if (!v.is_boolean()) wrong("true or false"); a.value = v.get<bool>(); break;
@@ -247,7 +277,7 @@ public:
                         if (key != "target" && key != "call" && key != "arg")
                             fail(&node, fmt::format("{}: a call has no key \"{}\" (only target, call and arg)", what, key));
                     if (e.contains("target") && !e["target"].is_string())
-                        fail(&node, fmt::format("{}: the target of a call is an object path, not {}", what, e["target"].dump()));
+                        fail(&node, fmt::format("{}: the target of a call is an object path, not {}", what, json_excerpt(e["target"])));
                     const std::string call = e["call"].get<std::string>();
                     const auto dot = call.find('.');
                     if (dot == std::string::npos || dot == 0 || dot + 1 == call.size())
@@ -291,6 +321,7 @@ public:
 private:
     AssetLibrary& lib_;
     std::string source_;
+    std::size_t objects_ = 0;
 
     static const ObjectBlueprint* resolve(const ObjectBlueprint* base, const std::string& path) {
         if (path == ".") return base;
@@ -379,18 +410,18 @@ private:
         return i >= INT_MIN && i <= INT_MAX;
     }
     float number(const json& v, const ObjectBlueprint* node, const std::string& key) const {
-        if (!is_float(v)) fail(node, fmt::format("\"{}\" needs a number, not {}", key, v.dump()));
+        if (!is_float(v)) fail(node, fmt::format("\"{}\" needs a number, not {}", key, json_excerpt(v)));
         return v.get<float>();
     }
     Vec3 vec3(const json& v, const ObjectBlueprint* node, const std::string& key) const {
         if (!v.is_array() || v.size() < 2 || v.size() > 3)
-            fail(node, fmt::format("\"{}\" needs [x, y] or [x, y, z], not {}", key, v.dump()));
+            fail(node, fmt::format("\"{}\" needs [x, y] or [x, y, z], not {}", key, json_excerpt(v)));
         for (const auto& e : v)
-            if (!is_float(e)) fail(node, fmt::format("\"{}\" needs numbers, not {}", key, v.dump()));
+            if (!is_float(e)) fail(node, fmt::format("\"{}\" needs numbers, not {}", key, json_excerpt(v)));
         return {v[0].get<float>(), v[1].get<float>(), v.size() == 3 ? v[2].get<float>() : 0.0f};
     }
     Color color(const json& v, const ObjectBlueprint* node, const std::string& key) const {
-        auto bad = [&] { fail(node, fmt::format("\"{}\" needs [r, g, b] or [r, g, b, a] (0-255) or \"#rrggbb[aa]\", not {}", key, v.dump())); };
+        auto bad = [&] { fail(node, fmt::format("\"{}\" needs [r, g, b] or [r, g, b, a] (0-255) or \"#rrggbb[aa]\", not {}", key, json_excerpt(v))); };
         if (v.is_string()) {
             const std::string s = v.get<std::string>();
             if ((s.size() != 7 && s.size() != 9) || s[0] != '#') bad();
@@ -416,11 +447,11 @@ private:
 
 namespace {
 json read_json_file(const std::filesystem::path& file) {
-    std::ifstream in(file);
+    std::ifstream in(file, std::ios::binary);
     if (!in) throw LoadError(fmt::format("{}: cannot open the file", file.string()));
     try {
-        return json::parse(in);
-    } catch (const json::exception& e) {  // parse errors, and numbers too large to keep
+        return parse_json_bounded(in);
+    } catch (const JsonError& e) {
         throw LoadError(fmt::format("{}: not valid JSON: {}", file.string(), e.what()));
     }
 }
@@ -494,7 +525,7 @@ std::shared_ptr<const SceneBlueprint> AssetLibrary::parse_scene(const json& doc,
     for (const auto& [key, value] : doc.items()) {
         if (key != "objects" && key != "name") throw LoadError(fmt::format("{}: unknown key \"{}\"", source, key));
         if (key == "name" && !value.is_string())
-            throw LoadError(fmt::format("{}: \"name\" needs a text, not {}", source, value.dump()));
+            throw LoadError(fmt::format("{}: \"name\" needs a text, not {}", source, json_excerpt(value)));
     }
     for (const auto& oj : doc["objects"])
         scene->root->children.push_back(parser.object(oj, scene->root.get(), scene->root.get(), 1));

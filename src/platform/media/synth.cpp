@@ -7,6 +7,8 @@
 #include <numbers>
 #include <sstream>
 
+#include "platform/core/json_limits.h"
+
 namespace korvalin {
 
 using nlohmann::json;
@@ -72,7 +74,7 @@ public:
         }
         if (v.is_string())
             if (auto f = note_frequency(v.get<std::string>())) return *f;
-        fail(fmt::format("{} needs a note name like \"A4\" or a number in Hz, not {}", what, v.dump()));
+        fail(fmt::format("{} needs a note name like \"A4\" or a number in Hz, not {}", what, json_excerpt(v)));
     }
 
     Wave wave(const json& layer) const {

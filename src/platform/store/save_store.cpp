@@ -41,8 +41,23 @@ struct SaveStore::Impl {
     Impl(fs::path dir_in, Log& log_in, Options options_in)
         : dir(std::move(dir_in)), file(store_file_path(dir, kDefaultFile)), log(log_in), options(std::move(options_in)) {
         ensure_directory(dir);
-        connect();
+        if (!connect() && in_use)
+            throw SaveStoreInUse("the save file " + in_quotes(file.string()) +
+                                 " is in use by another copy of the game; close that one first (nothing was read or "
+                                 "saved)");
     }
+
+    // A clean exit keeps a checked copy of the file, to fall back on should
+    // the file be damaged later. Only a file that holds every change counts.
+    ~Impl() {
+        if (!db || !pending.empty() || pending_clear || failing || !db->checkpoint()) return;
+        std::string error;
+        if (!copy_file_durably(file, last_good_path(file), error, verify_copy()))
+            log.warning("could not keep a copy of the saves to fall back on: " + error);
+    }
+
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
 
     // --- reads ---------------------------------------------------------------
 
@@ -172,7 +187,16 @@ struct SaveStore::Impl {
     // On the first success the file's values are merged into memory: values
     // changed in this session win over those in the file.
     bool connect() {
-        SqliteSaveFile::OpenResult opened = SqliteSaveFile::open(file, options.sqlite_vfs);
+        SqliteSaveFile::OpenResult opened;
+        // An empty file beside the copy of a clean exit is a save cut to nothing.
+        if (!merged && was_emptied()) {
+            opened.status = SqliteSaveFile::OpenStatus::NotAStore;
+            opened.message = "it is empty";
+        } else {
+            opened = SqliteSaveFile::open(file, options.sqlite_vfs);
+        }
+        in_use = opened.status == SqliteSaveFile::OpenStatus::InUse;
+        if (in_use && !merged) return false;  // at start: the constructor refuses
         if (opened.status == SqliteSaveFile::OpenStatus::NotAStore) {
             std::string error;
             const std::optional<fs::path> moved = move_aside(file, local_time_stamp(), error);
@@ -181,8 +205,9 @@ struct SaveStore::Impl {
                                opened.message + ") and cannot be moved aside: " + error);
                 return false;
             }
+            const std::string restored = restore_last_good();
             log.warning("save file " + in_quotes(file.string()) + " is not a readable save store (" + opened.message +
-                        "); moved it to " + in_quotes(moved->string()) + " and starting with empty saves");
+                        "); moved it to " + in_quotes(moved->string()) + " and " + restored);
             opened = SqliteSaveFile::open(file, options.sqlite_vfs);
         }
         if (opened.status != SqliteSaveFile::OpenStatus::Opened) {
@@ -202,15 +227,35 @@ struct SaveStore::Impl {
         return true;
     }
 
+    bool was_emptied() const {
+        std::error_code ec;
+        return fs::exists(last_good_path(file), ec) && fs::file_size(file, ec) == 0 && !ec;
+    }
+
+    // Puts the copy from the last clean exit in place of a file just moved
+    // aside. Says what the store starts with, for the warning.
+    std::string restore_last_good() {
+        const fs::path good = last_good_path(file);
+        std::error_code ec;
+        if (!fs::exists(good, ec)) return "starting with empty saves";
+        std::string error;
+        if (!copy_file_durably(good, file, error, verify_copy()))
+            return "starting with empty saves (the copy from the last clean exit cannot be used: " + error + ")";
+        return "restored the saves kept at the last clean exit";
+    }
+
+    CopyCheck verify_copy() const {
+        return [vfs = options.sqlite_vfs](const fs::path& copy) { return SqliteSaveFile::verify_copy(copy, vfs); };
+    }
+
     void merge_file_values() {
         int skipped = 0;
-        const bool ok = db->load(
+        db->load(
             [this](std::string key, StoredValue value) {
                 if (cache.contains(key) || pending.contains(key)) return;
                 cache.emplace(std::move(key), std::move(value));
             },
             skipped);
-        if (!ok) log.warning("could not read every save from " + in_quotes(file.string()) + ": " + db->last_error());
         if (skipped > 0)
             log.warning("ignored " + std::to_string(skipped) + " unreadable saves in " + in_quotes(file.string()));
     }
@@ -243,6 +288,7 @@ struct SaveStore::Impl {
     bool pending_clear = false;                  // the file must be emptied first
     bool failing = false;                        // one error per run of failures
     bool merged = false;                         // the file's values are in the cache
+    bool in_use = false;                         // the last open found another program holding the file
     mutable KeySet warned;
     mutable const Entry* last_hit = nullptr;
 };

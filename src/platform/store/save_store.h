@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,13 @@
 namespace korvalin {
 
 class Log;
+
+// Thrown when another copy of the game holds the save file: the store never
+// reads or writes a file that another process has open.
+class SaveStoreInUse : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 class SaveStore {
 public:
@@ -27,9 +35,12 @@ public:
         std::string sqlite_vfs;
     };
 
-    // Opens or creates the store in `dir`. A file that is not a readable store
-    // is moved aside under a dated name and the store starts empty (one warning).
-    // Throws std::runtime_error with a clear message when `dir` cannot be created.
+    // Opens or creates the store in `dir`. A file that is not a readable store,
+    // or whose values do not match their checksums, is moved aside under a
+    // dated name, and the copy kept at the last clean exit takes its place
+    // (else the store starts empty); one warning says which.
+    // Throws std::runtime_error with a clear message when `dir` cannot be
+    // created, and SaveStoreInUse when another copy of the game holds the file.
     //
     // A write that cannot be made durable (read-only directory, full disk)
     // stays in memory, logs one error and is retried with every later write.
@@ -73,7 +84,9 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// The per-user data directory for saves: $XDG_DATA_HOME/korvalin, else ~/.local/share/korvalin.
-std::filesystem::path default_save_dir();
+// The per-user data directory for saves: $XDG_DATA_HOME/korvalin, else
+// $HOME/.local/share/korvalin; nothing when neither is an absolute path (the
+// caller says so rather than guessing a folder).
+std::optional<std::filesystem::path> default_save_dir();
 
 }  // namespace korvalin

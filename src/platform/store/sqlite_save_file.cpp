@@ -3,8 +3,11 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <array>
+#include <bit>
+#include <fstream>
 #include <limits>
 #include <string>
 #include <utility>
@@ -16,12 +19,24 @@ namespace {
 // "KRVL" in the file header tells our store file from any other SQLite file.
 constexpr int kApplicationId = 0x4B52564C;
 
+// The checksum column and the seal came later: a file without them is given
+// them when it is opened (kAddChecksums), its values kept.
 constexpr const char* kCreateSchema =
     "BEGIN IMMEDIATE;"
-    "CREATE TABLE saves(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID;"
+    "CREATE TABLE saves(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value, crc INTEGER) WITHOUT ROWID;"
+    "CREATE TABLE seal(id INTEGER PRIMARY KEY CHECK(id = 0), rows INTEGER NOT NULL, sum INTEGER NOT NULL);"
+    "INSERT INTO seal VALUES(0, 0, 0);"
     "PRAGMA application_id=1263687244;"
     "COMMIT;";
 static_assert(kApplicationId == 1263687244);
+
+constexpr const char* kAddChecksums =
+    "ALTER TABLE saves ADD COLUMN crc INTEGER;"
+    "CREATE TABLE seal(id INTEGER PRIMARY KEY CHECK(id = 0), rows INTEGER NOT NULL, sum INTEGER NOT NULL);"
+    "INSERT INTO seal VALUES(0, 0, 0);";
+
+constexpr const char* kSelectRows = "SELECT key, type, value, crc FROM saves";
+constexpr const char* kSelectOldRows = "SELECT key, type, value FROM saves";
 
 // synchronous FULL: each commit syncs the log before it returns.
 //
@@ -43,15 +58,30 @@ std::string describe(sqlite3* db, int code) {
     return text;
 }
 
-bool means_not_a_store(int code) {
-    const int primary = code & 0xff;
-    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+// Failures of the moment (rights, the device, memory, a lock) leave the file
+// as it is, to be tried again. Every other failure comes from what the file
+// holds ("file is not a database", "database disk image is malformed",
+// "unsupported file format", ...): the store cannot use it.
+SqliteSaveFile::OpenStatus status_of(int code) {
+    switch (code & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED: return SqliteSaveFile::OpenStatus::InUse;
+        case SQLITE_NOMEM:
+        case SQLITE_READONLY:
+        case SQLITE_IOERR:
+        case SQLITE_FULL:
+        case SQLITE_CANTOPEN:
+        case SQLITE_PERM:
+        case SQLITE_INTERRUPT:
+        case SQLITE_NOLFS:
+        case SQLITE_AUTH: return SqliteSaveFile::OpenStatus::Failed;
+        default: return SqliteSaveFile::OpenStatus::NotAStore;
+    }
 }
 
 SqliteSaveFile::OpenResult failure(sqlite3* db, int code) {
     SqliteSaveFile::OpenResult result;
-    result.status = means_not_a_store(code) ? SqliteSaveFile::OpenStatus::NotAStore
-                                            : SqliteSaveFile::OpenStatus::Failed;
+    result.status = status_of(code);
     result.message = describe(db, code);
     return result;
 }
@@ -119,6 +149,176 @@ bool decode(int type, sqlite3_stmt* row, int column, StoredValue& out) {
     return false;
 }
 
+// The checksum of one row: its key, type and value as the store keeps them.
+std::uint32_t row_checksum(std::string_view key, const StoredValue& value) {
+    uLong crc = crc32(0L, Z_NULL, 0);
+    const auto add = [&crc](const void* bytes, std::size_t size) {
+        crc = crc32_z(crc, static_cast<const Bytef*>(bytes), size);
+    };
+    add(key.data(), key.size());
+    const std::array<unsigned char, 2> type{0, static_cast<unsigned char>(type_of(value))};
+    add(type.data(), type.size());
+    std::uint32_t number = 0;
+    switch (type_of(value)) {
+        case StoredType::Int: number = static_cast<std::uint32_t>(std::get<std::int32_t>(value)); break;
+        case StoredType::Float: number = std::get<FloatBits>(value).bits; break;
+        case StoredType::Bool: number = std::get<bool>(value) ? 1 : 0; break;
+        case StoredType::Text: {
+            const std::string& text = std::get<std::string>(value);
+            add(text.data(), text.size());
+            return static_cast<std::uint32_t>(crc);
+        }
+    }
+    const std::array<unsigned char, 4> little{static_cast<unsigned char>(number), static_cast<unsigned char>(number >> 8),
+                                              static_cast<unsigned char>(number >> 16),
+                                              static_cast<unsigned char>(number >> 24)};
+    add(little.data(), little.size());
+    return static_cast<std::uint32_t>(crc);
+}
+
+// The file format versions in the header (bytes 18 and 19) are 1 or 2 in
+// every file this store can write to; SQLite opens a file with a later one
+// for reading only, and the store could never save to it.
+// A file shorter than the smallest page (512 bytes) but not empty is no
+// database either, though SQLite would take it for an empty one and write
+// over it.
+std::optional<std::string> header_problem(const std::filesystem::path& path) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec || size == 0) return std::nullopt;  // absent or empty: a new store
+    if (size < 512) return "it is too short to be a save store";
+    std::ifstream in(path, std::ios::binary);
+    std::array<char, 100> header{};
+    if (!in.read(header.data(), header.size())) return std::nullopt;  // unreadable now: SQLite says why
+    if (std::string_view(header.data(), 16) != std::string_view("SQLite format 3\0", 16)) return std::nullopt;
+    for (const int at : {18, 19}) {
+        const int version = static_cast<unsigned char>(header[static_cast<std::size_t>(at)]);
+        if (version != 1 && version != 2) return "it has an unsupported file format version";
+    }
+    return std::nullopt;
+}
+
+// The rows, their checksums and the seal, read from the file and checked.
+struct CheckedRows {
+    std::vector<std::pair<std::string, StoredValue>> rows;
+    std::unordered_map<std::string, std::uint32_t> checksums;
+    std::int64_t count = 0;
+    std::uint64_t sum = 0;
+    int skipped = 0;            // rows of an old file that could not be read
+    std::string damage;         // why the file is damaged, if it is
+    int code = SQLITE_OK;       // SQLite's code when reading failed
+};
+
+// Reads every row. With `with_checksums` each row must match its checksum
+// and the whole the seal; without, rows whose value does not match their
+// type are counted in `skipped`.
+CheckedRows read_rows(sqlite3* db, bool with_checksums) {
+    CheckedRows out;
+    sqlite3_stmt* raw = nullptr;
+    if ((out.code = sqlite3_prepare_v2(db, with_checksums ? kSelectRows : kSelectOldRows, -1, &raw, nullptr)) !=
+        SQLITE_OK)
+        return out;
+    int code = SQLITE_OK;
+    while ((code = sqlite3_step(raw)) == SQLITE_ROW) {
+        StoredValue value;
+        const bool readable = sqlite3_column_type(raw, 0) == SQLITE_TEXT &&
+                              sqlite3_column_type(raw, 1) == SQLITE_INTEGER &&
+                              decode(sqlite3_column_int(raw, 1), raw, 2, value);
+        const auto* key_bytes = reinterpret_cast<const char*>(sqlite3_column_text(raw, 0));
+        std::string key(key_bytes != nullptr ? key_bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(raw, 0)));
+        if (!with_checksums) {
+            if (!readable) {
+                ++out.skipped;
+                continue;
+            }
+        } else {
+            if (!readable || sqlite3_column_type(raw, 3) != SQLITE_INTEGER ||
+                sqlite3_column_int64(raw, 3) != row_checksum(key, value)) {
+                out.damage = "a stored value does not match its checksum";
+                break;
+            }
+        }
+        const std::uint32_t crc = row_checksum(key, value);
+        out.checksums.emplace(key, crc);
+        out.sum += crc;
+        ++out.count;
+        out.rows.emplace_back(std::move(key), std::move(value));
+    }
+    sqlite3_finalize(raw);
+    if (!out.damage.empty()) return out;
+    if (code != SQLITE_DONE) {
+        out.code = code;
+        return out;
+    }
+    if (!with_checksums) return out;
+
+    std::string text;
+    std::int64_t rows = -1;
+    std::int64_t sum = 0;
+    if ((out.code = query_first(db, "SELECT rows FROM seal WHERE id = 0", text, rows)) != SQLITE_OK) return out;
+    if ((out.code = query_first(db, "SELECT sum FROM seal WHERE id = 0", text, sum)) != SQLITE_OK) return out;
+    if (rows != out.count || std::bit_cast<std::uint64_t>(sum) != out.sum)
+        out.damage = "its saves do not match their seal (rows lost or added)";
+    return out;
+}
+
+// Which tables the file has: the current ones, those from before checksums,
+// or something else.
+enum class Schema { Current, BeforeChecksums, Foreign };
+
+Schema schema_of(sqlite3* db) {
+    const auto prepares = [db](const char* sql) {
+        sqlite3_stmt* probe = nullptr;
+        const int code = sqlite3_prepare_v2(db, sql, -1, &probe, nullptr);
+        sqlite3_finalize(probe);
+        return code == SQLITE_OK;
+    };
+    if (!prepares(kSelectOldRows)) return Schema::Foreign;
+    const bool checksums = prepares(kSelectRows);
+    const bool seal = prepares("SELECT rows, sum FROM seal WHERE id = 0");
+    if (checksums && seal) return Schema::Current;
+    if (!checksums && !seal) return Schema::BeforeChecksums;
+    return Schema::Foreign;
+}
+
+// Tells our file from an empty one and from anything else, and checks its
+// pages. Nothing when it is ours and sound, else the failure.
+std::optional<SqliteSaveFile::OpenResult> check_store(sqlite3* raw, bool& created, Schema& schema) {
+    std::string text;
+    std::int64_t application_id = 0;
+    std::int64_t object_count = 0;
+    int code = SQLITE_OK;
+    if ((code = query_first(raw, "PRAGMA application_id", text, application_id)) != SQLITE_OK)
+        return failure(raw, code);
+    if ((code = query_first(raw, "SELECT count(*) FROM sqlite_schema", text, object_count)) != SQLITE_OK)
+        return failure(raw, code);
+    created = application_id == 0 && object_count == 0;
+    if (created) return std::nullopt;
+    if (application_id != kApplicationId) return not_a_store("it is an SQLite file of another program");
+    schema = schema_of(raw);
+    if (schema == Schema::Foreign) return not_a_store("its table of saves is missing or changed");
+    std::int64_t unused = 0;
+    if ((code = query_first(raw, "PRAGMA quick_check", text, unused)) != SQLITE_OK) return failure(raw, code);
+    if (text != "ok") return not_a_store("it is damaged: " + text.substr(0, 200));
+    return std::nullopt;
+}
+
+// A path as an SQLite URI file name, so that "?", "#" and "%" stay part of it.
+std::string file_uri(const std::filesystem::path& path) {
+    std::string uri = "file:";
+    for (const char c : std::filesystem::absolute(path).string()) {
+        if (c == '?' || c == '#' || c == '%') {
+            constexpr const char* kHex = "0123456789ABCDEF";
+            uri += '%';
+            uri += kHex[(static_cast<unsigned char>(c) >> 4) & 0xf];
+            uri += kHex[static_cast<unsigned char>(c) & 0xf];
+        } else {
+            uri += c;
+        }
+    }
+    return uri + "?immutable=1";
+}
+
 }  // namespace
 
 void SqliteSaveFile::DbCloser::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
@@ -139,6 +339,7 @@ SqliteSaveFile::~SqliteSaveFile() {
     begin_.reset();
     commit_.reset();
     rollback_.reset();
+    seal_.reset();
     const bool closed = sqlite3_close(db_.release()) == SQLITE_OK;
     if (all_copied && closed) invalidate_spent_log(log_path);
 }
@@ -157,6 +358,7 @@ void SqliteSaveFile::invalidate_spent_log(const std::string& log_path) {
 }
 
 SqliteSaveFile::OpenResult SqliteSaveFile::open(const std::filesystem::path& path, const std::string& vfs) {
+    if (auto problem = header_problem(path)) return not_a_store(*problem);
     sqlite3* raw = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     int code = sqlite3_open_v2(path.c_str(), &raw, flags, vfs.empty() ? nullptr : vfs.c_str());
@@ -166,30 +368,15 @@ SqliteSaveFile::OpenResult SqliteSaveFile::open(const std::filesystem::path& pat
 
     // Exclusive before the first read: in WAL mode the log index then lives in
     // this process's memory and no lock is taken or released per transaction.
+    // It also keeps a second copy of the game off the file while this one runs.
     if ((code = sqlite3_exec(raw, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr)) != SQLITE_OK)
         return failure(raw, code);
 
-    // Tell our file from an empty one and from anything else before changing it.
+    bool created = false;
+    Schema schema = Schema::Current;
+    if (auto refused = check_store(raw, created, schema)) return std::move(*refused);
+
     std::string text;
-    std::int64_t application_id = 0;
-    std::int64_t object_count = 0;
-    if ((code = query_first(raw, "PRAGMA application_id", text, application_id)) != SQLITE_OK)
-        return failure(raw, code);
-    if ((code = query_first(raw, "SELECT count(*) FROM sqlite_schema", text, object_count)) != SQLITE_OK)
-        return failure(raw, code);
-
-    const bool created = application_id == 0 && object_count == 0;
-    if (!created) {
-        if (application_id != kApplicationId) return not_a_store("it is an SQLite file of another program");
-        sqlite3_stmt* probe = nullptr;
-        code = sqlite3_prepare_v2(raw, "SELECT key, type, value FROM saves", -1, &probe, nullptr);
-        sqlite3_finalize(probe);
-        if (code != SQLITE_OK) return not_a_store("its table of saves is missing or changed");
-        std::int64_t unused = 0;
-        if ((code = query_first(raw, "PRAGMA quick_check", text, unused)) != SQLITE_OK) return failure(raw, code);
-        if (text != "ok") return not_a_store("it is damaged: " + text);
-    }
-
     std::int64_t unused = 0;
     if ((code = query_first(raw, "PRAGMA journal_mode=WAL", text, unused)) != SQLITE_OK)
         return failure(raw, code);
@@ -209,12 +396,76 @@ SqliteSaveFile::OpenResult SqliteSaveFile::open(const std::filesystem::path& pat
     }
 
     std::unique_ptr<SqliteSaveFile> file(new SqliteSaveFile(std::move(db)));
-    if (!file->prepare_statements()) return failure(file->db_.get(), sqlite3_errcode(file->db_.get()));
     OpenResult result;
+    if (schema == Schema::BeforeChecksums) {
+        if (!file->add_checksums()) return failure(file->db_.get(), sqlite3_extended_errcode(file->db_.get()));
+        result.upgraded = static_cast<int>(file->checksums_.size());
+    } else {
+        CheckedRows checked = read_rows(file->db_.get(), true);
+        if (!checked.damage.empty()) return not_a_store(checked.damage);
+        if (checked.code != SQLITE_OK) return failure(file->db_.get(), checked.code);
+        file->take(std::move(checked.rows), std::move(checked.checksums), checked.count, checked.sum, checked.skipped);
+    }
+    if (!file->prepare_statements()) return failure(file->db_.get(), sqlite3_errcode(file->db_.get()));
     result.status = OpenStatus::Opened;
     result.file = std::move(file);
     result.created = created;
     return result;
+}
+
+std::optional<std::string> SqliteSaveFile::verify_copy(const std::filesystem::path& path, const std::string& vfs) {
+    if (auto problem = header_problem(path)) return problem;
+    sqlite3* raw = nullptr;
+    const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+    int code = sqlite3_open_v2(file_uri(path).c_str(), &raw, flags, vfs.empty() ? nullptr : vfs.c_str());
+    const Db db(raw);
+    if (code != SQLITE_OK) return describe(raw, code);
+    bool created = false;
+    Schema schema = Schema::Current;
+    if (auto refused = check_store(raw, created, schema)) return refused->message;
+    if (created) return "it is empty";
+    if (schema != Schema::Current) return "its saves have no checksums";
+    const CheckedRows checked = read_rows(raw, true);
+    if (!checked.damage.empty()) return checked.damage;
+    if (checked.code != SQLITE_OK) return describe(raw, checked.code);
+    return std::nullopt;
+}
+
+void SqliteSaveFile::take(Rows rows, Checksums checksums, std::int64_t count, std::uint64_t sum, int skipped) {
+    loaded_ = std::move(rows);
+    checksums_ = std::move(checksums);
+    seal_value_ = Seal{count, sum};
+    skipped_ = skipped;
+}
+
+// A file from before checksums: its readable rows get theirs, the others go,
+// and the seal is written, all in one transaction.
+bool SqliteSaveFile::add_checksums() {
+    sqlite3* db = db_.get();
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return fail();
+    CheckedRows old = read_rows(db, false);
+    bool ok = old.code == SQLITE_OK && sqlite3_exec(db, kAddChecksums, nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_stmt* raw = nullptr;
+    ok = ok && sqlite3_prepare_v2(db, "UPDATE saves SET crc = ?2 WHERE key = ?1", -1, &raw, nullptr) == SQLITE_OK;
+    const Statement update(raw);
+    for (const auto& [key, value] : old.rows) {
+        if (!ok) break;
+        bind_text(raw, 1, key);
+        sqlite3_bind_int64(raw, 2, old.checksums.at(key));
+        ok = run(raw);
+    }
+    // Rows whose value does not match their type have no checksum to get.
+    ok = ok && sqlite3_exec(db, "DELETE FROM saves WHERE crc IS NULL", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (ok) {
+        take(std::move(old.rows), std::move(old.checksums), old.count, old.sum, old.skipped);
+        ok = prepare_statements() && write_seal() &&
+             sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    if (!ok) {
+        fail();
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    return ok;
 }
 
 bool SqliteSaveFile::prepare_statements() {
@@ -224,53 +475,102 @@ bool SqliteSaveFile::prepare_statements() {
         out.reset(raw);
         return code == SQLITE_OK;
     };
-    return prepare("INSERT OR REPLACE INTO saves(key, type, value) VALUES(?1, ?2, ?3)", put_) &&
+    return prepare("INSERT OR REPLACE INTO saves(key, type, value, crc) VALUES(?1, ?2, ?3, ?4)", put_) &&
            prepare("DELETE FROM saves WHERE key = ?1", erase_) && prepare("DELETE FROM saves", erase_all_) &&
+           prepare("UPDATE seal SET rows = ?1, sum = ?2 WHERE id = 0", seal_) &&
            prepare("BEGIN IMMEDIATE", begin_) && prepare("COMMIT", commit_) && prepare("ROLLBACK", rollback_);
 }
 
-bool SqliteSaveFile::load(const Visitor& visit, int& skipped) {
-    skipped = 0;
-    sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(db_.get(), "SELECT key, type, value FROM saves", -1, &raw, nullptr) != SQLITE_OK)
-        return fail();
-    const Statement select(raw);
-    int code = SQLITE_OK;
-    while ((code = sqlite3_step(raw)) == SQLITE_ROW) {
-        StoredValue value;
-        if (sqlite3_column_type(raw, 0) != SQLITE_TEXT || sqlite3_column_type(raw, 1) != SQLITE_INTEGER ||
-            !decode(sqlite3_column_int(raw, 1), raw, 2, value)) {
-            ++skipped;
-            continue;
-        }
-        const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(raw, 0));
-        visit(std::string(key, static_cast<std::size_t>(sqlite3_column_bytes(raw, 0))), std::move(value));
-    }
-    return code == SQLITE_DONE || fail();
+void SqliteSaveFile::load(const Visitor& visit, int& skipped) {
+    skipped = skipped_;
+    for (auto& [key, value] : loaded_) visit(std::move(key), std::move(value));
+    loaded_.clear();
+    loaded_.shrink_to_fit();
+}
+
+bool SqliteSaveFile::checkpoint() {
+    int log_frames = -1;
+    int copied_frames = -1;
+    return sqlite3_wal_checkpoint_v2(db_.get(), "main", SQLITE_CHECKPOINT_PASSIVE, &log_frames, &copied_frames) ==
+               SQLITE_OK &&
+           log_frames == copied_frames;
+}
+
+bool SqliteSaveFile::write_seal() {
+    sqlite3_bind_int64(seal_.get(), 1, seal_value_.rows);
+    sqlite3_bind_int64(seal_.get(), 2, std::bit_cast<std::int64_t>(seal_value_.sum));
+    return run(seal_.get());
+}
+
+// On failure the seal and checksums in memory are put back; the store drops
+// a connection whose transaction failed in any case.
+template <typename Change>
+bool SqliteSaveFile::with_seal(Change change) {
+    const bool own_transaction = sqlite3_get_autocommit(db_.get()) != 0;
+    if (own_transaction && !run(begin_.get())) return false;
+    const bool ok = change() && write_seal() && (!own_transaction || run(commit_.get()));
+    if (!ok && own_transaction) rollback();
+    return ok;
 }
 
 bool SqliteSaveFile::put(std::string_view key, const StoredValue& value) {
-    sqlite3_stmt* statement = put_.get();
-    bind_text(statement, 1, key);
-    sqlite3_bind_int(statement, 2, static_cast<int>(type_of(value)));
-    switch (type_of(value)) {
-        case StoredType::Int: sqlite3_bind_int(statement, 3, std::get<std::int32_t>(value)); break;
-        case StoredType::Float: sqlite3_bind_int64(statement, 3, std::get<FloatBits>(value).bits); break;
-        case StoredType::Bool: sqlite3_bind_int(statement, 3, std::get<bool>(value) ? 1 : 0); break;
-        case StoredType::Text: {
-            bind_text(statement, 3, std::get<std::string>(value));
-            break;
+    const std::uint32_t crc = row_checksum(key, value);
+    const Seal before = seal_value_;
+    auto found = checksums_.find(std::string(key));
+    const std::optional<std::uint32_t> old = found != checksums_.end() ? std::optional(found->second) : std::nullopt;
+    seal_value_.rows += old ? 0 : 1;
+    seal_value_.sum = seal_value_.sum - old.value_or(0) + crc;
+    const bool ok = with_seal([&] {
+        sqlite3_stmt* statement = put_.get();
+        bind_text(statement, 1, key);
+        sqlite3_bind_int(statement, 2, static_cast<int>(type_of(value)));
+        switch (type_of(value)) {
+            case StoredType::Int: sqlite3_bind_int(statement, 3, std::get<std::int32_t>(value)); break;
+            case StoredType::Float: sqlite3_bind_int64(statement, 3, std::get<FloatBits>(value).bits); break;
+            case StoredType::Bool: sqlite3_bind_int(statement, 3, std::get<bool>(value) ? 1 : 0); break;
+            case StoredType::Text: bind_text(statement, 3, std::get<std::string>(value)); break;
         }
+        sqlite3_bind_int64(statement, 4, crc);
+        return run(statement);
+    });
+    if (!ok) {
+        seal_value_ = before;
+        return false;
     }
-    return run(statement);
+    if (found != checksums_.end()) found->second = crc;
+    else checksums_.emplace(std::string(key), crc);
+    return true;
 }
 
 bool SqliteSaveFile::erase(std::string_view key) {
-    bind_text(erase_.get(), 1, key);
-    return run(erase_.get());
+    const auto found = checksums_.find(std::string(key));
+    if (found == checksums_.end()) return true;  // not in the file
+    const Seal before = seal_value_;
+    seal_value_.rows -= 1;
+    seal_value_.sum -= found->second;
+    const bool ok = with_seal([&] {
+        bind_text(erase_.get(), 1, key);
+        return run(erase_.get());
+    });
+    if (!ok) {
+        seal_value_ = before;
+        return false;
+    }
+    checksums_.erase(found);
+    return true;
 }
 
-bool SqliteSaveFile::erase_all() { return run(erase_all_.get()); }
+bool SqliteSaveFile::erase_all() {
+    const Seal before = seal_value_;
+    seal_value_ = Seal{};
+    if (!with_seal([&] { return run(erase_all_.get()); })) {
+        seal_value_ = before;
+        return false;
+    }
+    checksums_.clear();
+    return true;
+}
+
 bool SqliteSaveFile::begin() { return run(begin_.get()); }
 bool SqliteSaveFile::commit() { return run(commit_.get()); }
 

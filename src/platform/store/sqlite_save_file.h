@@ -1,5 +1,9 @@
 #pragma once
-// The store's SQLite file: one table of typed values.
+// The store's SQLite file: one table of typed values, each row with a
+// checksum, and a seal row holding the number of rows and the sum of their
+// checksums. SQLite does not check what its pages hold: the checksums tell a
+// value changed on the device from the one written, and the seal tells a row
+// lost or gained by damage to the file's structure.
 //
 // The file is opened in WAL mode with synchronous FULL, so a statement that
 // returns success has been written to the log and synced to the device. The
@@ -11,7 +15,11 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 #include <string_view>
 
 #include "platform/store/stored_value.h"
@@ -25,27 +33,38 @@ class SqliteSaveFile {
 public:
     enum class OpenStatus {
         Opened,     // an existing store file, or a new empty one (see `created`)
-        NotAStore,  // the file is damaged or belongs to someone else
-        Failed,     // the file could not be opened now (permissions, I/O, lock)
+        NotAStore,  // the file is damaged, belongs to someone else or cannot be used
+        InUse,      // another program (another copy of the game) holds the file's lock
+        Failed,     // the file could not be opened now (permissions, I/O)
     };
     struct OpenResult {
         OpenStatus status = OpenStatus::Failed;
         std::unique_ptr<SqliteSaveFile> file;  // set when Opened
         bool created = false;                  // the file held no store and was set up now
+        int upgraded = -1;                     // rows given checksums, when the file had none yet
         std::string message;                   // why, when not Opened
     };
 
-    // `vfs` names the SQLite VFS to use; empty for the default one.
+    // `vfs` names the SQLite VFS to use; empty for the default one. Every row
+    // is read and checked before the file counts as opened.
     static OpenResult open(const std::filesystem::path& path, const std::string& vfs);
+
+    // Checks a copy of the store without changing it: nothing when every row
+    // matches its checksum and the seal, else why not.
+    static std::optional<std::string> verify_copy(const std::filesystem::path& path, const std::string& vfs);
 
     ~SqliteSaveFile();
     SqliteSaveFile(const SqliteSaveFile&) = delete;
     SqliteSaveFile& operator=(const SqliteSaveFile&) = delete;
 
-    // Calls `visit` for every stored value. Rows whose value does not match
-    // their type (a tampered file) are skipped; returns how many.
+    // Calls `visit` for every stored value, as read and checked when the file
+    // was opened. Rows of a file from before checksums whose value does not
+    // match their type were dropped; `skipped` says how many.
     using Visitor = std::function<void(std::string key, StoredValue value)>;
-    bool load(const Visitor& visit, int& skipped);
+    void load(const Visitor& visit, int& skipped);
+
+    // Copies the log into the file; true when all of it is in the file.
+    bool checkpoint();
 
     // Each call is one committed transaction unless inside begin()/commit().
     bool put(std::string_view key, const StoredValue& value);
@@ -74,6 +93,21 @@ private:
     static void invalidate_spent_log(const std::string& log_path);
     bool run(sqlite3_stmt* statement);
     bool fail();
+    // Runs `change` and the seal's update as one transaction of their own,
+    // or as part of the one begun by begin().
+    template <typename Change>
+    bool with_seal(Change change);
+    bool write_seal();
+    bool add_checksums();
+    using Rows = std::vector<std::pair<std::string, StoredValue>>;
+    using Checksums = std::unordered_map<std::string, std::uint32_t>;
+    void take(Rows rows, Checksums checksums, std::int64_t count, std::uint64_t sum, int skipped);
+
+    // What the seal holds, kept in step with every change.
+    struct Seal {
+        std::int64_t rows = 0;
+        std::uint64_t sum = 0;
+    };
 
     // Declared first so the statements are finalized before it closes.
     Db db_;
@@ -83,7 +117,12 @@ private:
     Statement begin_;
     Statement commit_;
     Statement rollback_;
+    Statement seal_;
     std::string last_error_;
+    Checksums checksums_;  // of every row in the file, by key
+    Seal seal_value_;
+    Rows loaded_;  // read at open, handed over by load()
+    int skipped_ = 0;
 };
 
 }  // namespace korvalin

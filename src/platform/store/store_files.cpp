@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <ctime>
 #include <stdexcept>
@@ -102,8 +103,11 @@ bool remove_store_file(const fs::path& file, std::string& error) {
         }
         return true;
     };
-    // The log goes first and that is made durable before the main file goes:
-    // a log that outlived its file would be replayed into the next one.
+    // The copy kept to fall back on goes first: it must never bring back
+    // what was removed. The log goes next and that is made durable before the
+    // main file goes: a log that outlived its file would be replayed into the
+    // next one.
+    if (!remove_one(last_good_path(file))) return false;
     for (const std::string_view suffix : kCompanionSuffixes) {
         if (!remove_one(with_suffix(file, suffix))) return false;
     }
@@ -111,6 +115,66 @@ bool remove_store_file(const fs::path& file, std::string& error) {
     if (!remove_one(file)) return false;
     sync_directory(file.parent_path());
     return true;
+}
+
+fs::path last_good_path(const fs::path& file) { return with_suffix(file, ".last-good"); }
+
+bool copy_file_durably(const fs::path& from, const fs::path& to, std::string& error, const CopyCheck& accept) {
+    const fs::path temp = with_suffix(to, ".tmp");
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        error = "cannot read '" + from.string() + "': " + std::generic_category().message(errno);
+        return false;
+    }
+    const int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (out < 0) {
+        error = "cannot write '" + temp.string() + "': " + std::generic_category().message(errno);
+        ::close(in);
+        return false;
+    }
+    std::array<char, 65536> buffer{};
+    bool ok = true;
+    for (;;) {
+        const ssize_t got = ::read(in, buffer.data(), buffer.size());
+        if (got == 0) break;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            ok = false;
+            break;
+        }
+        for (ssize_t done = 0; ok && done < got;) {
+            const ssize_t put = ::write(out, buffer.data() + done, static_cast<std::size_t>(got - done));
+            if (put < 0 && errno == EINTR) continue;
+            if (put <= 0) ok = false;
+            else done += put;
+        }
+        if (!ok) break;
+    }
+    if (ok && ::fsync(out) != 0) ok = false;
+    if (!ok) error = "cannot copy '" + from.string() + "' to '" + temp.string() + "': " +
+                     std::generic_category().message(errno);
+    ::close(in);
+    if (::close(out) != 0 && ok) {
+        ok = false;
+        error = "cannot write '" + temp.string() + "': " + std::generic_category().message(errno);
+    }
+    if (ok && accept) {
+        if (auto refused = accept(temp)) {
+            ok = false;
+            error = "the copy of '" + from.string() + "' does not check out: " + *refused;
+        }
+    }
+    std::error_code ec;
+    if (ok) {
+        fs::rename(temp, to, ec);
+        if (ec) {
+            ok = false;
+            error = "cannot rename '" + temp.string() + "': " + ec.message();
+        }
+    }
+    if (!ok) fs::remove(temp, ec);
+    sync_directory(to.parent_path());
+    return ok;
 }
 
 void sync_directory(const fs::path& dir) {

@@ -3,6 +3,7 @@
 // "-shm"), moving a damaged file aside, removing a file, and making such
 // directory changes durable.
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +36,17 @@ std::optional<std::filesystem::path> move_aside(const std::filesystem::path& fil
 // Removes `file` and its companions. An absent file is fine. Returns false
 // with `error` set when a file exists and cannot be removed.
 bool remove_store_file(const std::filesystem::path& file, std::string& error);
+
+// Where the copy of the store made at the last clean exit lives: "<file>.last-good".
+std::filesystem::path last_good_path(const std::filesystem::path& file);
+
+// Copies `from` over `to` so that a crash leaves either the old or the whole
+// new `to`: written to "<to>.tmp", synced, renamed, the directory synced.
+// `accept` checks the synced copy before it replaces `to` (empty = accept):
+// it returns nothing, or why the copy is refused.
+using CopyCheck = std::function<std::optional<std::string>(const std::filesystem::path& copy)>;
+bool copy_file_durably(const std::filesystem::path& from, const std::filesystem::path& to, std::string& error,
+                       const CopyCheck& accept = {});
 
 // fsync of a directory, so a created, renamed or removed entry survives a crash.
 void sync_directory(const std::filesystem::path& dir);
