@@ -4,6 +4,8 @@
 // so the tower works the enemy tower down from the bottom and retargets
 // whenever a target falls. A weapon aims once, when it gets its target, so a
 // target that has dropped down the enemy tower is given again to re-aim.
+// Whenever the item bar is open it uses an item: a heal for a hurt floor,
+// else an attack on the same enemy floor, else a shield.
 // Used by the headless autoplay run and by tests.
 #include <array>
 #include <optional>

@@ -300,11 +300,13 @@ void Physics::advance(float game_seconds) {
 void Physics::step() {
     create_bodies();
     sync_in();
+    // Persist is only worth dispatching to pairs where a component listens.
     std::vector<Key>& persisting = persisting_;
     persisting.clear();
-    for (const auto& [k, n] : touching_) persisting.push_back(k);
+    for (const auto& [k, n] : touching_)
+        if (listens_to_stay(k)) persisting.push_back(k);
     for (const auto& k : forced_)
-        if (!touching_.count(k)) persisting.push_back(k);
+        if (!touching_.count(k) && listens_to_stay(k)) persisting.push_back(k);
     begun_.clear();
     ended_.clear();
     world_->Step(kStep, 8, 3);
@@ -317,6 +319,16 @@ void Physics::step() {
     dispatch(begun, ended, persisting);
 }
 
+bool Physics::listens_to_stay(const Key& k) const {
+    for (const std::uint64_t key : {k.first, k.second}) {
+        const GameObject* o = engine_.world().get(id_of(key));
+        if (!o) continue;
+        for (const auto& c : o->components())
+            if (c->type().has_trigger_stay) return true;
+    }
+    return false;
+}
+
 void Physics::dispatch(const std::vector<Key>& begun, const std::vector<Key>& ended, const std::vector<Key>& persisting) {
     World& world = engine_.world();
     enum class Hook { Enter, Stay, Exit };
@@ -326,6 +338,8 @@ void Physics::dispatch(const std::vector<Key>& begun, const std::vector<Key>& en
         const auto& list = self->components();
         for (std::size_t i = 0; i < list.size(); ++i) {
             Component* c = list[i].get();
+            // Most pairs persist with nobody listening: skip the empty calls.
+            if (hook == Hook::Stay && !c->type().has_trigger_stay) continue;
             engine_.guarded(*c, "a trigger callback", [&] {
                 if (hook == Hook::Enter) c->OnTriggerEnter(*other);
                 else if (hook == Hook::Stay) c->OnTriggerStay(*other);

@@ -83,6 +83,8 @@ private:
     void sync_in();
     void sync_out();
     void dispatch(const std::vector<Key>& begun, const std::vector<Key>& ended, const std::vector<Key>& persisting);
+    // Whether either object of the pair has a component with an OnTriggerStay of its own.
+    bool listens_to_stay(const Key& k) const;
 };
 
 std::uint64_t physics_key(ObjectId id);
