@@ -39,7 +39,7 @@ void CharacterItems::read_slots_and_flags(bool seed) {
 
 void CharacterItems::check_character() {
     if (store().Exists(keys::Character))
-        Character = usable_character(log(), "item card", store().ReadInt(keys::Character));
+        Character = usable_character(log(), store().ReadInt(keys::Character));
     Funktioniert = item_works_with(index(), Character);
     set_shown(Haken, Funktioniert);
     set_shown(Kreuz, !Funktioniert);

@@ -18,7 +18,7 @@ void CharacterBild::Start() {
     int shown = kFirstCharacter;
     if (store().Exists(keys::Character)) {
         Character = store().ReadInt(keys::Character);
-        shown = usable_character(log(), "character picture", Character);
+        shown = usable_character(log(), Character);
     }
     show_only(Charaktere, static_cast<std::size_t>(shown - 1));
 }
@@ -26,7 +26,7 @@ void CharacterBild::Start() {
 void CharacterIcon::Start() {
     read_into(store(), keys::Character, Character);
     // Below 1 means no stored selection: the first icon, quietly.
-    const int shown = Character < 1 ? kFirstCharacter : usable_character(log(), "character icon", Character);
+    const int shown = Character < 1 ? kFirstCharacter : usable_character(log(), Character);
     show_only(CharacterIcon_, static_cast<std::size_t>(shown - 1));
 }
 

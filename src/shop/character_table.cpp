@@ -25,10 +25,10 @@ void warn_once(Log& log, const std::string& text) {
     if (!log.contains(text)) log.warning(text);
 }
 
-int usable_character(Log& log, std::string_view owner, int stored) {
+int usable_character(Log& log, int stored) {
     if (stored >= kFirstCharacter && stored <= kCharacterCount) return stored;
-    warn_once(log, fmt::format("{}: stored {} {} is no character (1 to {}); using character 1", owner,
-                               keys::Character, stored, kCharacterCount));
+    warn_once(log, fmt::format("stored {} {} is no character (1 to {}); using character 1", keys::Character, stored,
+                               kCharacterCount));
     return kFirstCharacter;
 }
 

@@ -43,8 +43,9 @@ const CharacterEntry& character_entry(int character);  // character 1 to 11
 std::string character_state_key(int character);      // "B<c>C", or "B7WE" for 11
 bool can_buy(int character, int coins, int stars);
 
-// A stored "Character" outside 1 to 11 reads as character 1, with one warning.
-int usable_character(Log& log, std::string_view owner, int stored);
+// A stored "Character" outside 1 to 11 reads as character 1, with one warning
+// for all its readers.
+int usable_character(Log& log, int stored);
 // A stored purchase state outside 0 to 2 reads as `fallback`, with one warning.
 int usable_state(Log& log, std::string_view owner, std::string_view key, int stored, int fallback);
 

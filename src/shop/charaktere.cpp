@@ -67,9 +67,9 @@ void Charaktere::Start() {
     SaveStore& saves = store();
     read_into(saves, keys::Coin, Coins);
     read_into(saves, keys::Star, Star);
-    if (saves.Exists(keys::Character)) Character = usable_character(log(), kOwner, saves.ReadInt(keys::Character));
+    if (saves.Exists(keys::Character)) Character = usable_character(log(), saves.ReadInt(keys::Character));
     else saves.WriteInt(keys::Character, Character);
-    Character = usable_character(log(), kOwner, Character);
+    Character = usable_character(log(), Character);
     // Character 1 is never unowned: a missing state is seeded, a bad one reads as owned.
     B1 = seed_int(saves, keys::CharacterState(1), kInUse);
     B1 = usable_state(log(), kOwner, keys::CharacterState(1), B1, Character == 1 ? kInUse : kOwnedIdle);
