@@ -31,7 +31,12 @@ constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kFloors = 5;
 constexpr float kFloorHeight = 1.4f;
 constexpr float kPlayerX = -7, kEnemyX = 7;
-constexpr double kItemPause = 2.5;  // seconds before a gone item is put back
+// A gone item is put back after this pause, long enough for the floor's
+// poison routine to see the contact gone; with the 4 s lifetimes, items are
+// on the floors about four fifths of the time, and their phases are spread.
+constexpr double kItemPause = 1.1;
+constexpr double kItemPhase = 0.7;
+constexpr double kNotGone = -1e9;
 
 std::string floor_json(const std::string& name, const std::string& path, float x, int level, bool enemy, int kind) {
     std::string pictures, obj;
@@ -92,7 +97,7 @@ struct Battle {
         TemplateRef what;
         std::string floor;
         ObjectRef copy;
-        double gone_at = -1;  // when the last copy was found gone
+        double gone_at = kNotGone;  // when the last copy was found gone
     };
     std::vector<Placed> placed;
     TemplateRef tornado;
@@ -117,6 +122,8 @@ struct Battle {
                     placed.push_back({item(name), "Tower " + std::to_string(k), {}});
             }
             tornado = item("TornadoItem");
+            for (std::size_t i = 0; i < placed.size(); ++i)
+                placed[i].gone_at = -kItemPause + kItemPhase * static_cast<double>(i % 6);
         }
         for (int i = 0; i < 300; ++i) frame();
     }
@@ -144,11 +151,11 @@ struct Battle {
         // end first (put back at once, each would leave one more running).
         for (Placed& p : placed) {
             if (p.copy) continue;
-            if (p.gone_at < 0) p.gone_at = e.time().game;
+            if (p.gone_at == kNotGone) p.gone_at = e.time().game;
             if (e.time().game - p.gone_at < kItemPause) continue;
             GameObject* floor = e.world().find(p.floor);
             if (floor) p.copy = e.instantiate(p.what, floor->position(), 0, floor).ref();
-            p.gone_at = -1;
+            p.gone_at = kNotGone;
         }
         // The tornado's funnel sweeps along 5.5 below its centre: level with the bottom floors.
         if (with_items && !running_tornado)
@@ -245,6 +252,13 @@ std::unique_ptr<b2World> rebuild(const std::vector<BodyCopy>& bodies) {
 
 void bare_steps(benchmark::State& state, bool with_items) {
     Battle battle(with_items);
+    // Every item on its floor for the snapshot, as at the battle's busiest
+    // (two frames: placed, then their bodies made).
+    if (with_items) {
+        for (Battle::Placed& p : battle.placed) p.gone_at = -1e6;
+        battle.frame();
+        battle.frame();
+    }
     const std::vector<BodyCopy> bodies = snapshot(battle.game->engine().physics().box2d());
     auto world = rebuild(bodies);
     // Projectiles leave the field over time: start again from the battle's

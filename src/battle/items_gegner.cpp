@@ -22,7 +22,7 @@ void ItemsGegner::Start() {
         Towers = std::clamp(Towers, 0, kMaxFloors);
     }
     start_routine(Auswaehlen());
-    read_into(store(), keys::Etagen, Tuerme);
+    if (engine().has_store()) read_into(store(), keys::Etagen, Tuerme);
 }
 
 // --- the item loop ---

@@ -21,7 +21,7 @@ const TemplateRef* icon_of(const std::vector<TemplateRef>& icons, int index) {
 void ItemsButtonAnzeige::Start() {
     Selected.resize(kSlots, 10);
     // The bar seeds missing slots; this icon only reads them.
-    for (int slot = 0; slot < kSlots; ++slot)
+    for (int slot = 0; slot < kSlots && engine().has_store(); ++slot)
         read_into(store(), keys::ItemSelected(slot + 1), Selected[static_cast<std::size_t>(slot)]);
     if (ID < 0 || ID >= kSlots) {
         log().warning(fmt::format("item bar icon on \"{}\": slot ID {} is outside 0 to {}", object().name(), ID, kSlots - 1));

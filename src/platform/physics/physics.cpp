@@ -123,7 +123,9 @@ void Physics::begin_pair(std::uint64_t a, std::uint64_t b) {
     if (a == b) return;
     const Key k = ordered(a, b);
     // A pair touching already by a forced contact is one contact: no second begin.
-    if (touching_[k]++ == 0 && !forced_.count(k)) begun_.push_back(k);
+    if (touching_[k]++ > 0) return;
+    if (listens_to_stay(k)) listening_.insert(k);
+    if (!forced_.count(k)) begun_.push_back(k);
 }
 
 void Physics::end_pair(std::uint64_t a, std::uint64_t b) {
@@ -132,6 +134,7 @@ void Physics::end_pair(std::uint64_t a, std::uint64_t b) {
     if (it == touching_.end()) return;  // already ended by a deactivation or destruction
     if (--it->second <= 0) {
         touching_.erase(it);
+        listening_.erase(k);
         if (!forced_.count(k)) ended_.push_back(k);
     }
 }
@@ -303,8 +306,7 @@ void Physics::step() {
     // Persist is only worth dispatching to pairs where a component listens.
     std::vector<Key>& persisting = persisting_;
     persisting.clear();
-    for (const auto& [k, n] : touching_)
-        if (listens_to_stay(k)) persisting.push_back(k);
+    persisting.assign(listening_.begin(), listening_.end());
     for (const auto& k : forced_)
         if (!touching_.count(k) && listens_to_stay(k)) persisting.push_back(k);
     begun_.clear();
@@ -365,6 +367,7 @@ void Physics::end_contacts(GameObject& object) {
     for (auto it = touching_.begin(); it != touching_.end();) {
         if (it->first.first == key || it->first.second == key) {
             others.push_back(it->first.first == key ? it->first.second : it->first.first);
+            listening_.erase(it->first);
             it = touching_.erase(it);
         } else {
             ++it;

@@ -69,6 +69,7 @@ private:
     std::unordered_map<std::uint64_t, Record> records_;
     std::vector<ObjectRef> new_objects_;
     std::map<Key, int> touching_;  // fixture pairs touching per object pair
+    std::set<Key> listening_;      // the touching pairs a component of theirs hears persist for
     std::set<Key> forced_;
     float accumulator_ = 0;
 
