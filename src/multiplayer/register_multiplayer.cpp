@@ -1,3 +1,4 @@
+#include "multiplayer/health_multiplayer.h"
 #include "multiplayer/instantiate_tower_multiplayer.h"
 #include "multiplayer/lobby_buttons.h"
 #include "multiplayer/lobby_canvas.h"
@@ -66,11 +67,48 @@ void register_match_setup(TypeRegistry& types) {
         .field("text2_", &InstantiateTowerMultiplayer::text2_);
 }
 
+// A field of the floor health, as a field of its match variant.
+template <class M>
+M HealthMultiplayer::*own(M Health::*member) {
+    return static_cast<M HealthMultiplayer::*>(member);
+}
+
+void register_match_damage(TypeRegistry& types) {
+    types.add<HealthMultiplayer>()
+        .field("Obj", own(&Health::Obj))
+        .field("Leben", own(&Health::Leben))
+        .field("Leben_", own(&Health::Leben_))
+        .field("Gegner", own(&Health::Gegner))
+        .field("FireLittle", own(&Health::FireLittle))
+        .field("LightningObj", own(&Health::LightningObj))
+        .field("Poison", own(&Health::Poison))
+        .field("Freeze", own(&Health::Freeze))
+        .field("verschiebung", own(&Health::verschiebung))
+        .field("FireLittleObj", own(&Health::FireLittleObj))
+        .field("LightningObj2", own(&Health::LightningObj2))
+        .field("PoisonObj", own(&Health::PoisonObj))
+        .field("FreezeObj", own(&Health::FreezeObj))
+        .field("randFire", own(&Health::randFire))
+        .field("Fire", own(&Health::Fire))
+        .field("Lightning", own(&Health::Lightning))
+        .field("Heal", own(&Health::Heal))
+        .field("Firebool", own(&Health::Firebool))
+        .field("Poisonbool", own(&Health::Poisonbool))
+        .field("TornadoDamage", own(&Health::TornadoDamage))
+        .field("LightningDamage", own(&Health::LightningDamage))
+        .field("BulletDamage", own(&Health::BulletDamage))
+        .field("animCam", own(&Health::animCam))
+        .field("Particle", own(&Health::Particle))
+        .field("AudioRiss", own(&Health::AudioRiss))
+        .validate(&Health::validate);
+}
+
 }  // namespace
 
 void register_multiplayer_types(TypeRegistry& types) {
     register_lobby(types);
     register_match_setup(types);
+    register_match_damage(types);
 }
 
 }  // namespace korvalin
