@@ -2,7 +2,10 @@
 // One floor place of a tower in the match scene. On the device of the
 // player the place belongs to, it builds that floor from his saved tower:
 // the material from "Upgrade" + floor, present when the floor number is
-// within "Etagen"; the ground floor also shows his name.
+// within "Etagen"; the ground floor also shows his name. The floor models
+// are a level's; the copy made here carries HealthMultiplayer in place of
+// their Health, with the same settings.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +31,10 @@ public:
     bool IsMine() const;
 
 private:
+    // The floor model with the match's floor health in place of a level's.
+    std::shared_ptr<const ObjectBlueprint> match_model(const TemplateRef& model) const;
+
+    std::shared_ptr<const ObjectBlueprint> built_from_;
     int Tuerme = 0;
     int TurmUpgrade = 0;
     std::string Name_;

@@ -4,6 +4,7 @@
 // match scene and each player's own tower.
 #include <gtest/gtest.h>
 
+#include "multiplayer/health_multiplayer.h"
 #include "multiplayer/room_listing.h"
 #include "multiplayer/show_rooms.h"
 #include "platform/store/save_store.h"
@@ -171,6 +172,16 @@ TEST_F(LobbyTest, EachDeviceBuildsItsOwnSavedFloorsAndShowsItsName) {
     EXPECT_EQ(a.engine().world().find("Tower 4"), nullptr);
     EXPECT_NE(b.engine().world().find("Tower 1"), nullptr);
     EXPECT_EQ(b.engine().world().find("Tower 2"), nullptr) << "no builder data: only the ground floor";
+    // Each floor takes the match's damage: its health is the match's, set as the model's.
+    GameObject& ground = *a.engine().world().find("Tower 1");
+    int healths = 0;
+    for (const auto& c : ground.components()) healths += dynamic_cast<Health*>(c.get()) != nullptr;
+    EXPECT_EQ(healths, 1);
+    auto* health = dynamic_cast<HealthMultiplayer*>(ground.get<Health>());
+    ASSERT_NE(health, nullptr);
+    EXPECT_EQ(health->Obj.size(), 6u);
+    EXPECT_TRUE(health->Obj[0]) << "the pictures point into the floor's own copy";
+    EXPECT_FALSE(health->Gegner);
     // The ground floor sits on the own side: the first player's on the left.
     EXPECT_LT(a.engine().world().find("Tower 1")->position().x, 0);
     EXPECT_GT(b.engine().world().find("Tower 1")->position().x, 0);
