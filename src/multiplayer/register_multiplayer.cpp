@@ -3,6 +3,7 @@
 #include "multiplayer/lobby_buttons.h"
 #include "multiplayer/lobby_canvas.h"
 #include "multiplayer/lobby_connect.h"
+#include "multiplayer/match_multiplayer.h"
 #include "multiplayer/player_names.h"
 #include "multiplayer/room_handler.h"
 #include "multiplayer/room_listing.h"
@@ -58,6 +59,10 @@ void register_match_setup(TypeRegistry& types) {
         .op("onClickCreateRoom", &LobbyButtons::onClickCreateRoom)
         .op("onClickJoinRoom", &LobbyButtons::onClickJoinRoom);
     types.add<WaitMultiplayer>().field("Wait", &WaitMultiplayer::Wait);
+    types.add<MatchMultiplayer>()
+        .field("ResultPanel", &MatchMultiplayer::ResultPanel)
+        .field("ResultTitle", &MatchMultiplayer::ResultTitle)
+        .field("ResultText", &MatchMultiplayer::ResultText);
     types.add<InstantiateTowerMultiplayer>()
         .field("ID", &InstantiateTowerMultiplayer::ID)
         .field("Owner", &InstantiateTowerMultiplayer::Owner)
