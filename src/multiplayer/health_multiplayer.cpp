@@ -2,6 +2,7 @@
 
 #include "battle/object_names.h"
 #include "battle/tags.h"
+#include "multiplayer/tower_sync.h"
 #include "platform/core/world.h"
 #include "platform/store/save_store.h"
 #include "progress/keys.h"
@@ -59,11 +60,16 @@ bool HealthMultiplayer::reacts_to(std::string_view tag) const { return tag != ta
 const Health::ProjectileRows& HealthMultiplayer::projectile_rows() const { return Gegner ? kOpponentFloorRows : kOwnFloorRows; }
 
 void HealthMultiplayer::on_falling() {
-    // The floors above take the next lower name, so the tower's names stay gapless.
     int fallen = 0;
-    for (int n = 1; n < kTowerFloors; ++n)
+    for (int n = 1; n <= kTowerFloors; ++n)
         if (object().name() == names::PlayerFloor(n)) fallen = n;
     if (fallen == 0) return;
+    // The other device takes the same floor out of its copy of this tower.
+    if (!Gegner)
+        world().for_each([&](GameObject& o) {
+            if (auto* sync = o.get<TowerSync>()) sync->own_floor_lost(fallen);
+        });
+    // The floors above take the next lower name, so the tower's names stay gapless.
     for (int above = fallen + 1; above <= kTowerFloors; ++above)
         if (GameObject* floor = world().find(names::PlayerFloor(above))) floor->set_name(names::PlayerFloor(above - 1));
 }

@@ -25,20 +25,39 @@ void InstantiateTowerMultiplayer::Start() {
         if (text2_) text2_->text = Name_;
     }
     if (ID == kTopSlot || ID > Tuerme) return;
-    // A stored material outside the models' range takes the starting material.
-    const int material = TurmUpgrade >= 0 && TurmUpgrade < static_cast<int>(Turm.size()) ? TurmUpgrade : 0;
-    if (Turm.empty() || !Turm[static_cast<std::size_t>(material)]) return;
-    built_from_ = match_model(Turm[static_cast<std::size_t>(material)]);
+    const TemplateRef* floor_model = model(TurmUpgrade);
+    if (!floor_model) return;
+    built_from_ = match_model(*floor_model, true);
     GameObject& floor = engine().instantiate(*built_from_, object().position(), 0);
     floor.set_name(names::PlayerFloor(ID + 1));
     Tower = floor.ref();
 }
 
-std::shared_ptr<const ObjectBlueprint> InstantiateTowerMultiplayer::match_model(const TemplateRef& model) const {
+void InstantiateTowerMultiplayer::BuildCopy(int material) {
+    const TemplateRef* floor_model = model(material);
+    if (ID == kTopSlot || Tower || !floor_model) return;
+    built_from_ = match_model(*floor_model, false);
+    GameObject& floor = engine().instantiate(*built_from_, object().position(), 0);
+    floor.set_name(names::EnemyFloor(ID + 1));
+    Tower = floor.ref();
+}
+
+const TemplateRef* InstantiateTowerMultiplayer::model(int material) const {
+    // A material outside the models' range takes the starting material.
+    const std::size_t index = material >= 0 && material < static_cast<int>(Turm.size()) ? static_cast<std::size_t>(material) : 0;
+    return index < Turm.size() && Turm[index] ? &Turm[index] : nullptr;
+}
+
+std::shared_ptr<const ObjectBlueprint> InstantiateTowerMultiplayer::match_model(const TemplateRef& floor_model, bool with_health) const {
     const TypeInfo* match_health = engine().types().find(HealthMultiplayer::kTypeName);
-    std::shared_ptr<ObjectBlueprint> copy = model.blueprint->clone();
+    std::shared_ptr<ObjectBlueprint> copy = floor_model.blueprint->clone();
+    std::vector<ComponentBlueprint> components;
     for (ComponentBlueprint& c : copy->components) {
-        if (!match_health || c.type->name != Health::kTypeName) continue;
+        if (c.type->name != Health::kTypeName) {
+            components.push_back(std::move(c));
+            continue;
+        }
+        if (!with_health || !match_health) continue;
         // The settings both have carry over; the hit-point bar's do not.
         std::vector<FieldAssign> kept;
         for (FieldAssign& f : c.fields)
@@ -48,7 +67,9 @@ std::shared_ptr<const ObjectBlueprint> InstantiateTowerMultiplayer::match_model(
             }
         c.type = match_health;
         c.fields = std::move(kept);
+        components.push_back(std::move(c));
     }
+    copy->components = std::move(components);
     return copy;
 }
 

@@ -29,10 +29,15 @@ public:
     void Start() override;
     // The place belongs to the local player.
     bool IsMine() const;
+    // On the other device's places: the copy of his floor, of this material.
+    // It takes no damage here; its owner's device says when it falls.
+    void BuildCopy(int material);
 
 private:
-    // The floor model with the match's floor health in place of a level's.
-    std::shared_ptr<const ObjectBlueprint> match_model(const TemplateRef& model) const;
+    // The floor model with the match's floor health in place of a level's,
+    // or (for a copy of the opponent's floor) with no floor health at all.
+    std::shared_ptr<const ObjectBlueprint> match_model(const TemplateRef& model, bool with_health) const;
+    const TemplateRef* model(int material) const;
 
     std::shared_ptr<const ObjectBlueprint> built_from_;
     int Tuerme = 0;

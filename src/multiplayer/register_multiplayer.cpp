@@ -8,6 +8,7 @@
 #include "multiplayer/room_handler.h"
 #include "multiplayer/room_listing.h"
 #include "multiplayer/show_rooms.h"
+#include "multiplayer/tower_sync.h"
 #include "multiplayer/wait_multiplayer.h"
 #include "platform/core/reflection.h"
 
@@ -59,6 +60,7 @@ void register_match_setup(TypeRegistry& types) {
         .op("onClickCreateRoom", &LobbyButtons::onClickCreateRoom)
         .op("onClickJoinRoom", &LobbyButtons::onClickJoinRoom);
     types.add<WaitMultiplayer>().field("Wait", &WaitMultiplayer::Wait);
+    types.add<TowerSync>();
     types.add<MatchMultiplayer>()
         .field("ResultPanel", &MatchMultiplayer::ResultPanel)
         .field("ResultTitle", &MatchMultiplayer::ResultTitle)
