@@ -141,7 +141,8 @@ int main(int argc, char** argv) {
     CLI::App app{"Whole two-player matches by bot pairs against the room service in this process (loopback)"};
     int pairs = 32, matches = 256, losses = 20;
     double seconds = 30;
-    app.add_option("--pairs", pairs, "matches played at once (1 to 500)")->check(CLI::Range(1, 500));
+    // The service lets one address hold at most 64 connections: 32 pairs from this machine.
+    app.add_option("--pairs", pairs, "matches played at once (1 to 32)")->check(CLI::Range(1, 32));
     app.add_option("--matches", matches, "matches in all (1 to 100000)")->check(CLI::Range(1, 100000));
     app.add_option("--losses", losses, "floor-loss messages each bot sends in a match (1 to 1000)")->check(CLI::Range(1, 1000));
     app.add_option("--seconds", seconds, "give up after this long (1 to 600)")->check(CLI::Range(1.0, 600.0));
