@@ -104,6 +104,11 @@ protected:
     void shake(std::string_view trigger);
 
 private:
+    // Damage of one fire and one poison tick: fixed, except on enemy floors
+    // once the player has bought the fire or poison damage upgrade.
+    float fire_tick_ = 2;
+    float poison_tick_ = 1.25f;
+
     void derive_enemy_modifiers();
     void apply_projectile(const std::string& tag);
     bool effect_roll(int bound);

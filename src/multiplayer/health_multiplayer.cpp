@@ -5,6 +5,7 @@
 #include "multiplayer/tower_sync.h"
 #include "platform/core/world.h"
 #include "platform/store/save_store.h"
+#include "progress/item_upgrades.h"
 #include "progress/keys.h"
 #include "progress/store_idioms.h"
 
@@ -51,8 +52,8 @@ void HealthMultiplayer::derive_modifiers() {
     }
     // The opponent's floors: the own item upgrades of tornado and lightning; the heal stays as set.
     const SaveStore& saves = store();
-    TornadoDamage = read_or(saves, keys::ItemUpgrade("7"), TornadoDamage) * 15 + 25;
-    LightningDamage = read_or(saves, keys::ItemUpgrade("8"), LightningDamage) * 20 + 10;
+    TornadoDamage = upgrade_level(saves, log(), keys::ItemUpgrade("7"), TornadoDamage) * 15 + 25;
+    LightningDamage = upgrade_level(saves, log(), keys::ItemUpgrade("8"), LightningDamage) * 20 + 10;
 }
 
 bool HealthMultiplayer::reacts_to(std::string_view tag) const { return tag != tags::Komet && tag != tags::Geschenk; }

@@ -19,6 +19,8 @@ using nlohmann::json;
 
 namespace {
 
+constexpr float kNoItemDelay = 10;  // an enemy without items still waits between its (empty) draws
+
 [[noreturn]] void bad_table(const std::string& why) { throw LoadError(fmt::format("{}: {}", kLevelTableFile, why)); }
 
 const json& member(const json& j, const char* key, const std::string& where) {
@@ -143,7 +145,14 @@ std::optional<json> build_level_scene(const json& level_template, const json& ta
     if (!row) return std::nullopt;
     const std::string where = fmt::format("level {}", number);
 
+    // The enemy's items: its repertoire (none when the row names none), base
+    // delay and floor count.
+    const json items = row->contains("items") ? (*row)["items"] : json::object();
+    const json& floors = member(*row, "floors", where);
     const json values = {{"Level", number},
+                         {"Items", get_or<int>(items, "Items", 0, where + " items")},
+                         {"ItemsTime", get_or<float>(items, "time", kNoItemDelay, where + " items")},
+                         {"Towers", floors.is_array() ? static_cast<int>(floors.size()) : 0},
                          {"Zeit", get<float>(*row, "Zeit", where)},
                          {"LevelCoins", get<int>(*row, "LevelCoins", where)},
                          {"Level50", get_or<bool>(*row, "Level50", false, where)},
@@ -155,6 +164,11 @@ std::optional<json> build_level_scene(const json& level_template, const json& ta
     if (!scene.is_object() || !scene.contains("objects") || !scene["objects"].is_array())
         throw LoadError(fmt::format("{}: a scene needs an \"objects\" list", kLevelTemplateFile));
     build_enemy_tower(scene["objects"], member(table, "enemy_tower", "the table"), *row, where);
+    // A level of its own kind (the first level's tutorial) adds objects to the shared ones.
+    if (const auto extra = row->find("objects"); extra != row->end()) {
+        if (!extra->is_array()) bad_table(where + ": \"objects\" must be a list");
+        for (const json& o : *extra) scene["objects"].push_back(o);
+    }
     return scene;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/ads/ad_service.h"
 #include "platform/core/game_time.h"
 #include "platform/core/log.h"
+#include "platform/core/math.h"
 
 namespace korvalin {
 
@@ -101,10 +102,15 @@ public:
     // The back key (Escape on a desktop, the system back button on a phone).
     void press_back() { back_frame_ = time_.frame + 1; }
     bool back_pressed() const { return back_frame_ == time_.frame && time_.frame != 0; }
+    // Where the pointer was last seen, in the 1280 x 720 reference view
+    // (origin at the centre, y up). The window layer keeps it up to date.
+    void set_pointer(Vec2 reference_point) { pointer_ = reference_point; }
+    Vec2 pointer() const { return pointer_; }
 
 private:
     const GameTime& time_;
     std::uint64_t back_frame_ = 0;
+    Vec2 pointer_;
 };
 
 struct Services {

@@ -69,6 +69,7 @@ private:
     std::unordered_map<std::uint64_t, Record> records_;
     std::vector<ObjectRef> new_objects_;
     std::map<Key, int> touching_;  // fixture pairs touching per object pair
+    std::set<Key> listening_;      // the touching pairs a component of theirs hears persist for
     std::set<Key> forced_;
     float accumulator_ = 0;
 
@@ -83,6 +84,8 @@ private:
     void sync_in();
     void sync_out();
     void dispatch(const std::vector<Key>& begun, const std::vector<Key>& ended, const std::vector<Key>& persisting);
+    // Whether either object of the pair has a component with an OnTriggerStay of its own.
+    bool listens_to_stay(const Key& k) const;
 };
 
 std::uint64_t physics_key(ObjectId id);
