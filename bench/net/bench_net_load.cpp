@@ -16,15 +16,18 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "bot_fleet.h"
+#include "driver_processes.h"
 #include "platform/net/transport/enet_library.h"
 #include "server/room_node.h"
 #include "server_probe.h"
@@ -55,6 +58,12 @@ struct Options {
     double relay_seconds = 10;
     double relay_rate = 20;
     bool unreliable = false;
+    int shard = 0;   // this process's share of the relay rooms: shard of shards
+    int shards = 1;
+    int drivers = 0;  // >0: fork this many driver processes for the relay
+    std::string driver_cpus;
+    double setup_rate = 2000;  // connections (and room creations) per second while setting up
+    bool record = false;       // add the figures to $KORVALIN_BENCH_FIGURES (budgets: bench/budgets.txt)
 };
 
 double percentile(std::vector<double> values, double p) {
@@ -92,9 +101,10 @@ public:
         const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
         const double used = now.cpu_seconds - start_.cpu_seconds;
         if (cpu) *cpu = used;
-        char line[160];
-        std::snprintf(line, sizeof line, "server CPU %.2f s (%.0f %% of one core), RSS %.1f MB", used,
-                      100.0 * used / std::max(elapsed, 1e-9), now.rss_mb);
+        char line[200];
+        std::snprintf(line, sizeof line, "server CPU %.2f s (%.0f %% of one core), waited %.2f s for a core, RSS %.1f MB",
+                      used, 100.0 * used / std::max(elapsed, 1e-9), now.waiting_seconds - start_.waiting_seconds,
+                      now.rss_mb);
         return line;
     }
 
@@ -119,6 +129,17 @@ void print_per_host(const char* phase, const std::map<std::uint16_t, int>& count
     std::printf("\n");
 }
 
+// Appends a figure to the `make bench` summary's file, when asked to; its
+// budget is in bench/budgets.txt under the same name.
+void record_figure(const Options& o, const std::string& name, double value, const char* unit, const std::string& what) {
+    const char* path = std::getenv("KORVALIN_BENCH_FIGURES");
+    if (!o.record || !path) return;
+    if (std::FILE* out = std::fopen(path, "a")) {
+        std::fprintf(out, "%s\t%.6g\t%s\tvalue\t\t%s\n", name.c_str(), value, unit, what.c_str());
+        std::fclose(out);
+    }
+}
+
 void measure_sessions(const Options& o, const server::RoomNode* local, const std::optional<ServerProbe>& probe) {
     BotFleet fleet(o.host, o.ports());
     PhaseCost cost(probe);
@@ -141,6 +162,7 @@ void measure_sessions(const Options& o, const server::RoomNode* local, const std
     if (local) std::printf(", server counts %llu", static_cast<unsigned long long>(local->stats().sessions));
     std::printf("; %s\n", cost.text().c_str());
     print_per_host("sessions", held_per_host(fleet.bots()), "");
+    record_figure(o, "net_sessions_held", held, "sessions", std::to_string(o.sessions) + " asked for");
     fleet.disconnect_all();
 }
 
@@ -212,20 +234,43 @@ void measure_churn(const Options& o, const std::optional<ServerProbe>& probe) {
     fleet.disconnect_all();
 }
 
-// One driver thread's share of the relay rooms: its own fleet, its own figures.
-struct RelayShard {
-    std::map<std::uint16_t, std::vector<double>> latency_ms;  // by the port of the room's host
-    long long sent = 0;
-    long long received = 0;
-    int in_rooms = 0;
-    int refused = 0;
-    std::string first_refusal;
+// Driver shards: processes (--shard K/N, or --drivers N forking them), each
+// with its threads; every thread is one shard of its own fleet and rooms.
+struct ShardPlace {
+    int first = 0;  // this process's first shard
+    int threads = 1;
+    int total = 1;  // over every process
 };
 
-void run_relay_shard(const Options& o, int shard, int rooms, RelayShard& out, std::atomic<int>& ready,
-                     int shards) {
+int rooms_of_shard(const Options& o, int shard, int total) {
+    return o.relay_rooms / total + (shard < o.relay_rooms % total ? 1 : 0);
+}
+
+// Services the fleet until `count` steps have been started at `per_second`,
+// with at most `outstanding` of them unanswered; start(i) starts step i and
+// answered() counts the answered ones. Bounded: a step waits at most 10 s.
+template <class Start, class Answered>
+void paced(BotFleet& fleet, int count, double per_second, int outstanding, Start start, Answered answered) {
+    const std::int64_t begin = now_ns();
+    for (int i = 0; i < count; ++i) {
+        const std::int64_t due = begin + static_cast<std::int64_t>(1e9 * i / per_second);
+        const std::int64_t give_up = now_ns() + 10'000'000'000;
+        while (now_ns() < give_up && (now_ns() < due || i - answered() >= outstanding))
+            if (fleet.service() == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        start(i);
+    }
+}
+
+// Whether the shard's rooms are set up and it may send.
+struct StartGate {
+    std::atomic<int> ready{0};
+    std::atomic<bool> go{false};
+};
+
+void run_relay_shard(const Options& o, int shard, int rooms, double setup_rate, RelayResult& out, StartGate& gate) {
     BotFleet fleet(o.host, o.ports());
     const int bots = rooms * 2;
+    int rooms_ready = 0;
     bool measuring = false;
     fleet.on_message([&](Bot& bot, const wire::ServerMessage& m, std::int64_t now) {
         auto& all = fleet.bots();
@@ -233,6 +278,7 @@ void run_relay_shard(const Options& o, int shard, int rooms, RelayShard& out, st
             bot.actor = joined->local_actor;
             ++out.in_rooms;
             if (bot.index % 2 == 0) fleet.send(all[static_cast<std::size_t>(bot.index + 1)], wire::JoinRoom{joined->name});
+            else ++rooms_ready;
         } else if (const auto* refusal = std::get_if<wire::Refused>(&m)) {
             if (out.refused++ == 0) out.first_refusal = std::string(net::to_text(refusal->reason)) + " (" + refusal->text + ")";
         } else if (const auto* match = std::get_if<wire::Match>(&m)) {
@@ -243,20 +289,25 @@ void run_relay_shard(const Options& o, int shard, int rooms, RelayShard& out, st
             ++out.received;
         }
     });
-    for (int added = 0; added < bots;) {
-        const int step = std::min(500, bots - added);
-        fleet.add_bots(step);
-        added += step;
-        drive(fleet, 10, [&] { return fleet.welcomed() + fleet.lost() >= added; });
-    }
-    for (auto& bot : fleet.bots())
-        if (bot.index % 2 == 0)
-            fleet.send(bot, wire::CreateRoom{"relay-" + std::to_string(shard) + "-" + std::to_string(bot.index / 2),
-                                             {2, true, true}});
-    drive(fleet, 30, [&] { return out.in_rooms >= bots; });
+    // Set up as players arrive, at a steady rate with a bounded number in
+    // flight: a burst of thousands of handshakes or creations at once is a
+    // flood, and the service treats it as one.
+    constexpr int kStep = 10;
+    paced(fleet, (bots + kStep - 1) / kStep, setup_rate / kStep, 20,
+          [&](int i) { fleet.add_bots(std::min(kStep, bots - i * kStep)); },
+          [&] { return (fleet.welcomed() + fleet.lost()) / kStep; });
+    drive(fleet, 10, [&] { return fleet.welcomed() + fleet.lost() >= bots; });
+    paced(fleet, rooms, setup_rate / 2, 100,
+          [&](int i) {
+              fleet.send(fleet.bots()[static_cast<std::size_t>(2 * i)],
+                         wire::CreateRoom{"relay-" + std::to_string(shard) + "-" + std::to_string(i), {2, true, true}});
+          },
+          [&] { return rooms_ready + out.refused; });
+    drive(fleet, 10, [&] { return out.in_rooms >= bots; });
     // Every shard starts sending together.
-    ++ready;
-    while (ready.load() < shards) settle(fleet, 0.01);
+    ++gate.ready;
+    while (!gate.go.load()) settle(fleet, 0.01);
+    const double waiting_before = thread_waiting_seconds();
 
     const auto interval_ns = static_cast<std::int64_t>(1e9 / o.relay_rate);
     const std::int64_t start = now_ns();
@@ -279,45 +330,88 @@ void run_relay_shard(const Options& o, int shard, int rooms, RelayShard& out, st
     // Let the last messages arrive before counting.
     settle(fleet, 0.3);
     measuring = false;
+    out.driver_waiting_seconds = thread_waiting_seconds() - waiting_before;
     fleet.disconnect_all();
 }
 
-void measure_relay(const Options& o, const server::RoomNode* local, const std::optional<ServerProbe>& probe) {
-    const int shards = std::clamp(o.driver_threads, 1, o.relay_rooms);
-    std::vector<RelayShard> results(static_cast<std::size_t>(shards));
-    std::atomic<int> ready{0};
-    std::optional<PhaseCost> cost;
-    std::uint64_t relayed_before = local ? local->stats().messages_relayed : 0;
+// This process's shards, one thread each. started() runs once every shard is
+// set up (and may wait for the other processes); the driver's CPU counts from then.
+template <class Started>
+RelayResult drive_relay_shards(const Options& o, const ShardPlace& place, Started started) {
+    std::vector<RelayResult> results(static_cast<std::size_t>(place.threads));
+    StartGate gate;
+    const double setup_rate = o.setup_rate / place.total;
     std::vector<std::thread> threads;
-    for (int i = 0; i < shards; ++i) {
-        const int rooms = o.relay_rooms / shards + (i < o.relay_rooms % shards ? 1 : 0);
-        threads.emplace_back([&, i, rooms] { run_relay_shard(o, i, rooms, results[static_cast<std::size_t>(i)], ready, shards); });
+    for (int i = 0; i < place.threads; ++i) {
+        const int shard = place.first + i;
+        const int rooms = rooms_of_shard(o, shard, place.total);
+        threads.emplace_back([&, i, shard, rooms] {
+            run_relay_shard(o, shard, rooms, setup_rate, results[static_cast<std::size_t>(i)], gate);
+        });
     }
-    // The cost counts from when every room is set up.
-    while (ready.load() < shards) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    cost.emplace(probe);
-    relayed_before = local ? local->stats().messages_relayed : relayed_before;
+    while (gate.ready.load() < place.threads) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    started();
+    const double cpu_before = own_cpu_seconds();
+    gate.go = true;
     for (auto& t : threads) t.join();
-    double cpu = 0;
-    const std::string cost_text = cost->text(&cpu);
+    RelayResult all;
+    for (auto& r : results) all.merge(std::move(r));
+    all.driver_cpu_seconds = own_cpu_seconds() - cpu_before;
 
-    RelayShard all;
-    for (auto& r : results) {
-        if (r.refused > 0) std::printf("relay: %d refusals, the first: %s\n", r.refused, r.first_refusal.c_str());
-        all.sent += r.sent;
-        all.received += r.received;
-        all.in_rooms += r.in_rooms;
-        for (auto& [port, values] : r.latency_ms) {
-            auto& into = all.latency_ms[port];
-            into.insert(into.end(), values.begin(), values.end());
-        }
+    return all;
+}
+
+void measure_relay(const Options& o, const server::RoomNode* local, const std::optional<ServerProbe>& probe) {
+    std::optional<PhaseCost> cost;
+    std::uint64_t relayed_before = 0;
+    double elapsed = 0;
+    std::chrono::steady_clock::time_point started;
+    auto start_cost = [&] {
+        cost.emplace(probe);
+        relayed_before = local ? local->stats().messages_relayed : 0;
+        started = std::chrono::steady_clock::now();
+    };
+    RelayResult all;
+    int processes = 1;
+    int threads = std::max(1, o.driver_threads);
+    if (o.drivers > 0) {
+        // Forked before this process starts a thread; what is printed so far goes out once.
+        std::fflush(stdout);
+        processes = o.drivers;
+        const int total = std::min(o.relay_rooms, processes * threads);
+        threads = std::max(1, total / processes);
+        std::string error;
+        auto children = DriverProcesses::start(
+            processes, parse_cpu_list(o.driver_cpus),
+            [&](int k, const DriverProcesses::Gate& gate) {
+                return drive_relay_shards(o, ShardPlace{k * threads, threads, processes * threads}, gate);
+            },
+            &error);
+        if (!children) throw std::runtime_error(error);
+        if (!children->wait_ready(120)) throw std::runtime_error("a driver process did not set up its rooms in time");
+        start_cost();
+        children->go();
+        int failed = 0;
+        for (auto& r : children->collect(o.relay_seconds + 60, &failed)) all.merge(std::move(r));
+        if (failed > 0) std::printf("relay: %d driver processes failed\n", failed);
+    } else {
+        threads = std::clamp(threads, 1, o.relay_rooms);
+        const ShardPlace place{o.shard * threads, threads, o.shards * threads};
+        all = drive_relay_shards(o, place, start_cost);
     }
+    elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    double cpu = 0;
+    const std::string cost_text = cost ? cost->text(&cpu) : std::string("server CPU not measured");
+
+    if (all.refused > 0) std::printf("relay: %d refusals, the first: %s\n", all.refused, all.first_refusal.c_str());
     std::vector<double> every;
     for (const auto& [port, values] : all.latency_ms) every.insert(every.end(), values.begin(), values.end());
-    std::printf("relay: %d rooms, %d in rooms, %.0f msg/s per player, %s, %d driver threads; sent %lld, received %lld; "
-                "latency p50 %.3f ms, p99 %.3f ms, max %.3f ms",
-                o.relay_rooms, all.in_rooms, o.relay_rate, o.unreliable ? "unreliable" : "reliable", shards, all.sent,
-                all.received, percentile(every, 50), percentile(every, 99), percentile(every, 100));
+    const double p99 = percentile(every, 99);
+    const std::string share = o.shards > 1 ? " (shard " + std::to_string(o.shard) + "/" + std::to_string(o.shards) + ")" : "";
+    std::printf("relay: %d rooms%s, %d in rooms, %.0f msg/s per player, %s, %d driver process(es) x %d threads; "
+                "sent %lld, received %lld; latency p50 %.3f ms, p99 %.3f ms, max %.3f ms",
+                o.relay_rooms, share.c_str(), all.in_rooms, o.relay_rate, o.unreliable ? "unreliable" : "reliable",
+                processes, threads, all.sent, all.received, percentile(every, 50), p99, percentile(every, 100));
     if (local) {
         const auto stats = local->stats();
         std::printf(", server relayed %llu, throttled %llu",
@@ -325,8 +419,12 @@ void measure_relay(const Options& o, const server::RoomNode* local, const std::o
                     static_cast<unsigned long long>(stats.throttled_messages));
     }
     std::printf("; %s", cost_text.c_str());
-    if (probe && all.received > 0) std::printf("; %.4f CPU s per 1,000 relayed", cpu / (static_cast<double>(all.received) / 1000.0));
-    std::printf("\n");
+    const double per_thousand_ms = all.received > 0 ? 1000.0 * cpu / (static_cast<double>(all.received) / 1000.0) : 0;
+    if (probe && all.received > 0) std::printf("; %.2f ms server CPU per 1,000 relayed", per_thousand_ms);
+    // In-process, the service's threads are not the driver's.
+    if (local) all.driver_cpu_seconds -= cpu;
+    std::printf("; driver CPU %.2f s (%.0f %% of one core), waited %.2f s for a core\n", all.driver_cpu_seconds,
+                100.0 * all.driver_cpu_seconds / std::max(elapsed, 1e-9), all.driver_waiting_seconds);
     if (all.latency_ms.size() > 1) {
         std::printf("relay per host:");
         for (const auto& [port, values] : all.latency_ms)
@@ -334,6 +432,12 @@ void measure_relay(const Options& o, const server::RoomNode* local, const std::o
                         percentile(values, 99), values.size());
         std::printf("\n");
     }
+    const std::string load = std::to_string(o.relay_rooms) + " rooms x " + std::to_string(static_cast<int>(o.relay_rate)) +
+                             " msg/s per player";
+    const double delivered = all.sent > 0 ? static_cast<double>(all.received) / static_cast<double>(all.sent) : 0;
+    // A tail of what arrived says nothing when much did not: then it fails.
+    record_figure(o, "net_relay_p99", delivered >= 0.99 ? p99 : 1e9, "ms", load);
+    if (probe && all.received > 0) record_figure(o, "net_relay_cpu_per_1000", per_thousand_ms, "ms", load);
 }
 
 }  // namespace
@@ -359,7 +463,30 @@ int main(int argc, char** argv) {
     app.add_option("--relay-seconds", o.relay_seconds, "how long they exchange")->check(CLI::Range(0.5, 60.0))->capture_default_str();
     app.add_option("--relay-rate", o.relay_rate, "messages per second per player")->check(CLI::Range(1.0, 60.0))->capture_default_str();
     app.add_flag("--unreliable", o.unreliable, "send the relay messages unreliably");
+    std::string shard = "0/1";
+    app.add_option("--shard", shard, "K/N: this process drives share K (0 to N-1) of the relay rooms, for N processes run by hand")
+        ->capture_default_str();
+    app.add_option("--drivers", o.drivers, "fork this many driver processes for the relay, results merged (needs --port)")
+        ->check(CLI::Range(0, 64));
+    app.add_option("--driver-cpus", o.driver_cpus, "cores for the driver processes, one each in turn (e.g. 4-13)");
+    app.add_option("--setup-rate", o.setup_rate, "connections and room creations per second while setting up the relay rooms")
+        ->check(CLI::Range(10.0, 100000.0))->capture_default_str();
+    app.add_flag("--record", o.record, "add the figures to $KORVALIN_BENCH_FIGURES for the make bench summary");
+
     CLI11_PARSE(app, argc, argv);
+    if (std::sscanf(shard.c_str(), "%d/%d", &o.shard, &o.shards) != 2 || o.shards < 1 || o.shard < 0 ||
+        o.shard >= o.shards) {
+        std::fprintf(stderr, "bench_net_load: --shard wants K/N with 0 <= K < N\n");
+        return 1;
+    }
+    if (o.drivers > 0 && (o.port == 0 || o.shards > 1)) {
+        std::fprintf(stderr, "bench_net_load: --drivers loads a korvalin-server (--port) and shares out every room itself\n");
+        return 1;
+    }
+    if (!o.driver_cpus.empty() && bench::parse_cpu_list(o.driver_cpus).empty()) {
+        std::fprintf(stderr, "bench_net_load: --driver-cpus wants a list such as 4-13 or 4,5,6\n");
+        return 1;
+    }
     if (o.host.rfind("127.", 0) != 0) {
         std::fprintf(stderr, "bench_net_load: only loopback addresses (127.x) may be loaded\n");
         return 1;

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -26,6 +27,23 @@ double cpu_of_stat(const std::string& path) {
     return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+// The second field of a thread's schedstat: nanoseconds spent waiting on a run queue.
+double waiting_of_schedstat(const std::string& path) {
+    std::ifstream in(path);
+    double running_ns = 0;
+    double waiting_ns = 0;
+    if (!(in >> running_ns >> waiting_ns)) return 0;
+    return waiting_ns / 1e9;
+}
+
+double waiting_of_process(long pid) {
+    double seconds = 0;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error))
+        seconds += waiting_of_schedstat(task.path().string() + "/schedstat");
+    return seconds;
+}
+
 double rss_mb_of(long pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/status");
     std::string key;
@@ -43,6 +61,8 @@ double rss_mb_of(long pid) {
 
 }  // namespace
 
+double thread_waiting_seconds() { return waiting_of_schedstat("/proc/thread-self/schedstat"); }
+
 ServerProbe ServerProbe::of_processes(std::vector<long> pids) {
     ServerProbe probe;
     probe.pids_ = std::move(pids);
@@ -59,11 +79,17 @@ ServerProbe ServerProbe::of_threads(std::vector<long> thread_ids) {
 ProbeReading ServerProbe::read() const {
     ProbeReading reading;
     for (long pid : pids_) {
-        if (threads_.empty()) reading.cpu_seconds += cpu_of_stat("/proc/" + std::to_string(pid) + "/stat");
+        if (threads_.empty()) {
+            reading.cpu_seconds += cpu_of_stat("/proc/" + std::to_string(pid) + "/stat");
+            reading.waiting_seconds += waiting_of_process(pid);
+        }
         reading.rss_mb += rss_mb_of(pid);
     }
-    for (long tid : threads_)
-        reading.cpu_seconds += cpu_of_stat("/proc/" + std::to_string(pids_[0]) + "/task/" + std::to_string(tid) + "/stat");
+    for (long tid : threads_) {
+        const std::string task = "/proc/" + std::to_string(pids_[0]) + "/task/" + std::to_string(tid);
+        reading.cpu_seconds += cpu_of_stat(task + "/stat");
+        reading.waiting_seconds += waiting_of_schedstat(task + "/schedstat");
+    }
     return reading;
 }
 

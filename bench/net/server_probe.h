@@ -10,7 +10,13 @@ namespace korvalin::bench {
 struct ProbeReading {
     double cpu_seconds = 0;  // user + system
     double rss_mb = 0;       // of the whole process
+    // Time its threads were ready to run but waited for a core (schedstat):
+    // what other work on the same cores took from it.
+    double waiting_seconds = 0;
 };
+
+// The calling thread's time waiting for a core so far.
+double thread_waiting_seconds();
 
 class ServerProbe {
 public:
