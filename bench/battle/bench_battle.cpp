@@ -19,6 +19,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "battle/autoplay.h"
 #include "game/game.h"
 #include "platform/core/engine.h"
 #include "platform/physics/physics.h"
@@ -197,6 +198,33 @@ void BM_BattleFrameWithItems(benchmark::State& state) {
     state.counters["routines"] = static_cast<double>(e.routines().count());
 }
 BENCHMARK(BM_BattleFrameWithItems)->Unit(benchmark::kMicrosecond);
+
+// A whole level headless, as the balance run plays it: the level scene
+// loaded, the autoplay driving the starting tower until a top piece lands.
+// "x_real_time" is game seconds per wall second; "frame" the wall time of one
+// frame of the level, loading included.
+void BM_FullLevelHeadless(benchmark::State& state) {
+    const int level = static_cast<int>(state.range(0));
+    const auto dir = std::filesystem::temp_directory_path() / ("korvalin-bench-full-level-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    double game_seconds = 0, frames = 0;
+    LevelOutcome last;
+    {
+        Game game(KORVALIN_ASSETS, dir, 1);
+        game.engine().log().set_echo(false);
+        for (auto _ : state) {
+            last = play_level(game.engine(), level, 900);
+            game_seconds += last.seconds;
+            frames += std::round(last.seconds * 60);
+        }
+    }
+    std::filesystem::remove_all(dir);
+    state.counters["game_s"] = last.seconds;
+    state.counters["won"] = last.won;
+    state.counters["x_real_time"] = benchmark::Counter(game_seconds, benchmark::Counter::kIsRate);
+    state.counters["frame"] = benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FullLevelHeadless)->Arg(1)->Arg(15)->Arg(30)->Unit(benchmark::kMillisecond);
 
 // What the bare world needs to rebuild one body with its fixtures.
 struct BodyCopy {

@@ -183,6 +183,33 @@ TEST_F(EngineTest, RenamedObjectIsFoundUnderItsNewNameOnly) {
     EXPECT_EQ(p.find_child("Tower 1"), &o) << "child lookup sees inactive children";
 }
 
+TEST_F(EngineTest, LookupByNameFindsTheFirstCreatedOfSeveralAndFollowsRenamesAndDestruction) {
+    GameObject& first = probe("GegnerTurm1");
+    GameObject& second = probe("GegnerTurm2");
+    GameObject& third = probe("GegnerTurm1");
+    EXPECT_EQ(engine.world().find("GegnerTurm1"), &first) << "the first created of two with one name";
+    first.set_active(false);
+    EXPECT_EQ(engine.world().find("GegnerTurm1"), &third) << "an inactive one is passed over";
+    EXPECT_EQ(engine.world().find_any("GegnerTurm1"), &first);
+    first.set_active(true);
+    // The floors' names move down as a floor falls: the lower name goes to
+    // the object above, the first created still wins among equals.
+    engine.world().destroy(first);
+    second.set_name("GegnerTurm1");
+    EXPECT_EQ(engine.world().find("GegnerTurm1"), &first) << "destruction waits for the frame's end";
+    engine.frame(1.0f / 60);
+    EXPECT_EQ(engine.world().find("GegnerTurm1"), &second);
+    EXPECT_EQ(engine.world().find("GegnerTurm2"), nullptr);
+    third.set_name("GegnerTurm2");
+    EXPECT_EQ(engine.world().find("GegnerTurm2"), &third);
+    EXPECT_EQ(engine.world().find("GegnerTurm1"), &second);
+    // A path starts at a root of that name.
+    GameObject& tower = probe("TurmGegner");
+    GameObject& child = probe("GegnerTurm1", &tower);
+    EXPECT_EQ(engine.world().find("TurmGegner/GegnerTurm1"), &child);
+    EXPECT_EQ(engine.world().find("GegnerTurm1"), &second);
+}
+
 TEST_F(EngineTest, AnObjectCannotBePutUnderItselfOrItsOwnChild) {
     GameObject& a = probe("A");
     GameObject& b = probe("B", &a);
