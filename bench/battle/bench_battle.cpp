@@ -203,8 +203,11 @@ BENCHMARK(BM_BattleFrameWithItems)->Unit(benchmark::kMicrosecond);
 // loaded, the autoplay driving the starting tower until a top piece lands.
 // "x_real_time" is game seconds per wall second; "frame" the wall time of one
 // frame of the level, loading included.
+// Arguments: the level, and 1 for a tower of five floors (weapon kinds 4 to
+// 8, gold floors) in place of the starting tower.
 void BM_FullLevelHeadless(benchmark::State& state) {
     const int level = static_cast<int>(state.range(0));
+    const bool five_floors = state.range(1) != 0;
     const auto dir = std::filesystem::temp_directory_path() / ("korvalin-bench-full-level-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     double game_seconds = 0, frames = 0;
@@ -212,6 +215,13 @@ void BM_FullLevelHeadless(benchmark::State& state) {
     {
         Game game(KORVALIN_ASSETS, dir, 1);
         game.engine().log().set_echo(false);
+        if (five_floors) {
+            game.store().WriteInt(keys::Etagen, kFloors - 1);
+            for (int f = 0; f < kFloors; ++f) {
+                game.store().WriteInt(keys::Waffe(f), 4 + f);
+                game.store().WriteInt(keys::Upgrade(f), 4);
+            }
+        }
         for (auto _ : state) {
             last = play_level(game.engine(), level, 900);
             game_seconds += last.seconds;
@@ -224,7 +234,7 @@ void BM_FullLevelHeadless(benchmark::State& state) {
     state.counters["x_real_time"] = benchmark::Counter(game_seconds, benchmark::Counter::kIsRate);
     state.counters["frame"] = benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_FullLevelHeadless)->Arg(1)->Arg(15)->Arg(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullLevelHeadless)->Args({1, 0})->Args({15, 0})->Args({30, 0})->Args({40, 1})->Args({50, 1})->Unit(benchmark::kMillisecond);
 
 // What the bare world needs to rebuild one body with its fixtures.
 struct BodyCopy {

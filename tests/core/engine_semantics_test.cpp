@@ -124,6 +124,38 @@ TEST_F(EngineTest, StartFollowsEveryAwakeOfTheSceneAndPrecedesTheFirstUpdate) {
     EXPECT_EQ(a->other.get(), engine.world().find("B"));
 }
 
+TEST_F(EngineTest, AComponentOnAnInactiveObjectStartsInTheFrameAfterItsObjectBecomesActive) {
+    GameObject& panel = probe("Panel");
+    panel.set_active(false);
+    probe("Button", &panel);
+    GameObject& other = probe("Other");
+    other.set_active(false);
+    for (int i = 0; i < 3; ++i) engine.frame(kFrame);
+    EXPECT_EQ(journal.count("Panel start"), 0);
+    EXPECT_EQ(journal.count("Button start"), 0);
+    // Another object becoming active leaves the hidden ones waiting.
+    other.set_active(true);
+    engine.frame(kFrame);
+    EXPECT_EQ(journal.count("Other start"), 1);
+    EXPECT_EQ(journal.count("Panel start"), 0);
+    // Shown: the waiting ones start in the order they were made, before a
+    // component made after them.
+    panel.set_active(true);
+    probe("Later");
+    journal.lines.clear();
+    engine.frame(kFrame);
+    const std::vector<std::string> starts{"Panel start", "Button start", "Later start"};
+    std::vector<std::string> seen;
+    for (const auto& l : journal.lines)
+        if (l.ends_with(" start")) seen.push_back(l);
+    EXPECT_EQ(seen, starts);
+    // Hidden again and shown again: nothing starts twice.
+    panel.set_active(false);
+    panel.set_active(true);
+    engine.frame(kFrame);
+    EXPECT_EQ(journal.count("Button start"), 1);
+}
+
 TEST_F(EngineTest, AttachedCopyDiesWithItsParentAndHandlesReadMissing) {
     GameObject& parent = probe("Parent");
     GameObject& child = probe("Child", &parent);

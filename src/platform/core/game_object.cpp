@@ -26,6 +26,7 @@ void GameObject::refresh_hierarchy_active() {
     const bool now = active_ && (!p || p->hierarchy_active_);
     if (now == hierarchy_active_) return;
     hierarchy_active_ = now;
+    if (now) ++world_->activations_;
     for (const auto& c : children_)
         if (GameObject* child = c.get()) child->refresh_hierarchy_active();
 }

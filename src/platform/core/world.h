@@ -54,6 +54,9 @@ public:
     std::size_t size() const { return live_; }
 
     void notify_deactivated(GameObject& object);
+    // Counts the objects that became active in the hierarchy, ever: a change
+    // tells the engine that a waiting Start may be due.
+    std::uint64_t activations() const { return activations_; }
 
 private:
     friend class GameObject;  // keeps the name index up to date on renames
@@ -80,7 +83,8 @@ private:
     std::unordered_map<std::string, std::vector<ObjectId>, NameHash, std::equal_to<>> by_name_;
     std::vector<std::uint64_t> created_;  // per slot: creation stamp, for "first in creation order"
     std::uint64_t next_stamp_ = 0;
-    bool order_stale_ = false;  // an object was destroyed since order_ was last compacted
+    bool order_stale_ = false;
+    std::uint64_t activations_ = 0;  // an object was destroyed since order_ was last compacted
 
     void index_name(const GameObject& object);
     void unindex_name(const GameObject& object);
