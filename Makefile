@@ -19,10 +19,10 @@ play: build
 test: deps
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
-	ctest --preset asan -j $(JOBS)
+	scripts/run-tests asan $(JOBS)
 	cmake --preset release-tests
 	cmake --build --preset release-tests -j $(JOBS)
-	ctest --preset release-tests -j $(JOBS)
+	scripts/run-tests release-tests $(JOBS)
 
 # A Debian package of the game, the server and the scenario runner, in build/package.
 package: deps

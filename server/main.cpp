@@ -1,7 +1,11 @@
 // korvalin-server: the multiplayer room service on its own.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
+#include <cstdlib>
+#include <memory>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -10,6 +14,7 @@
 
 #include "platform/cli/program_cli.h"
 #include "platform/net/wire/protocol_constants.h"
+#include "server/redis_directory.h"
 #include "server/room_node.h"
 
 namespace {
@@ -52,6 +57,21 @@ int main(int argc, char** argv) {
     app.add_option("--advertise", node_config.advertise_host,
                    "the address clients are told to reach the room hosts at (default: the --bind address; needed\n"
                    "with --bind 0.0.0.0 and more than one room host)");
+    std::string redis;
+    korvalin::server::RedisSettings redis_settings;
+    app.add_option("--redis", redis,
+                   "HOST:PORT of a Redis server through which several nodes share the room directory: each node\n"
+                   "lists every node's rooms and hands a join on to the node that holds the room (default: none,\n"
+                   "this node alone)");
+    app.add_option("--node-id", redis_settings.node_id,
+                   "this node's name in Redis (default: a random one); at most 64 letters, digits, '-' or '_'")
+        ->check([](const std::string& id) {
+            const bool ok = !id.empty() && id.size() <= 64 &&
+                            std::all_of(id.begin(), id.end(), [](unsigned char c) {
+                                return std::isalnum(c) || c == '-' || c == '_';
+                            });
+            return ok ? std::string() : std::string("letters, digits, '-' or '_' only, at most 64");
+        });
     app.add_option("--max-sessions", config.max_sessions, "connections one room host holds at once (at most 4079)")
         ->capture_default_str()
         ->check(CLI::Range(1, 4079));
@@ -121,6 +141,11 @@ int main(int argc, char** argv) {
                    "least time between two room list updates to one lobby member (100: at most ten a second)")
         ->capture_default_str()
         ->check(CLI::NonNegativeNumber);
+    app.add_option("--turn-us", config.turn_us,
+                   "under traffic, least time between two turns of a room host's loop, in microseconds: a\n"
+                   "little traffic gathered per turn makes relaying cheaper (0: a turn per wake-up)")
+        ->capture_default_str()
+        ->check(CLI::Range(0, 20000));
     app.add_option("--run-seconds", run_seconds, "stop after this many seconds (0: run until interrupted)")
         ->capture_default_str()
         ->check(CLI::NonNegativeNumber);
@@ -143,7 +168,27 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::string error;
-    auto node = korvalin::server::RoomNode::start(node_config, log, &error);
+    std::shared_ptr<korvalin::server::RoomDirectory> directory;
+    if (!redis.empty()) {
+        const auto colon = redis.rfind(':');
+        int redis_port = 0;
+        if (colon == std::string::npos || colon == 0 ||
+            (redis_port = std::atoi(redis.c_str() + colon + 1)) <= 0 || redis_port > 65535) {
+            std::fprintf(stderr, "korvalin-server: --redis wants HOST:PORT, not '%s'\n", redis.c_str());
+            return 1;
+        }
+        redis_settings.host = redis.substr(0, colon);
+        redis_settings.port = static_cast<std::uint16_t>(redis_port);
+        auto shared = korvalin::server::RedisDirectory::connect(redis_settings, log, &error);
+        if (!shared) {
+            std::fprintf(stderr, "korvalin-server: %s\n", error.c_str());
+            return 1;
+        }
+        std::fprintf(stderr, "korvalin-server: sharing the room directory through Redis at %s as node %s\n",
+                     redis.c_str(), shared->node_id().c_str());
+        directory = std::move(shared);
+    }
+    auto node = korvalin::server::RoomNode::start(node_config, log, &error, directory);
     if (!node) {
         std::fprintf(stderr, "korvalin-server: %s\n", error.c_str());
         return korvalin::cli::kExitFailure;

@@ -51,6 +51,9 @@ public:
     virtual void update(const std::string& name, std::uint8_t players) = 0;
     virtual void release(const std::string& name) = 0;
     virtual std::optional<DirectoryRoom> find(const std::string& name) const = 0;
+    // As find, but also sees a room created elsewhere a moment ago (a join
+    // right after the create on another node); may ask the shared store.
+    virtual std::optional<DirectoryRoom> find_fresh(const std::string& name) { return find(name); }
     virtual std::size_t room_count() const = 0;
     // The rooms in order of creation, at most `max` of them.
     virtual std::vector<DirectoryRoom> list(std::size_t max) const = 0;

@@ -234,8 +234,8 @@ void RoomServer::create_room(Session& s, Operation op, const std::string& name, 
 void RoomServer::join_room(Session& s, Operation op, const std::string& name, TimeMs now) {
     if (s.room) return refuse(s, op, RefusalReason::WrongState, "already in a room");
     if (auto problem = net::room_name_problem(name)) return refuse(s, op, RefusalReason::InvalidRoomName, *problem);
-    const auto listed = directory_->find(name);
     const auto local = local_rooms_.find(name);
+    const auto listed = local == local_rooms_.end() ? directory_->find_fresh(name) : directory_->find(name);
     if (!listed && local == local_rooms_.end()) return refuse(s, op, RefusalReason::RoomMissing, "no room named '" + name + "'");
     if (local == local_rooms_.end()) {
         // Another host holds the room: refuse what the directory already
@@ -251,7 +251,7 @@ void RoomServer::join_room(Session& s, Operation op, const std::string& name, Ti
 }
 
 void RoomServer::join_or_create(Session& s, const wire::JoinOrCreateRoom& m, TimeMs now) {
-    if (!s.room && !net::room_name_problem(m.name) && directory_->find(m.name)) {
+    if (!s.room && !net::room_name_problem(m.name) && (local_rooms_.contains(m.name) || directory_->find_fresh(m.name))) {
         join_room(s, Operation::JoinOrCreateRoom, m.name, now);
     } else {
         create_room(s, Operation::JoinOrCreateRoom, m.name, m.settings, now);

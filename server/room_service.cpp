@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <span>
 
 #include "platform/net/transport/enet_library.h"
@@ -125,7 +126,7 @@ std::string RoomService::address() const {
     return net::address_text(bound);
 }
 
-void RoomService::service(int wait_ms) {
+int RoomService::service(int wait_ms) {
     ENetHost* host = impl_->host.get();
     ENetEvent event;
     // enet_host_service sends to every peer and reads a batch of datagrams;
@@ -146,12 +147,15 @@ void RoomService::service(int wait_ms) {
     impl_->guard.sweep(now);
     impl_->server.tick(now);
     enet_host_flush(host);
+    return handled;
 }
 
 void RoomService::shut_down() {
     impl_->server.shut_down();
     enet_host_flush(impl_->host.get());
 }
+
+int RoomService::turn_us() const { return impl_->server.config().turn_us; }
 
 ServerStats RoomService::stats() const {
     ServerStats stats = impl_->server.stats();
@@ -180,10 +184,18 @@ RoomServiceThread::~RoomServiceThread() {
 
 void RoomServiceThread::run() {
     thread_id_ = static_cast<long>(syscall(SYS_gettid));
+    const auto turn = std::chrono::microseconds(service_->turn_us());
     while (!stop_) {
-        service_->service(2);
-        std::lock_guard lock(stats_mutex_);
-        stats_ = service_->stats();
+        const auto started = std::chrono::steady_clock::now();
+        // A turn that had traffic is followed by a short gather: every turn
+        // walks all of ENet's peer slots and wakes the thread, so one turn
+        // per datagram costs far more than relaying it.
+        const int handled = service_->service(2);
+        {
+            std::lock_guard lock(stats_mutex_);
+            stats_ = service_->stats();
+        }
+        if (handled > 0 && turn.count() > 0) std::this_thread::sleep_until(started + turn);
     }
     service_->shut_down();
     // A moment for the goodbyes to go out; clients that miss them time out.

@@ -30,11 +30,14 @@ public:
     // The address and port the socket is bound to, e.g. "127.0.0.1:47410".
     std::string address() const;
     // Waits up to wait_ms for traffic, handles everything that arrived, runs
-    // timeouts and room list updates, and sends what is due.
-    void service(int wait_ms);
+    // timeouts and room list updates, and sends what is due. Returns the
+    // number of transport events handled.
+    int service(int wait_ms);
     // Tells every client the service is going and sends it out.
     void shut_down();
     ServerStats stats() const;
+    // The shortest time between two turns that have traffic, in microseconds.
+    int turn_us() const;
 
 private:
     struct Impl;

@@ -37,8 +37,14 @@ namespace wire = net::wire;
 struct Options {
     std::string host = "127.0.0.1";
     std::uint16_t port = 0;  // 0: run the service in this process
+    std::vector<std::uint16_t> more_ports;  // other nodes of the same deployment
     int room_hosts = 1;
-    long server_pid = 0;
+    std::vector<long> server_pids;
+    std::vector<std::uint16_t> ports() const {
+        std::vector<std::uint16_t> all{port};
+        all.insert(all.end(), more_ports.begin(), more_ports.end());
+        return all;
+    }
     std::string phases = "sessions,churn,relay";
     int driver_threads = 1;
     int sessions = 4000;
@@ -114,7 +120,7 @@ void print_per_host(const char* phase, const std::map<std::uint16_t, int>& count
 }
 
 void measure_sessions(const Options& o, const server::RoomNode* local, const std::optional<ServerProbe>& probe) {
-    BotFleet fleet(o.host, o.port);
+    BotFleet fleet(o.host, o.ports());
     PhaseCost cost(probe);
     const auto start = std::chrono::steady_clock::now();
     // In steps, as players arrive: a storm of 30,000 handshakes at once would
@@ -139,7 +145,7 @@ void measure_sessions(const Options& o, const server::RoomNode* local, const std
 }
 
 void measure_churn(const Options& o, const std::optional<ServerProbe>& probe) {
-    BotFleet fleet(o.host, o.port);
+    BotFleet fleet(o.host, o.ports());
     std::map<std::uint16_t, int> completed_per_host;
     const int bots = o.churn_pairs * 2;
     std::vector<double> cycle_ms;
@@ -212,11 +218,13 @@ struct RelayShard {
     long long sent = 0;
     long long received = 0;
     int in_rooms = 0;
+    int refused = 0;
+    std::string first_refusal;
 };
 
 void run_relay_shard(const Options& o, int shard, int rooms, RelayShard& out, std::atomic<int>& ready,
                      int shards) {
-    BotFleet fleet(o.host, o.port);
+    BotFleet fleet(o.host, o.ports());
     const int bots = rooms * 2;
     bool measuring = false;
     fleet.on_message([&](Bot& bot, const wire::ServerMessage& m, std::int64_t now) {
@@ -225,6 +233,8 @@ void run_relay_shard(const Options& o, int shard, int rooms, RelayShard& out, st
             bot.actor = joined->local_actor;
             ++out.in_rooms;
             if (bot.index % 2 == 0) fleet.send(all[static_cast<std::size_t>(bot.index + 1)], wire::JoinRoom{joined->name});
+        } else if (const auto* refusal = std::get_if<wire::Refused>(&m)) {
+            if (out.refused++ == 0) out.first_refusal = std::string(net::to_text(refusal->reason)) + " (" + refusal->text + ")";
         } else if (const auto* match = std::get_if<wire::Match>(&m)) {
             if (!measuring || match->payload.size() < sizeof(std::int64_t)) return;
             std::int64_t sent = 0;
@@ -293,6 +303,7 @@ void measure_relay(const Options& o, const server::RoomNode* local, const std::o
 
     RelayShard all;
     for (auto& r : results) {
+        if (r.refused > 0) std::printf("relay: %d refusals, the first: %s\n", r.refused, r.first_refusal.c_str());
         all.sent += r.sent;
         all.received += r.received;
         all.in_rooms += r.in_rooms;
@@ -336,7 +347,8 @@ int main(int argc, char** argv) {
     app.add_option("--host", o.host, "address of a korvalin-server on this machine (127.x only)")->capture_default_str();
     app.add_option("--port", o.port, "load a korvalin-server at this port (0: run one in this process)");
     app.add_option("--room-hosts", o.room_hosts, "room hosts of the service run in this process")->check(CLI::Range(1, 64))->capture_default_str();
-    app.add_option("--server-pid", o.server_pid, "the korvalin-server process, for its CPU time and memory from /proc");
+    app.add_option("--also-port", o.more_ports, "another node of the same deployment: bots connect to the ports in turn");
+    app.add_option("--server-pid", o.server_pids, "korvalin-server processes, for their CPU time and memory from /proc");
     app.add_option("--phases", o.phases, "which measurements, in order: sessions, churn, relay")->capture_default_str();
     app.add_option("--driver-threads", o.driver_threads, "threads driving the relay bots")->check(CLI::Range(1, 32))->capture_default_str();
     app.add_option("--sessions", o.sessions, "connections to hold at once")->check(CLI::Range(1, 60000))->capture_default_str();
@@ -355,7 +367,7 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<server::RoomNode> local;
     std::optional<bench::ServerProbe> probe;
-    if (o.server_pid > 0) probe = bench::ServerProbe::of_process(o.server_pid);
+    if (!o.server_pids.empty()) probe = bench::ServerProbe::of_processes(o.server_pids);
     if (o.port == 0) {
         server::NodeConfig config;
         config.host.port = 0;

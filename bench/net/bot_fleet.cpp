@@ -19,11 +19,14 @@ std::int64_t now_ns() {
     return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-BotFleet::BotFleet(std::string host, std::uint16_t port) {
+BotFleet::BotFleet(std::string host, std::vector<std::uint16_t> ports) {
     if (!net::ensure_enet_initialized()) throw std::runtime_error("ENet did not initialise");
-    auto address = net::resolve_address(host, port);
-    if (!address) throw std::runtime_error("cannot resolve " + host);
-    address_ = *address;
+    for (std::uint16_t port : ports) {
+        auto address = net::resolve_address(host, port);
+        if (!address) throw std::runtime_error("cannot resolve " + host);
+        addresses_.push_back(*address);
+    }
+    if (addresses_.empty()) throw std::runtime_error("no port to connect to");
 }
 
 BotFleet::~BotFleet() { disconnect_all(); }
@@ -45,8 +48,9 @@ void BotFleet::add_bots(int count) {
         Bot bot;
         bot.index = index;
         bot.host = static_cast<int>(hosts_.size()) - 1;
-        bot.port = address_.port;
-        bot.peer = enet_host_connect(hosts_.back().get(), &address_, net::kChannelCount, 0);
+        const ENetAddress& address = addresses_[static_cast<std::size_t>(index) % addresses_.size()];
+        bot.port = address.port;
+        bot.peer = enet_host_connect(hosts_.back().get(), &address, net::kChannelCount, 0);
         if (!bot.peer) throw std::runtime_error("no free peer for a bot");
         bot.peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(index));
         bots_.push_back(bot);

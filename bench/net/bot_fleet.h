@@ -35,7 +35,8 @@ class BotFleet {
 public:
     using OnMessage = std::function<void(Bot&, const net::wire::ServerMessage&, std::int64_t now_ns)>;
 
-    BotFleet(std::string host, std::uint16_t port);
+    // Bots connect to the given ports in turn (several nodes of one deployment).
+    BotFleet(std::string host, std::vector<std::uint16_t> ports);
     ~BotFleet();
     BotFleet(const BotFleet&) = delete;
     BotFleet& operator=(const BotFleet&) = delete;
@@ -64,7 +65,7 @@ private:
     std::vector<std::unique_ptr<ENetHost, HostCloser>> hosts_;
     std::vector<Bot> bots_;
     void follow(Bot& bot, const net::wire::Redirect& redirect);
-    ENetAddress address_{};
+    std::vector<ENetAddress> addresses_;
     OnMessage on_message_;
     int redirects_ = 0;
 };

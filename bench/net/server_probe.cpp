@@ -43,34 +43,39 @@ double rss_mb_of(long pid) {
 
 }  // namespace
 
-ServerProbe ServerProbe::of_process(long pid) {
+ServerProbe ServerProbe::of_processes(std::vector<long> pids) {
     ServerProbe probe;
-    probe.pid_ = pid;
+    probe.pids_ = std::move(pids);
     return probe;
 }
 
 ServerProbe ServerProbe::of_threads(std::vector<long> thread_ids) {
     ServerProbe probe;
-    probe.pid_ = static_cast<long>(getpid());
+    probe.pids_ = {static_cast<long>(getpid())};
     probe.threads_ = std::move(thread_ids);
     return probe;
 }
 
 ProbeReading ServerProbe::read() const {
     ProbeReading reading;
-    if (threads_.empty()) {
-        reading.cpu_seconds = cpu_of_stat("/proc/" + std::to_string(pid_) + "/stat");
-    } else {
-        for (long tid : threads_)
-            reading.cpu_seconds += cpu_of_stat("/proc/" + std::to_string(pid_) + "/task/" + std::to_string(tid) + "/stat");
+    for (long pid : pids_) {
+        if (threads_.empty()) reading.cpu_seconds += cpu_of_stat("/proc/" + std::to_string(pid) + "/stat");
+        reading.rss_mb += rss_mb_of(pid);
     }
-    reading.rss_mb = rss_mb_of(pid_);
+    for (long tid : threads_)
+        reading.cpu_seconds += cpu_of_stat("/proc/" + std::to_string(pids_[0]) + "/task/" + std::to_string(tid) + "/stat");
     return reading;
 }
 
 std::string ServerProbe::what() const {
-    if (threads_.empty()) return "process " + std::to_string(pid_);
-    return std::to_string(threads_.size()) + " service threads of this process (RSS includes the bots)";
+    std::ostringstream text;
+    if (threads_.empty()) {
+        text << (pids_.size() == 1 ? "process" : "processes");
+        for (long pid : pids_) text << ' ' << pid;
+    } else {
+        text << threads_.size() << " service threads of this process (RSS includes the bots)";
+    }
+    return text.str();
 }
 
 }  // namespace korvalin::bench

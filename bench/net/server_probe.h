@@ -14,8 +14,8 @@ struct ProbeReading {
 
 class ServerProbe {
 public:
-    // A process by id, every thread counted.
-    static ServerProbe of_process(long pid);
+    // Processes by id, every thread counted, CPU and memory summed.
+    static ServerProbe of_processes(std::vector<long> pids);
     // Threads of this process by their kernel ids.
     static ServerProbe of_threads(std::vector<long> thread_ids);
 
@@ -23,8 +23,8 @@ public:
     std::string what() const;
 
 private:
-    long pid_ = 0;
-    std::vector<long> threads_;
+    std::vector<long> pids_;
+    std::vector<long> threads_;  // of pids_[0], when set
 };
 
 }  // namespace korvalin::bench

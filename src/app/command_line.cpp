@@ -91,7 +91,17 @@ std::optional<int> read_command_line(int argc, const char* const* argv, CommandL
     auto* screenshot = app.add_option("--screenshot", window.screenshot,
                                       "Save the last frame as a PNG file and end (30 frames when --frames is not given)")
                            ->type_name("FILE");
-    for (CLI::Option* windowed : {size, fullscreen, screenshot}) windowed->excludes(headless);
+    std::string clock;
+    app.add_option("--clock", clock, "Start the device's local clock at \"YYYY-MM-DD HH:MM\" (night scenery, seasons)")
+        ->type_name("TIME")
+        ->check([](const std::string& text) {
+            return parse_clock_option(text) ? std::string()
+                                            : fmt::format("needs a local date and time like \"2026-12-24 21:30\", not {}", quoted_input(text));
+        });
+    auto* frame_stats = app.add_option("--frame-stats", window.frame_stats,
+                                       "Write each frame's time in milliseconds to FILE, one line per frame, and the peak memory at the end")
+                            ->type_name("FILE");
+    for (CLI::Option* windowed : {size, fullscreen, screenshot, frame_stats}) windowed->excludes(headless);
     cli::add_program_flags(app, info);
 
     if (auto done = cli::parse(app, argc, argv)) return done;
@@ -104,6 +114,7 @@ std::optional<int> read_command_line(int argc, const char* const* argv, CommandL
 
     if (!window_size.empty()) sdl::parse_window_size(window_size, window.width, window.height);
     if (level_option->count() > 0) game.level = level;
+    if (!clock.empty()) game.clock = parse_clock_option(clock);
     if (!window.screenshot.empty() && game.frames == 0) game.frames = 30;
     if (seed_option->count() > 0) game.seed = seed;
     else if (game.frames > 0) game.seed = kScriptedRunSeed;

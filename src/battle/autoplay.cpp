@@ -10,6 +10,8 @@
 #include "battle/level_win_lose.h"
 #include "battle/object_names.h"
 #include "platform/core/engine.h"
+#include "platform/store/save_store.h"
+#include "progress/keys.h"
 #include "shell/scene_names.h"
 
 namespace korvalin {
@@ -138,8 +140,13 @@ void Autoplay::Update() {
     }
 }
 
+void count_tutorial_done(Engine& engine) {
+    if (engine.has_store()) engine.store().WriteBool(keys::Tutorial, true);
+}
+
 LevelOutcome play_level(Engine& engine, int number, double limit) {
     engine.set_time_scale(1);
+    count_tutorial_done(engine);
     engine.scenes().load_now(scenes::Level(number));
     GameObject& driver = engine.create_object("Autoplay");
     engine.add_component<Autoplay>(driver);

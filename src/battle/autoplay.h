@@ -61,6 +61,10 @@ struct LevelOutcome {
     double seconds = 0;  // game time from the level's start to its end
 };
 
+// The autoplay plays battles, not the guided tutorial of the first level: it
+// stores the tutorial as finished before it loads a level.
+void count_tutorial_done(Engine& engine);
+
 // Loads level `number`, lets an Autoplay drive the player's tower and runs
 // frames of 1/60 s until the level ends or `limit` seconds of game time pass.
 LevelOutcome play_level(Engine& engine, int number, double limit);

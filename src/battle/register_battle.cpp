@@ -6,6 +6,9 @@
 #include "battle/destroy_saved.h"
 #include "battle/destroy_turm.h"
 #include "battle/destroy_weapon.h"
+#include "battle/enviroment_time.h"
+#include "battle/envirement.h"
+#include "battle/events.h"
 #include "battle/freeze.h"
 #include "battle/geschenkangriff.h"
 #include "battle/health.h"
@@ -291,6 +294,16 @@ void register_items(TypeRegistry& types) {
         .field("WaffeOrtOhneTag", &ItemsGegner::WaffeOrtOhneTag);
 }
 
+void register_scenery(TypeRegistry& types) {
+    types.add<Envirement>()
+        .field("ParticleLeaf", &Envirement::ParticleLeaf)
+        .field("ParticleWind", &Envirement::ParticleWind)
+        .field("randfloat", &Envirement::randfloat)
+        .field("Ja", &Envirement::Ja);
+    types.add<EnviromentTime>().field("Night", &EnviromentTime::Night).field("Day", &EnviromentTime::Day);
+    types.add<Events>().field("Month", &Events::Month).field("WeihnachtsObj", &Events::WeihnachtsObj);
+}
+
 }  // namespace
 
 void register_battle_types(TypeRegistry& types) {
@@ -300,6 +313,7 @@ void register_battle_types(TypeRegistry& types) {
     register_tower(types);
     register_level_flow(types);
     register_items(types);
+    register_scenery(types);
 }
 
 }  // namespace korvalin

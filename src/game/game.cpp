@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <chrono>
+#include <cstdio>
 #include <random>
 #include <thread>
 
@@ -106,9 +107,22 @@ std::string first_scene(const AssetLibrary& assets, const GameOptions& options) 
     return assets.scene_order().front();
 }
 
+std::optional<LocalDateTime> parse_clock_option(const std::string& text) {
+    LocalDateTime t;
+    char end = 0;
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d%c", &t.year, &t.month, &t.day, &t.hour, &t.minute, &end) != 5)
+        return std::nullopt;
+    const std::chrono::year_month_day date{std::chrono::year(t.year), std::chrono::month(static_cast<unsigned>(t.month)),
+                                           std::chrono::day(static_cast<unsigned>(t.day))};
+    if (t.year < 1970 || !date.ok() || t.hour < 0 || t.hour > 23 || t.minute < 0 || t.minute > 59) return std::nullopt;
+    return t;
+}
+
 int run_game(const GameOptions& options, const WindowLoop& window) {
     Game game(find_assets(options.assets), options.save_dir, options.seed.value_or(std::random_device{}()));
     Engine& engine = game.engine();
+    if (options.clock) engine.services().clock.set(*options.clock);
+    if (options.autoplay) count_tutorial_done(engine);
     engine.scenes().load_now(first_scene(engine.assets(), options));
     // Watching the autoplay: it drives the player's side of the level.
     if (options.autoplay) engine.add_component<Autoplay>(engine.create_object("Autoplay"));

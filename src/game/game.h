@@ -24,7 +24,11 @@ struct GameOptions {
     bool autoplay = false;                       // the autoplay plays one level (headless: prints the outcome)
     std::optional<int> level;                    // the level to start in; an autoplay run plays level 1 without it
     std::function<bool()> interrupted;           // asked each headless frame; true ends the run
+    std::optional<LocalDateTime> clock;          // the device's local date and time to start from
 };
+
+// "YYYY-MM-DD HH:MM" as a local date and time, or nothing when it is not one.
+std::optional<LocalDateTime> parse_clock_option(const std::string& text);
 
 // A scene or level the data folder does not have: a wrong command line.
 class UnknownScene : public std::runtime_error {

@@ -6,6 +6,7 @@
 #include "platform/store/save_store.h"
 #include "progress/keys.h"
 #include "progress/store_idioms.h"
+#include "shell/stored_volume.h"
 
 namespace korvalin {
 
@@ -14,7 +15,7 @@ int Ads::reward_for(int levels_won) { return (std::max(0, levels_won) / 10) * 50
 void Ads::Start() {
     SaveStore& s = store();
     read_into(s, keys::Coin, Coin);
-    read_into(s, keys::Volume, vol);
+    read_volume(s, log(), keys::Volume, vol);
     read_into(s, keys::Level, Level);
     auto& service = engine().services().ads;
     service.AddListener(this);

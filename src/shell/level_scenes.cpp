@@ -164,6 +164,11 @@ std::optional<json> build_level_scene(const json& level_template, const json& ta
     if (!scene.is_object() || !scene.contains("objects") || !scene["objects"].is_array())
         throw LoadError(fmt::format("{}: a scene needs an \"objects\" list", kLevelTemplateFile));
     build_enemy_tower(scene["objects"], member(table, "enemy_tower", "the table"), *row, where);
+    // A level of its own kind (the first level's tutorial) adds objects to the shared ones.
+    if (const auto extra = row->find("objects"); extra != row->end()) {
+        if (!extra->is_array()) bad_table(where + ": \"objects\" must be a list");
+        for (const json& o : *extra) scene["objects"].push_back(o);
+    }
     return scene;
 }
 

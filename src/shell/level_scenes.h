@@ -16,7 +16,8 @@
 //       "levels": one row per level: "level", "Zeit" (seconds for three
 //           stars), "LevelCoins" (coins per star), "Level50", "floors" (1 to
 //           5, bottom first: "Leben", "Modell", and "gunner": "kind",
-//           "Shoottime", "Laser"), and "items", the enemy's item settings.
+//           "Shoottime", "Laser"), "items", the enemy's item settings, and
+//           optionally "objects", root objects only this level has.
 #include <optional>
 #include <string>
 

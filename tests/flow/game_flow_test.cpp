@@ -14,6 +14,7 @@
 #include "platform/physics/physics.h"
 #include "progress/keys.h"
 #include "shell/scene_names.h"
+#include "shell/tutorial.h"
 
 namespace korvalin::test {
 namespace {
@@ -67,6 +68,13 @@ TEST_F(GameFlowTest, AFreshSaveGoesThroughTheMenuIntoLevelOneWinsItAndOpensLevel
     press("Canvas/Map/Level1");
     frames(1);
     ASSERT_EQ(scene(), "Level1");
+    // A first-time player meets the tutorial; its last page loads the level again.
+    frames(1);
+    ASSERT_TRUE(find("Tutorial").active_self());
+    component<Tutorial>("Tutorial").Start_();
+    frames(2);
+    ASSERT_EQ(scene(), "Level1");
+    ASSERT_EQ(engine().world().find_any("Tutorial"), nullptr);
 
     add<Autoplay>(make("Autoplay"));
     const LevelWinLose& win = component<LevelWinLose>("Sieg");

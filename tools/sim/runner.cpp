@@ -62,6 +62,7 @@ Totals run_script(const std::filesystem::path& script, const SimOptions& options
             break;
         }
     }
+    session->finish();
     if (const std::size_t left = session->engine().random().queued())
         out << fmt::format("note {}: {} queued random value(s) were never drawn\n", label, left);
     return {session->passed(), session->failed()};

@@ -20,6 +20,9 @@ Session::Session(const SimOptions& options, const std::filesystem::path& script,
     engine().log().set_sink([this](LogLevel level, std::string_view text) {
         const char* kind = level == LogLevel::Debug ? "log" : level == LogLevel::Warning ? "log warning" : "log error";
         out_ << kind << ": " << text << '\n';
+        if (level != LogLevel::Error) return;
+        if (error_lines_.size() < kErrorLinesKept) error_lines_.emplace_back(text);
+        ++error_count_;
     });
 }
 
@@ -85,5 +88,23 @@ void Session::unrunnable(std::string_view why) {
 }
 
 void Session::note(std::string_view text) { out_ << "note " << where() << ": " << text << '\n'; }
+
+void Session::finish() {
+    const auto expected = [this](const std::string& line) {
+        for (const auto& text : expected_logs_)
+            if (line.find(text) != std::string::npos) return true;
+        return false;
+    };
+    for (const auto& line : error_lines_) {
+        if (expected(line)) continue;
+        ++failed_;
+        out_ << "FAIL " << label_ << ": the game logged an error that no expect log names: " << line << '\n';
+    }
+    if (error_count_ > error_lines_.size()) {
+        ++failed_;
+        out_ << fmt::format("FAIL {}: {} more error lines in the game's log, not checked\n", label_,
+                            error_count_ - error_lines_.size());
+    }
+}
 
 }  // namespace korvalin::sim

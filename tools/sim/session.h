@@ -58,6 +58,11 @@ public:
     void expect(bool ok, std::string_view found);
     void unrunnable(std::string_view why);
     void note(std::string_view text);
+    // A text an `expect log` looked for: error lines containing it were expected.
+    void log_expected(std::string text) { expected_logs_.push_back(std::move(text)); }
+    // The script's end: each error line of the game's log that no `expect log`
+    // named fails the script (a hook that throws is logged and the game goes on).
+    void finish();
     int passed() const { return passed_; }
     int failed() const { return failed_; }
 
@@ -72,6 +77,10 @@ private:
     std::string text_;
     int passed_ = 0;
     int failed_ = 0;
+    std::vector<std::string> error_lines_;  // the first kErrorLinesKept
+    std::size_t error_count_ = 0;
+    std::vector<std::string> expected_logs_;
+    static constexpr std::size_t kErrorLinesKept = 100;
 
     std::string where() const;
 };
