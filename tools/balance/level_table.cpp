@@ -14,20 +14,20 @@ double rounded(double v, double per_unit) { return std::round(v * per_unit) / pe
 LevelTable::LevelTable(std::filesystem::path file) : file_(std::move(file)) {
     std::ifstream in(file_);
     if (!in) throw std::runtime_error("cannot read the level table " + file_.string());
-    table_ = nlohmann::json::parse(in);
+    table_ = nlohmann::ordered_json::parse(in);
     if (!table_.contains("levels") || !table_["levels"].is_array())
         throw std::runtime_error("the level table " + file_.string() + " has no \"levels\"");
 }
 
 int LevelTable::count() const { return static_cast<int>(table_["levels"].size()); }
 
-const nlohmann::json& LevelTable::row(int level) const {
+const nlohmann::ordered_json& LevelTable::row(int level) const {
     for (const auto& r : table_["levels"])
         if (r.value("level", 0) == level) return r;
     throw std::out_of_range("the level table has no level " + std::to_string(level));
 }
-nlohmann::json& LevelTable::row(int level) {
-    return const_cast<nlohmann::json&>(static_cast<const LevelTable&>(*this).row(level));
+nlohmann::ordered_json& LevelTable::row(int level) {
+    return const_cast<nlohmann::ordered_json&>(static_cast<const LevelTable&>(*this).row(level));
 }
 
 double LevelTable::zeit(int level) const { return row(level).value("Zeit", 0.0); }

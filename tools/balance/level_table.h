@@ -29,9 +29,9 @@ public:
 
 private:
     std::filesystem::path file_;
-    nlohmann::json table_;
-    nlohmann::json& row(int level);
-    const nlohmann::json& row(int level) const;
+    nlohmann::ordered_json table_;  // ordered: a tuned file keeps its keys in place
+    nlohmann::ordered_json& row(int level);
+    const nlohmann::ordered_json& row(int level) const;
 };
 
 }  // namespace korvalin::balance
