@@ -21,6 +21,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "battle/autoplay.h"
 #include "game/game.h"
 #include "platform/core/engine.h"
 #include "platform/physics/physics.h"
@@ -224,6 +225,43 @@ BENCHMARK(BM_BattleFrame)->Apply(per_frame);
 
 void BM_BattleFrameWithItems(benchmark::State& state) { battle_frames(state, true); }
 BENCHMARK(BM_BattleFrameWithItems)->Apply(per_frame);
+
+// A whole level headless, as the balance run plays it: the level scene
+// loaded, the autoplay driving the starting tower until a top piece lands.
+// "x_real_time" is game seconds per wall second; "frame" the wall time of one
+// frame of the level, loading included.
+// Arguments: the level, and 1 for a tower of five floors (weapon kinds 4 to
+// 8, gold floors) in place of the starting tower.
+void BM_FullLevelHeadless(benchmark::State& state) {
+    const int level = static_cast<int>(state.range(0));
+    const bool five_floors = state.range(1) != 0;
+    const auto dir = std::filesystem::temp_directory_path() / ("korvalin-bench-full-level-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    double game_seconds = 0, frames = 0;
+    LevelOutcome last;
+    {
+        Game game(KORVALIN_ASSETS, dir, 1);
+        game.engine().log().set_echo(false);
+        if (five_floors) {
+            game.store().WriteInt(keys::Etagen, kFloors - 1);
+            for (int f = 0; f < kFloors; ++f) {
+                game.store().WriteInt(keys::Waffe(f), 4 + f);
+                game.store().WriteInt(keys::Upgrade(f), 4);
+            }
+        }
+        for (auto _ : state) {
+            last = play_level(game.engine(), level, 900);
+            game_seconds += last.seconds;
+            frames += std::round(last.seconds * 60);
+        }
+    }
+    std::filesystem::remove_all(dir);
+    state.counters["game_s"] = last.seconds;
+    state.counters["won"] = last.won;
+    state.counters["x_real_time"] = benchmark::Counter(game_seconds, benchmark::Counter::kIsRate);
+    state.counters["frame"] = benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FullLevelHeadless)->Args({1, 0})->Args({15, 0})->Args({30, 0})->Args({40, 1})->Args({50, 1})->Unit(benchmark::kMillisecond);
 
 // What the bare world needs to rebuild one body with its fixtures.
 struct BodyCopy {

@@ -20,32 +20,65 @@ namespace {
 float distance(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kHealBelow = 0.7f;  // heal a floor once it is down to this share
+
+template <class T>
+Ref<T> ref_to(GameObject& o, T& component) { return Ref<T>(o.ref(), &component); }
+}  // namespace
+
+std::string Autoplay::lowest_enemy_floor(const World& world) {
+    const GameObject* tower = world.find(names::EnemyTower);
+    if (!tower) return {};
+    // The enemy floors are named from the bottom up.
+    for (int n = 1; n <= names::EnemyFloors; ++n) {
+        const std::string name = names::EnemyFloor(n);
+        if (const GameObject* floor = tower->find_child(name); floor && floor->active_in_hierarchy() && !floor->destroy_pending())
+            return name;
+    }
+    return {};
+}
+
+void Autoplay::gather() {
+    gathered_ = true;
+    world().for_each([this](GameObject& o) {
+        if (auto* slot = o.get<LevelTuerme>()) slots_.push_back(ref_to(o, *slot));
+        if (auto* bar = o.get<itemsLevel>()) bars_.push_back(ref_to(o, *bar));
+        if (auto* h = o.get<Health>(); h && !h->Gegner) own_floors_.push_back(ref_to(o, *h));
+    });
+    // A scene without slots yet is looked at again next frame.
+    if (slots_.empty()) gathered_ = false;
+}
+
+// The last active item bar of the scene, if it is open.
+itemsLevel* Autoplay::open_bar() const {
+    itemsLevel* bar = nullptr;
+    for (const auto& b : bars_)
+        if (b && b.object()->active_in_hierarchy()) bar = b.get();
+    return bar && bar->open() ? bar : nullptr;
+}
+
 // The player's floor with the smallest share of its hit points, or none.
-GameObject* weakest_own_floor(const World& world) {
+GameObject* Autoplay::weakest_own_floor() const {
     GameObject* weakest = nullptr;
     float share = 2;
-    world.for_each([&](GameObject& o) {
-        const auto* h = o.get<Health>();
-        if (!h || h->Gegner || !o.active_in_hierarchy() || o.destroy_pending() || h->Leben_ <= 0) return;
+    for (const auto& ref : own_floors_) {
+        const Health* h = ref.get();
+        GameObject* o = ref.object().get();
+        if (!h || !o->active_in_hierarchy() || o->destroy_pending() || h->Leben_ <= 0) continue;
         if (h->Leben / h->Leben_ < share) {
             share = h->Leben / h->Leben_;
-            weakest = &o;
+            weakest = o;
         }
-    });
+    }
     return weakest;
 }
 
-constexpr float kHealBelow = 0.7f;  // heal a floor once it is down to this share
-
 // Uses the item bar whenever it is open: a heal for a hurt floor first, then
 // any attack on the lowest enemy floor, then a shield on the weakest floor.
-void use_items(World& world, const std::string& enemy_floor) {
-    itemsLevel* bar = nullptr;
-    world.for_each([&bar](GameObject& o) {
-        if (auto* found = o.get<itemsLevel>(); found && o.active_in_hierarchy()) bar = found;
-    });
-    if (!bar || !bar->open()) return;
-    GameObject* weakest = weakest_own_floor(world);
+void Autoplay::use_items(const std::string& enemy_floor) {
+    itemsLevel* bar = open_bar();
+    if (!bar) return;
+    GameObject* weakest = weakest_own_floor();
     const Health* hurt = weakest ? weakest->get<Health>() : nullptr;
     const bool needs_heal = hurt && hurt->Leben < hurt->Leben_ * kHealBelow;
     int heal = 0, attack = 0, shield = 0;
@@ -76,29 +109,16 @@ void use_items(World& world, const std::string& enemy_floor) {
     }
 }
 
-}  // namespace
-
-std::string Autoplay::lowest_enemy_floor(const World& world) {
-    const GameObject* tower = world.find(names::EnemyTower);
-    if (!tower) return {};
-    // The enemy floors are named from the bottom up.
-    for (int n = 1; n <= names::EnemyFloors; ++n) {
-        const std::string name = names::EnemyFloor(n);
-        if (const GameObject* floor = tower->find_child(name); floor && floor->active_in_hierarchy() && !floor->destroy_pending())
-            return name;
-    }
-    return {};
-}
-
 void Autoplay::Update() {
+    if (!gathered_) gather();
     Target = lowest_enemy_floor(world());
     if (Target.empty()) return;
-    use_items(world(), Target);
-    world().for_each([this](GameObject& o) {
-        if (!o.active_in_hierarchy()) return;
-        auto* slot = o.get<LevelTuerme>();
-        if (!slot || slot->Waffe <= 0 || !slot->Tower) return;
-        if (slot->ID < 0 || slot->ID >= static_cast<int>(aimed_at_.size())) return;
+    use_items(Target);
+    for (const auto& ref : slots_) {
+        LevelTuerme* slot = ref.get();
+        if (!slot || !ref.object()->active_in_hierarchy()) continue;
+        if (slot->Waffe <= 0 || !slot->Tower) continue;
+        if (slot->ID < 0 || slot->ID >= static_cast<int>(aimed_at_.size())) continue;
         std::optional<Vec3>& aimed = aimed_at_[static_cast<std::size_t>(slot->ID)];
         // A floor firing at a target where it aimed keeps at it; the slot
         // itself stops when its target falls or is renamed.
@@ -110,14 +130,14 @@ void Autoplay::Update() {
             // Re-aim once the target has come to rest, not on its way down.
             const bool resting = seen && distance(now, *seen) < kResting;
             seen = now;
-            if (!moved || !resting) return;
+            if (!moved || !resting) continue;
         }
-        if (!slot->Auswahl) return;  // settling after a shift: it takes no target yet
+        if (!slot->Auswahl) continue;  // settling after a shift: it takes no target yet
         slot->Auswaehlen();
         slot->GegnerTurm(Target);
         if (slot->Ja && slot->Target) aimed = slot->Target->position();
         else aimed.reset();
-    });
+    }
 }
 
 void count_tutorial_done(Engine& engine) {
@@ -131,17 +151,22 @@ LevelOutcome play_level(Engine& engine, int number, double limit) {
     GameObject& driver = engine.create_object("Autoplay");
     engine.add_component<Autoplay>(driver);
 
+    // The two end sensors are part of the level scene: find them once.
+    std::vector<Ref<LevelWinLose>> sensors;
+    engine.world().for_each([&sensors](GameObject& o) {
+        if (auto* sensor = o.get<LevelWinLose>()) sensors.emplace_back(o.ref(), sensor);
+    });
     const double start = engine.time().game;
     LevelOutcome outcome;
     while (engine.time().game - start < limit) {
         engine.frame(kFrame);
-        engine.world().for_each([&outcome](GameObject& o) {
-            const auto* sensor = o.get<LevelWinLose>();
-            if (!sensor || !sensor->ended() || outcome.ended) return;
+        for (const auto& ref : sensors) {
+            const LevelWinLose* sensor = ref.get();
+            if (!sensor || !sensor->ended() || outcome.ended) continue;
             outcome.ended = true;
             outcome.won = sensor->Gegner;
             outcome.stars = sensor->Gegner ? sensor->SternInt : 0;
-        });
+        }
         if (outcome.ended) break;
     }
     outcome.seconds = engine.time().game - start;

@@ -10,12 +10,17 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/core/component.h"
+#include "platform/core/handle.h"
 
 namespace korvalin {
 
 class Engine;
+class Health;
+class LevelTuerme;
+class itemsLevel;
 
 class Autoplay : public Component {
 public:
@@ -32,6 +37,19 @@ public:
     static std::string lowest_enemy_floor(const World& world);
 
 private:
+    // The level's slots, item bars and own floors, gathered once: they are
+    // all built at the level's start, and scanning every object each frame
+    // for them cost more than the rest of the frame.
+    std::vector<Ref<LevelTuerme>> slots_;
+    std::vector<Ref<itemsLevel>> bars_;
+    std::vector<Ref<Health>> own_floors_;
+    bool gathered_ = false;
+
+    void gather();
+    itemsLevel* open_bar() const;
+    GameObject* weakest_own_floor() const;
+    void use_items(const std::string& enemy_floor);
+
     std::array<std::optional<Vec3>, 6> aimed_at_;  // per slot: where its target stood when it aimed
     std::array<std::optional<Vec3>, 6> seen_at_;   // per slot: where its target stood last frame
 };

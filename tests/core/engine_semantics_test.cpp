@@ -124,6 +124,38 @@ TEST_F(EngineTest, StartFollowsEveryAwakeOfTheSceneAndPrecedesTheFirstUpdate) {
     EXPECT_EQ(a->other.get(), engine.world().find("B"));
 }
 
+TEST_F(EngineTest, AComponentOnAnInactiveObjectStartsInTheFrameAfterItsObjectBecomesActive) {
+    GameObject& panel = probe("Panel");
+    panel.set_active(false);
+    probe("Button", &panel);
+    GameObject& other = probe("Other");
+    other.set_active(false);
+    for (int i = 0; i < 3; ++i) engine.frame(kFrame);
+    EXPECT_EQ(journal.count("Panel start"), 0);
+    EXPECT_EQ(journal.count("Button start"), 0);
+    // Another object becoming active leaves the hidden ones waiting.
+    other.set_active(true);
+    engine.frame(kFrame);
+    EXPECT_EQ(journal.count("Other start"), 1);
+    EXPECT_EQ(journal.count("Panel start"), 0);
+    // Shown: the waiting ones start in the order they were made, before a
+    // component made after them.
+    panel.set_active(true);
+    probe("Later");
+    journal.lines.clear();
+    engine.frame(kFrame);
+    const std::vector<std::string> starts{"Panel start", "Button start", "Later start"};
+    std::vector<std::string> seen;
+    for (const auto& l : journal.lines)
+        if (l.ends_with(" start")) seen.push_back(l);
+    EXPECT_EQ(seen, starts);
+    // Hidden again and shown again: nothing starts twice.
+    panel.set_active(false);
+    panel.set_active(true);
+    engine.frame(kFrame);
+    EXPECT_EQ(journal.count("Button start"), 1);
+}
+
 TEST_F(EngineTest, AttachedCopyDiesWithItsParentAndHandlesReadMissing) {
     GameObject& parent = probe("Parent");
     GameObject& child = probe("Child", &parent);
@@ -181,6 +213,33 @@ TEST_F(EngineTest, RenamedObjectIsFoundUnderItsNewNameOnly) {
     GameObject& p = probe("P");
     o.set_parent(&p);
     EXPECT_EQ(p.find_child("Tower 1"), &o) << "child lookup sees inactive children";
+}
+
+TEST_F(EngineTest, LookupByNameFindsTheFirstCreatedOfSeveralAndFollowsRenamesAndDestruction) {
+    GameObject& first = probe("GegnerTurm1");
+    GameObject& second = probe("GegnerTurm2");
+    GameObject& third = probe("GegnerTurm1");
+    EXPECT_EQ(engine.world().find("GegnerTurm1"), &first) << "the first created of two with one name";
+    first.set_active(false);
+    EXPECT_EQ(engine.world().find("GegnerTurm1"), &third) << "an inactive one is passed over";
+    EXPECT_EQ(engine.world().find_any("GegnerTurm1"), &first);
+    first.set_active(true);
+    // The floors' names move down as a floor falls: the lower name goes to
+    // the object above, the first created still wins among equals.
+    engine.world().destroy(first);
+    second.set_name("GegnerTurm1");
+    EXPECT_EQ(engine.world().find("GegnerTurm1"), &first) << "destruction waits for the frame's end";
+    engine.frame(1.0f / 60);
+    EXPECT_EQ(engine.world().find("GegnerTurm1"), &second);
+    EXPECT_EQ(engine.world().find("GegnerTurm2"), nullptr);
+    third.set_name("GegnerTurm2");
+    EXPECT_EQ(engine.world().find("GegnerTurm2"), &third);
+    EXPECT_EQ(engine.world().find("GegnerTurm1"), &second);
+    // A path starts at a root of that name.
+    GameObject& tower = probe("TurmGegner");
+    GameObject& child = probe("GegnerTurm1", &tower);
+    EXPECT_EQ(engine.world().find("TurmGegner/GegnerTurm1"), &child);
+    EXPECT_EQ(engine.world().find("GegnerTurm1"), &second);
 }
 
 TEST_F(EngineTest, AnObjectCannotBePutUnderItselfOrItsOwnChild) {

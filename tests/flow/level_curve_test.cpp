@@ -51,5 +51,21 @@ TEST_F(LevelCurveTest, LevelFifteenNeedsTheTowerThatTheEarlierLevelsPayFor) {
     }
 }
 
+// The balance run relies on it: the same tower, level and seed give the same
+// battle to the frame.
+TEST_F(LevelCurveTest, ALevelPlayedTwiceWithTheSameSeedEndsTheSame) {
+    LevelOutcome runs[2];
+    for (auto& run : runs) {
+        relaunch();
+        store().EraseFile(SaveStore::kDefaultFile);
+        build_tower({{1, 2}, {0, 1}, {0, 1}});
+        run = play_level(engine(), 15, 300);
+    }
+    ASSERT_TRUE(runs[0].ended) << describe(runs[0]);
+    EXPECT_EQ(runs[0].won, runs[1].won);
+    EXPECT_EQ(runs[0].stars, runs[1].stars);
+    EXPECT_EQ(runs[0].seconds, runs[1].seconds) << describe(runs[0]) << " / " << describe(runs[1]);
+}
+
 }  // namespace
 }  // namespace korvalin::test

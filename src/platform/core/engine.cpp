@@ -56,17 +56,24 @@ void Engine::frame(float real_seconds) {
 }
 
 void Engine::run_starts() {
-    // Compacted in place: a component on an inactive object waits here until
-    // its object is first active. Components added by these Starts are
-    // appended past `n` and wait for the next frame.
+    // A component on an inactive object waits, parked, until its object is
+    // first active. The parked ones are older than every one pending now, so
+    // they go first, as they came first; they are looked at again only when
+    // some object has become active since (menus hold many hidden panels).
+    // Components added by these Starts are appended past `n` and wait for
+    // the next frame.
+    if (world_.activations() != activations_seen_) {
+        activations_seen_ = world_.activations();
+        pending_start_.insert(pending_start_.begin(), parked_start_.begin(), parked_start_.end());
+        parked_start_.clear();
+    }
     const std::size_t n = pending_start_.size();
-    std::size_t keep = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const auto entry = pending_start_[i];
         GameObject* o = entry.first.get();
         if (!o) continue;
         if (!o->active_in_hierarchy()) {
-            pending_start_[keep++] = entry;
+            parked_start_.push_back(entry);
             continue;
         }
         Component* c = entry.second;
@@ -74,8 +81,7 @@ void Engine::run_starts() {
         if (c->type().has_update) updatables_.push_back({entry.first, c});
         guarded(*c, "Start", [c] { c->Start(); });
     }
-    pending_start_.erase(pending_start_.begin() + static_cast<std::ptrdiff_t>(keep),
-                         pending_start_.begin() + static_cast<std::ptrdiff_t>(n));
+    pending_start_.erase(pending_start_.begin(), pending_start_.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
 void Engine::run_updates() {
@@ -246,6 +252,7 @@ void Engine::on_destroying(GameObject& object) {
     }
     physics_->remove(object);
     std::erase_if(pending_start_, [&object](const auto& p) { return p.first.id() == object.id(); });
+    std::erase_if(parked_start_, [&object](const auto& p) { return p.first.id() == object.id(); });
 }
 
 }  // namespace korvalin

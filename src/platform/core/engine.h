@@ -121,6 +121,10 @@ private:
     SceneManager scenes_;
     SaveStore* store_ = nullptr;
     std::vector<std::pair<ObjectRef, Component*>> pending_start_;
+    // Components whose object was inactive when their Start was due: looked
+    // at again only after some object has become active.
+    std::vector<std::pair<ObjectRef, Component*>> parked_start_;
+    std::uint64_t activations_seen_ = 0;
     std::vector<std::pair<ObjectRef, Component*>> updatables_;  // started components with an Update
 
     Component& attach(GameObject& object, std::unique_ptr<Component> component, const TypeInfo* type);

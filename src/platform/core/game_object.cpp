@@ -14,11 +14,19 @@ namespace korvalin {
 GameObject::GameObject(World& world, ObjectId id, std::string name) : world_(&world), id_(id), name_(std::move(name)) {}
 GameObject::~GameObject() = default;
 
+void GameObject::set_name(std::string name) {
+    if (name == name_) return;
+    world_->unindex_name(*this);
+    name_ = std::move(name);
+    world_->index_name(*this);
+}
+
 void GameObject::refresh_hierarchy_active() {
     const GameObject* p = parent();
     const bool now = active_ && (!p || p->hierarchy_active_);
     if (now == hierarchy_active_) return;
     hierarchy_active_ = now;
+    if (now) ++world_->activations_;
     for (const auto& c : children_)
         if (GameObject* child = c.get()) child->refresh_hierarchy_active();
 }

@@ -32,7 +32,8 @@ public:
     World& world() const { return *world_; }
 
     const std::string& name() const { return name_; }
-    void set_name(std::string name) { name_ = std::move(name); }
+    // Renaming keeps the world's lookup by name up to date.
+    void set_name(std::string name);
     const std::string& tag() const { return tag_; }
     void set_tag(std::string tag) { tag_ = std::move(tag); }
     bool compare_tag(std::string_view tag) const { return tag_ == tag; }

@@ -24,7 +24,9 @@ GameObject& World::create(std::string name, GameObject* parent) {
     } else {
         index = static_cast<std::uint32_t>(slots_.size());
         slots_.push_back({});
+        created_.push_back(0);
     }
+    created_[index] = next_stamp_++;
     Slot& slot = slots_[index];
     slot.generation = slot.generation + 1 == 0 ? 1 : slot.generation + 1;
     const ObjectId id{index, slot.generation};
@@ -32,6 +34,7 @@ GameObject& World::create(std::string name, GameObject* parent) {
     order_.push_back(id);
     ++live_;
     GameObject& o = *slot.object;
+    index_name(o);
     if (parent) {
         o.parent_ = parent->id();
         parent->children_.push_back(o.ref());
@@ -46,22 +49,40 @@ GameObject* World::get(ObjectId id) const {
     return s.generation == id.generation ? s.object.get() : nullptr;
 }
 
+void World::index_name(const GameObject& object) { by_name_[object.name()].push_back(object.id()); }
+
+void World::unindex_name(const GameObject& object) {
+    const auto it = by_name_.find(object.name());
+    if (it == by_name_.end()) return;
+    std::erase(it->second, object.id());
+    if (it->second.empty()) by_name_.erase(it);
+}
+
 GameObject* World::find_impl(std::string_view name_or_path, bool active_only) const {
     const auto slash = name_or_path.find('/');
     const std::string_view first = name_or_path.substr(0, slash);
     const std::string_view rest = slash == std::string_view::npos ? std::string_view{} : name_or_path.substr(slash + 1);
-    for (const ObjectId id : order_) {
+    const auto named = by_name_.find(first);
+    if (named == by_name_.end()) return nullptr;
+    // Of the objects with this name, the first created that fits.
+    GameObject* best = nullptr;
+    std::uint64_t best_stamp = 0;
+    for (const ObjectId id : named->second) {
         GameObject* o = get(id);
-        if (!o || o->name() != first) continue;
+        if (!o) continue;
+        const std::uint64_t stamp = created_[id.index];
+        if (best && stamp >= best_stamp) continue;
+        GameObject* found = o;
         if (slash != std::string_view::npos) {
             if (o->parent()) continue;  // a path starts at a root
-            GameObject* found = o->find_child(rest);
-            if (found && (!active_only || found->active_in_hierarchy())) return found;
-            continue;
+            found = o->find_child(rest);
+            if (!found) continue;
         }
-        if (!active_only || o->active_in_hierarchy()) return o;
+        if (active_only && !found->active_in_hierarchy()) continue;
+        best = found;
+        best_stamp = stamp;
     }
-    return nullptr;
+    return best;
 }
 
 GameObject* World::find(std::string_view name_or_path) const { return find_impl(name_or_path, true); }
@@ -126,6 +147,8 @@ void World::flush_destroyed() {
         batch.swap(pending_);
         for (const ObjectId id : batch) destroy_now(id);
     }
+    if (!order_stale_) return;
+    order_stale_ = false;
     std::erase_if(order_, [this](ObjectId id) { return get(id) == nullptr; });
 }
 
@@ -148,7 +171,9 @@ void World::destroy_now(ObjectId id) {
     for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
         Slot& s = slots_[it->index];
         if (s.generation != it->generation || !s.object) continue;
+        unindex_name(*s.object);
         s.object.reset();
+        order_stale_ = true;
         free_.push_back(it->index);
         --live_;
     }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/game_object.h"
@@ -53,8 +54,20 @@ public:
     std::size_t size() const { return live_; }
 
     void notify_deactivated(GameObject& object);
+    // Counts the objects that became active in the hierarchy, ever: a change
+    // tells the engine that a waiting Start may be due.
+    std::uint64_t activations() const { return activations_; }
 
 private:
+    friend class GameObject;  // keeps the name index up to date on renames
+
+    // Hashes std::string and std::string_view alike, so a lookup by name
+    // builds no string.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+
     struct Slot {
         std::uint32_t generation = 0;
         std::unique_ptr<GameObject> object;
@@ -65,6 +78,16 @@ private:
     std::vector<ObjectId> pending_;
     std::size_t live_ = 0;
     WorldListener* listener_ = nullptr;
+    // Lookup by name: the live objects of each name. Lookups by name run
+    // every frame in battle, so they must not scan every object.
+    std::unordered_map<std::string, std::vector<ObjectId>, NameHash, std::equal_to<>> by_name_;
+    std::vector<std::uint64_t> created_;  // per slot: creation stamp, for "first in creation order"
+    std::uint64_t next_stamp_ = 0;
+    bool order_stale_ = false;
+    std::uint64_t activations_ = 0;  // an object was destroyed since order_ was last compacted
+
+    void index_name(const GameObject& object);
+    void unindex_name(const GameObject& object);
 
     void destroy_now(ObjectId id);
     GameObject* find_impl(std::string_view name_or_path, bool active_only) const;
