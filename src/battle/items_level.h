@@ -83,6 +83,12 @@ public:
     // Closes the bar and restarts the cooldown without using an item.
     void Item();
 
+    // The guided first battle takes the bar over: it holds `items` (nothing
+    // is stored), its charge fills but it does not open by itself, and slot
+    // taps are left to the guide. Present() then shows the slots.
+    void Guide(const std::vector<int>& items);
+    void Present();
+
     Routine Wait();
 
     // The item a slot holds now (10 when empty or out of range), for the bar's readers.
@@ -105,6 +111,7 @@ private:
     void close();
     void close_display();
     int layout() const;
+    void show_layout();
     void show_armed();
     void show_floor_markers();
     void put(const TemplateRef& what, GameObject& floor, float depth, bool attached);
