@@ -194,7 +194,9 @@ void RoomServiceThread::run() {
         {
             std::lock_guard lock(stats_mutex_);
             stats_ = service_->stats();
+            ++turns_;
         }
+        stats_copied_.notify_all();
         if (handled > 0 && turn.count() > 0) std::this_thread::sleep_until(started + turn);
     }
     service_->shut_down();
@@ -204,6 +206,14 @@ void RoomServiceThread::run() {
 
 ServerStats RoomServiceThread::stats() const {
     std::lock_guard lock(stats_mutex_);
+    return stats_;
+}
+
+ServerStats RoomServiceThread::stats_after_next_turn() const {
+    std::unique_lock lock(stats_mutex_);
+    // Two copies on: the turn under way when asked may have copied already.
+    const std::uint64_t wanted = turns_ + 2;
+    stats_copied_.wait_for(lock, std::chrono::seconds(2), [&] { return turns_ >= wanted || stop_; });
     return stats_;
 }
 

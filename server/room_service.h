@@ -3,6 +3,7 @@
 // service the game starts inside itself, and the one tests run on a free
 // loopback port all use this.
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -57,8 +58,12 @@ public:
 
     std::uint16_t port() const { return port_; }
     const std::string& address() const { return address_; }
-    // A copy of the counters, taken safely from another thread.
+    // A copy of the counters, taken safely from another thread. They are
+    // copied at the end of each turn, so they may lag what clients have
+    // already seen by one turn; stats_after_next_turn() waits for a copy made
+    // after the call (at most two seconds).
     ServerStats stats() const;
+    ServerStats stats_after_next_turn() const;
     // The kernel's id of the service's thread (for its CPU time in /proc), 0 until it runs.
     long thread_id() const { return thread_id_; }
 
@@ -72,7 +77,9 @@ private:
     std::atomic<bool> stop_{false};
     std::atomic<long> thread_id_{0};
     mutable std::mutex stats_mutex_;
+    mutable std::condition_variable stats_copied_;
     ServerStats stats_;
+    std::uint64_t turns_ = 0;  // copies made, under stats_mutex_
     std::thread thread_;
 };
 

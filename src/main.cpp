@@ -8,6 +8,7 @@
 #include "platform/cli/program_cli.h"
 #include "platform/notify/desktop/libnotify_presenter.h"
 #include "platform/sdl/window_loop.h"
+#include "server/embedded_room_service.h"
 
 namespace {
 
@@ -18,6 +19,8 @@ void request_stop(int) { stop_requested = 1; }
 
 int run(korvalin::app::CommandLine& line) {
     korvalin::GameOptions& options = line.game;
+    // With no room service on this machine, the game hosts one itself.
+    options.room_service.embedded_service = korvalin::server::embedded_room_service();
     if (options.autoplay && options.headless) return korvalin::run_autoplay(options);
     if (options.headless) {
         std::signal(SIGINT, request_stop);

@@ -3,14 +3,16 @@
 // with physics; and the same frame with items in play on both sides (a
 // shield, a fire and a poison cloud on every floor, a comet shower, a
 // tornado crossing, and the enemy's item bookkeeping). Beside each, a bare
-// Box2D step of the same bodies, fixtures and overlaps, cloned from the
-// battle's own physics world: the floor that everything our layer adds is
-// measured against.
+// Box2D step of the same bodies, fixtures and overlaps, cloned frame by
+// frame from the battle's own physics world: the floor that everything our
+// layer adds is measured against.
 #include <benchmark/benchmark.h>
 
 #include <box2d/box2d.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -164,14 +166,50 @@ struct Battle {
     }
 };
 
-void BM_BattleFrame(benchmark::State& state) {
-    Battle battle;
+// Frames measured by every benchmark here, so that each bare step below
+// meets the same frames (50 s of battle, many item lifetimes).
+// Each times only its frame or its step, by the clock, on both sides alike.
+constexpr benchmark::IterationCount kMeasuredFrames = 3000;
+using Clock = std::chrono::steady_clock;
+// Over repetitions on a shared machine, the fastest run is the one least disturbed.
+double fastest(const std::vector<double>& runs) { return runs.empty() ? 0.0 : *std::min_element(runs.begin(), runs.end()); }
+double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+void per_frame(benchmark::internal::Benchmark* b) {
+    b->Unit(benchmark::kMicrosecond)->Iterations(kMeasuredFrames)->UseManualTime()->ComputeStatistics("min", fastest);
+}
+
+// What each frame had, summed outside the timing: the bare steps report the
+// same means, so the two sides can be seen to hold the same bodies.
+struct WorldMeans {
+    std::size_t bodies = 0, contacts = 0, awake = 0, samples = 0;
+    void add(b2World& world) {
+        bodies += static_cast<std::size_t>(world.GetBodyCount());
+        contacts += static_cast<std::size_t>(world.GetContactCount());
+        for (b2Body* b = world.GetBodyList(); b; b = b->GetNext()) awake += b->IsAwake() && b->GetType() != b2_staticBody;
+        ++samples;
+    }
+    void report(benchmark::State& state) const {
+        const auto mean = [this](std::size_t total) { return samples ? static_cast<double>(total) / static_cast<double>(samples) : 0.0; };
+        state.counters["bodies"] = mean(bodies);
+        state.counters["contacts"] = mean(contacts);
+        state.counters["awake"] = mean(awake);
+    }
+};
+
+void battle_frames(benchmark::State& state, bool with_items) {
+    Battle battle(with_items);
     Engine& e = battle.game->engine();
-    for (auto _ : state) battle.frame();
+    WorldMeans means;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        battle.frame();
+        state.SetIterationTime(seconds_since(start));
+        means.add(e.physics().box2d());
+    }
+    means.report(state);
     state.counters["objects"] = static_cast<double>(e.world().size());
-    state.counters["bodies"] = static_cast<double>(e.physics().body_count());
-    state.counters["contacts"] = static_cast<double>(e.physics().box2d().GetContactCount());
     state.counters["sensor_overlaps"] = static_cast<double>(e.physics().contact_count());
+    state.counters["routines"] = static_cast<double>(e.routines().count());
     // What is in flight at the end, to show the battle is busy.
     int projectiles = 0, comets = 0;
     e.world().for_each([&](GameObject& o) {
@@ -181,22 +219,11 @@ void BM_BattleFrame(benchmark::State& state) {
     state.counters["projectiles"] = projectiles;
     state.counters["comets"] = comets;
 }
-BENCHMARK(BM_BattleFrame)->Unit(benchmark::kMicrosecond);
+void BM_BattleFrame(benchmark::State& state) { battle_frames(state, false); }
+BENCHMARK(BM_BattleFrame)->Apply(per_frame);
 
-void BM_BattleFrameWithItems(benchmark::State& state) {
-    Battle battle(true);
-    for (auto _ : state) battle.frame();
-    Engine& e = battle.game->engine();
-    state.counters["objects"] = static_cast<double>(e.world().size());
-    state.counters["bodies"] = static_cast<double>(e.physics().body_count());
-    state.counters["contacts"] = static_cast<double>(e.physics().box2d().GetContactCount());
-    state.counters["sensor_overlaps"] = static_cast<double>(e.physics().contact_count());
-    int awake = 0;
-    for (b2Body* b = e.physics().box2d().GetBodyList(); b; b = b->GetNext()) awake += b->IsAwake() && b->GetType() != b2_staticBody;
-    state.counters["awake"] = awake;
-    state.counters["routines"] = static_cast<double>(e.routines().count());
-}
-BENCHMARK(BM_BattleFrameWithItems)->Unit(benchmark::kMicrosecond);
+void BM_BattleFrameWithItems(benchmark::State& state) { battle_frames(state, true); }
+BENCHMARK(BM_BattleFrameWithItems)->Apply(per_frame);
 
 // What the bare world needs to rebuild one body with its fixtures.
 struct BodyCopy {
@@ -233,6 +260,7 @@ std::vector<BodyCopy> snapshot(b2World& world) {
             fc.def.friction = f->GetFriction();
             fc.def.restitution = f->GetRestitution();
             fc.def.isSensor = f->IsSensor();
+            fc.def.filter = f->GetFilterData();
             c.fixtures.push_back(std::move(fc));
         }
         out.push_back(std::move(c));
@@ -240,50 +268,53 @@ std::vector<BodyCopy> snapshot(b2World& world) {
     return out;
 }
 
-std::unique_ptr<b2World> rebuild(const std::vector<BodyCopy>& bodies) {
-    auto world = std::make_unique<b2World>(b2Vec2(0, -9.81f));
+// The bare world made to hold the bodies as they are: the old ones go (the
+// world and its allocators stay, warm, as a running world's would be), the
+// overlaps are found (a step of no time moves nothing) and every body is as
+// awake or asleep as it was.
+void rebuild(b2World& world, const std::vector<BodyCopy>& bodies) {
+    while (b2Body* b = world.GetBodyList()) world.DestroyBody(b);
+    std::vector<b2Body*> made;
+    made.reserve(bodies.size());
     for (const BodyCopy& c : bodies) {
-        b2Body* b = world->CreateBody(&c.def);
+        b2Body* b = world.CreateBody(&c.def);
         for (const auto& f : c.fixtures) b->CreateFixture(&f.def);
+        made.push_back(b);
     }
-    world->Step(kFrame, 8, 3);  // finds the overlaps, as the battle's world had them
-    return world;
+    world.Step(0, 8, 3);
+    // Touching fixtures wake their bodies when their contact is made.
+    for (std::size_t i = 0; i < made.size(); ++i) made[i]->SetAwake(bodies[i].def.awake);
 }
 
+// Like for like: a battle of its own, with the same seed and inputs as the
+// battle frame's benchmark, runs frame by frame outside the timing; before
+// each timed step the bare world is rebuilt from the battle's world as that
+// frame left it. So the step measured at iteration n has the bodies, awake
+// flags and overlaps of the battle's frame n, items and all (one bare step
+// on, see below); the means of both sides show it.
 void bare_steps(benchmark::State& state, bool with_items) {
     Battle battle(with_items);
-    // Every item on its floor for the snapshot, as at the battle's busiest
-    // (two frames: placed, then their bodies made).
-    if (with_items) {
-        for (Battle::Placed& p : battle.placed) p.gone_at = -1e6;
-        battle.frame();
-        battle.frame();
-    }
-    const std::vector<BodyCopy> bodies = snapshot(battle.game->engine().physics().box2d());
-    auto world = rebuild(bodies);
-    // Projectiles leave the field over time: start again from the battle's
-    // state every second of steps, outside the timing.
-    int steps = 0;
-    std::size_t contacts = 0, samples = 0;
+    b2World& source = battle.game->engine().physics().box2d();
+    b2World world(b2Vec2(0, -9.81f));
+    WorldMeans means;
     for (auto _ : state) {
-        world->Step(kFrame, 8, 3);
-        if (++steps == 60) {
-            state.PauseTiming();
-            contacts += static_cast<std::size_t>(world->GetContactCount());
-            ++samples;
-            world = rebuild(bodies);
-            steps = 0;
-            state.ResumeTiming();
-        }
+        battle.frame();
+        rebuild(world, snapshot(source));
+        means.add(world);
+        // One step first, so that the timed one finds what a running world
+        // has: its contacts' impulses to start from, its proxies settled.
+        world.Step(kFrame, 8, 3);
+        const auto start = Clock::now();
+        world.Step(kFrame, 8, 3);
+        state.SetIterationTime(seconds_since(start));
     }
-    state.counters["bodies"] = static_cast<double>(world->GetBodyCount());
-    state.counters["contacts"] = samples ? static_cast<double>(contacts) / static_cast<double>(samples) : world->GetContactCount();
+    means.report(state);
 }
 void BM_BareBox2dStepOfTheSameBodies(benchmark::State& state) { bare_steps(state, false); }
-BENCHMARK(BM_BareBox2dStepOfTheSameBodies)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareBox2dStepOfTheSameBodies)->Apply(per_frame);
 
 void BM_BareBox2dStepOfTheSameBodiesWithItems(benchmark::State& state) { bare_steps(state, true); }
-BENCHMARK(BM_BareBox2dStepOfTheSameBodiesWithItems)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareBox2dStepOfTheSameBodiesWithItems)->Apply(per_frame);
 
 }  // namespace
 }  // namespace korvalin

@@ -33,6 +33,25 @@ cli::ProgramInfo program_info() {
               {"Saves.sqlite in --save-dir, else $XDG_DATA_HOME/korvalin, else $HOME/.local/share/korvalin"}}}};
 }
 
+// "host" or "host:port": a host of printable characters without spaces, a port 1 to 65535.
+bool parse_server_address(const std::string& text, std::string& host, std::uint16_t& port) {
+    const auto colon = text.rfind(':');
+    std::string name = colon == std::string::npos ? text : text.substr(0, colon);
+    std::uint16_t number = net::kDefaultPort;
+    if (colon != std::string::npos) {
+        const std::string digits = text.substr(colon + 1);
+        if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos) return false;
+        const unsigned long value = std::stoul(digits);
+        if (value < 1 || value > 65535) return false;
+        number = static_cast<std::uint16_t>(value);
+    }
+    if (name.empty() || name.size() > 253 || name.find_first_of(" \t") != std::string::npos || !is_printable_utf8(name))
+        return false;
+    host = std::move(name);
+    port = number;
+    return true;
+}
+
 }  // namespace
 
 std::optional<int> read_command_line(int argc, const char* const* argv, CommandLine& out) {
@@ -87,6 +106,20 @@ std::optional<int> read_command_line(int argc, const char* const* argv, CommandL
                                     ? std::string()
                                     : fmt::format("needs WIDTHxHEIGHT from 64x64 to 16384x16384, like 1280x720, not {}", quoted_input(text));
                      });
+    std::string server;
+    app.add_option("--server", server,
+                   fmt::format("Room service of the two-player mode as HOST or HOST:PORT (default: this machine, port {}; "
+                               "with none running there the game hosts one itself)",
+                               net::kDefaultPort))
+        ->type_name("HOST[:PORT]")
+        ->check([](const std::string& text) {
+            std::string host;
+            std::uint16_t port = 0;
+            return parse_server_address(text, host, port)
+                       ? std::string()
+                       : fmt::format("needs a host name or address with an optional port 1 to 65535, like 127.0.0.1:{}, not {}",
+                                     net::kDefaultPort, quoted_input(text));
+        });
     auto* fullscreen = app.add_flag("--fullscreen", window.fullscreen, "Fill the screen");
     auto* screenshot = app.add_option("--screenshot", window.screenshot,
                                       "Save the last frame as a PNG file and end (30 frames when --frames is not given)")
@@ -119,6 +152,7 @@ std::optional<int> read_command_line(int argc, const char* const* argv, CommandL
     if (seed_option->count() > 0) game.seed = seed;
     else if (game.frames > 0) game.seed = kScriptedRunSeed;
     window.frames = game.frames;
+    if (!server.empty()) parse_server_address(server, game.room_service.server_host, game.room_service.server_port);
     return std::nullopt;
 }
 

@@ -37,24 +37,13 @@ constexpr float kEffectDepth = -15;
 constexpr float kFreezeDepth = -25;
 constexpr float kParticleDepth = -20;
 
-// Which floor flag lets a projectile's effect roll happen at all.
-enum class Gate { Always, Fire, Lightning };
-
-// One row of a side's projectile table, by weapon kind 1-8. Fire-gated rolls
-// add the floor's randFire to their bound; the enemy floors' rolls subtract
-// Items2, and their base damage adds ShootD.
-struct ProjectileRow {
-    float base;
-    Gate gate;
-    int bound;
-    Health::Effect effect;
-    float extra;
-};
-
+// The enemy floors' rolls subtract Items2, and their base damage adds ShootD.
+using Gate = Health::Gate;
+using ProjectileRow = Health::ProjectileRow;
 using Effect = Health::Effect;
 
 // Projectiles of the enemy's gunners ("GBullet1".."GBullet8") hitting a player's floor.
-constexpr std::array<ProjectileRow, 8> kPlayerFloorRows{{
+constexpr Health::ProjectileRows kPlayerFloorRows{{
     {1.75f, Gate::Fire, 7, Effect::SmallFire, 3},
     {2.33f, Gate::Lightning, 18, Effect::LightningFlash, 2.5f},
     {3, Gate::Fire, 2, Effect::SmallFire, 3},
@@ -66,7 +55,7 @@ constexpr std::array<ProjectileRow, 8> kPlayerFloorRows{{
 }};
 
 // Projectiles of the player's weapons ("Bullet1".."Bullet8") hitting an enemy floor.
-constexpr std::array<ProjectileRow, 8> kEnemyFloorRows{{
+constexpr Health::ProjectileRows kEnemyFloorRows{{
     {1.66f, Gate::Fire, 7, Effect::SmallFire, 1.75f},
     {2.33f, Gate::Lightning, 20, Effect::LightningFlash, 2},
     {3.05f, Gate::Fire, 2, Effect::SmallFire, 3},
@@ -103,11 +92,17 @@ void Health::Start() {
         Slider_->maxValue = Leben_;
         Slider_->SetWithoutNotify(Leben_);
     }
-    if (Gegner) derive_enemy_modifiers();
-    else derive_player_modifiers();
+    derive_modifiers();
     GameObject* camera = world().find_with_tag(tags::MainCamera);
     animCam = camera ? Ref<Animator>(camera->ref(), camera->get<Animator>()) : Ref<Animator>{};
 }
+
+void Health::derive_modifiers() {
+    if (Gegner) derive_enemy_modifiers();
+    else derive_player_modifiers();
+}
+
+const Health::ProjectileRows& Health::projectile_rows() const { return Gegner ? kEnemyFloorRows : kPlayerFloorRows; }
 
 void Health::derive_player_modifiers() {
     Heal = upgrade_level(store(), log(), keys::ItemUpgrade("1"), Heal) * 15 + 10;
@@ -139,6 +134,10 @@ void Health::OnTriggerEnter(GameObject& other) {
     // A floor already falling apart this frame takes nothing more.
     if (object().destroy_pending()) return;
     const std::string& tag = other.tag();
+    if (!reacts_to(tag)) {
+        check_stage_and_zero();
+        return;
+    }
     if (tag == tags::Heal) {
         Leben = std::min(Leben + Heal, Leben_);
         update_bar();
@@ -193,16 +192,16 @@ void Health::apply_projectile(const std::string& tag) {
         return;
     }
     // Each side is hurt only by the other side's projectiles.
-    const auto& rows = Gegner ? kEnemyFloorRows : kPlayerFloorRows;
+    const ProjectileRows& rows = projectile_rows();
     for (int kind = 1; kind <= static_cast<int>(rows.size()); ++kind) {
         if (tag != (Gegner ? tags::Bullet(kind) : tags::GBullet(kind))) continue;
         const ProjectileRow& row = rows[static_cast<std::size_t>(kind - 1)];
-        Leben -= row.base + (Gegner ? ShootD : 0.0f);
+        Leben -= row.base + projectile_bonus();
         update_bar();
         const bool open = row.gate == Gate::Always || (row.gate == Gate::Fire && Fire) ||
                           (row.gate == Gate::Lightning && Lightning);
         if (!open) return;
-        const int bound = row.bound + (row.gate == Gate::Fire ? randFire : 0) - (Gegner ? Items2 : 0);
+        const int bound = row.bound + (row.gate == Gate::Fire ? randFire : 0) - roll_reduction();
         if (!effect_roll(bound)) return;
         // The extra damage shows on the bar at its next update.
         Leben -= row.extra;
@@ -248,6 +247,7 @@ void Health::check_stage_and_zero() {
     if (Leben > 0 || object().destroy_pending()) return;
     const Vec3 at = object().position();
     if (Particle) instantiate(Particle, {at.x, at.y, kParticleDepth}, 0);
+    on_falling();
     for (ObjectRef* effect : {&FireLittleObj, &LightningObj2, &PoisonObj})
         if (GameObject* copy = effect->get()) destroy(*copy);
     destroy(object());

@@ -3,6 +3,7 @@
 // through here: the damage of whatever tagged object touches the floor, the
 // fire and poison ticks, the chance effects a hit leaves on the floor, the six
 // damage-stage pictures, the hit-point bar and the floor's destruction at zero.
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -73,20 +74,46 @@ public:
     // What a hit or a lightning strike can leave on the floor.
     enum class Effect { None, SmallFire, LightningFlash, Frozen, PoisonCloud };
 
+    // Which floor flag lets a projectile's effect roll happen at all.
+    enum class Gate { Always, Fire, Lightning };
+    // One row of a side's projectile table, by weapon kind 1-8. Fire-gated
+    // rolls add the floor's randFire to their bound.
+    struct ProjectileRow {
+        float base;
+        Gate gate;
+        int bound;
+        Effect effect;
+        float extra;
+    };
+    using ProjectileRows = std::array<ProjectileRow, 8>;
+
+protected:
+    // What a variant of the floor (the two-player match's) does otherwise.
+    virtual void derive_modifiers();
+    // False for a tag this floor takes no contact from at all.
+    virtual bool reacts_to(std::string_view /*tag*/) const { return true; }
+    virtual const ProjectileRows& projectile_rows() const;
+    // Added to a projectile's base damage, taken from its roll bound.
+    virtual float projectile_bonus() const { return Gegner ? ShootD : 0.0f; }
+    virtual int roll_reduction() const { return Gegner ? Items2 : 0; }
+    virtual void update_bar();
+    // The floor is at zero: its destruction effect is made, the floor goes next.
+    virtual void on_falling() {}
+
+    void derive_player_modifiers();
+    void shake(std::string_view trigger);
+
 private:
     // Damage of one fire and one poison tick: fixed, except on enemy floors
     // once the player has bought the fire or poison damage upgrade.
     float fire_tick_ = 2;
     float poison_tick_ = 1.25f;
 
-    void derive_player_modifiers();
     void derive_enemy_modifiers();
     void apply_projectile(const std::string& tag);
     bool effect_roll(int bound);
     void put_effect(Effect effect);
     void check_stage_and_zero();
-    void update_bar();
-    void shake(std::string_view trigger);
 };
 
 }  // namespace korvalin

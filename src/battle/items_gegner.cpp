@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "battle/item_object_names.h"
+#include "battle/object_names.h"
 #include "battle/schiessen_gegner.h"
 #include "platform/core/engine.h"
 #include "progress/keys.h"
@@ -41,8 +41,8 @@ Routine ItemsGegner::Auswaehlen() {
 void ItemsGegner::use(int item) {
     // Own floors are drawn from those standing, the player's from "Tower 1"
     // to "Tower " + Tuerme: a complete tower's top floor is never a target.
-    auto own_floor = [this] { return item_names::EnemyFloor(random().range(1, Towers + 1)); };
-    auto player_floor = [this] { return item_names::PlayerFloor(random().range(1, Tuerme + 1)); };
+    auto own_floor = [this] { return names::EnemyFloor(random().range(1, Towers + 1)); };
+    auto player_floor = [this] { return names::PlayerFloor(random().range(1, Tuerme + 1)); };
     switch (item) {
         case kHeal: HealObj = put_on_floor(Heal, own_floor(), kOwnFloorDepth, true); break;
         case kShield: ShieldObj = put_on_floor(Shield, own_floor(), kOwnFloorDepth, true); break;
@@ -67,7 +67,7 @@ ObjectRef ItemsGegner::put_on_floor(const TemplateRef& what, const std::string& 
 
 // --- the floor bookkeeping ---
 
-bool ItemsGegner::missing(int floor) const { return world().find(item_names::EnemyFloor(floor)) == nullptr; }
+bool ItemsGegner::missing(int floor) const { return world().find(names::EnemyFloor(floor)) == nullptr; }
 
 void ItemsGegner::Update() {
     if (missing(1)) {
@@ -97,11 +97,11 @@ void ItemsGegner::Update() {
 
 void ItemsGegner::move_names_down(int from) {
     for (int k = from; k < kMaxFloors; ++k) {
-        GameObject* floor = world().find(item_names::EnemyFloor(k + 1));
+        GameObject* floor = world().find(names::EnemyFloor(k + 1));
         if (!floor) continue;
-        floor->set_name(item_names::EnemyFloor(k));
+        floor->set_name(names::EnemyFloor(k));
         // Its gunner's target draw is redone for the floor's new place.
-        if (GameObject* weapon = floor->find_child(item_names::WeaponChild))
+        if (GameObject* weapon = floor->find_child(names::Weapon))
             if (auto* gunner = weapon->get<SchießenGegner>()) gunner->Check();
     }
 }
@@ -115,12 +115,12 @@ void ItemsGegner::GegnerTurm3() { move_names_down(3); }
 void ItemsGegner::GegnerTurm4() { move_names_down(4); }
 
 void ItemsGegner::place_bottom_weapon() {
-    GameObject* bottom = world().find(item_names::EnemyFloor(1));
+    GameObject* bottom = world().find(names::EnemyFloor(1));
     if (!bottom) return;
-    GameObject* weapon = bottom->find_child(item_names::WeaponChild);
+    GameObject* weapon = bottom->find_child(names::Weapon);
     if (!weapon) return;
     Waffe0 = weapon;
-    weapon->local().position = bottom->find_child(item_names::MaterialChild) ? WaffeOrt : WaffeOrtOhneTag;
+    weapon->local().position = bottom->find_child(names::MaterialChild) ? WaffeOrt : WaffeOrtOhneTag;
 }
 
 }  // namespace korvalin

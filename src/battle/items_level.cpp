@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "battle/health.h"
-#include "battle/item_object_names.h"
+#include "battle/object_names.h"
 #include "battle/tags.h"
 #include "platform/core/engine.h"
 #include "progress/keys.h"
@@ -164,7 +164,9 @@ void itemsLevel::close() {
     Auswaehlen = false;
 }
 
-void itemsLevel::Item() { close_display(); }
+void itemsLevel::Item() {
+    if (!guided_) close_display();  // the guide keeps its bar open
+}
 
 // --- the guided first battle ---
 
@@ -176,6 +178,7 @@ void itemsLevel::Guide(const std::vector<int>& items) {
     Selected.resize(kSlots, kEmpty);
     disarm();
     Auswaehlen = false;
+    guided_ = true;
 }
 
 void itemsLevel::Present() {
@@ -191,7 +194,7 @@ void itemsLevel::show_armed() {
         GameObject* shown = each.get();
         if (!shown) continue;
         for (int slot = 1; slot <= kSlots; ++slot)
-            if (GameObject* ring = shown->find_child(item_names::BarSlot(slot) + "/" + std::string(item_names::ArmedMarker)))
+            if (GameObject* ring = shown->find_child(names::BarSlot(slot) + "/" + std::string(names::ArmedMarker)))
                 ring->set_active(slot == armed_slot_);
     }
     const bool own = Heal || Shield;
@@ -205,15 +208,15 @@ void itemsLevel::show_armed() {
 
 void itemsLevel::show_floor_markers() {
     // Only the floors standing now are marked.
-    GameObject* tower = world().find(item_names::EnemyTower);
+    GameObject* tower = world().find(names::EnemyTower);
     for (std::size_t side : {kOwnSide, kEnemySide}) {
         GameObject* markers = side < Ziele.size() ? Ziele[side].get() : nullptr;
         if (!markers || !markers->active_self()) continue;
         for (int floor = 1; floor <= kMarkedFloors; ++floor) {
-            GameObject* marker = markers->find_child(item_names::FloorMarker(floor));
+            GameObject* marker = markers->find_child(names::FloorMarker(floor));
             if (!marker) continue;
-            const bool stands = side == kOwnSide ? world().find(item_names::PlayerFloor(floor)) != nullptr
-                                                 : tower && tower->find_child(item_names::EnemyFloor(floor)) != nullptr;
+            const bool stands = side == kOwnSide ? world().find(names::PlayerFloor(floor)) != nullptr
+                                                 : tower && tower->find_child(names::EnemyFloor(floor)) != nullptr;
             if (marker->active_self() != stands) marker->set_active(stands);
         }
     }
@@ -236,7 +239,7 @@ void itemsLevel::MeinTurmAuswaehlen(const std::string& name) {
 
 void itemsLevel::GegnerTurmAuswaehlen(const std::string& name) {
     if (!Freeze && !Fire && !Poison && !Lightning && !Geschenk) return;
-    GameObject* tower = world().find(item_names::EnemyTower);
+    GameObject* tower = world().find(names::EnemyTower);
     GameObject* floor = tower && plain_name(name) ? tower->find_child(name) : nullptr;
     if (!floor) return;  // the item stays armed
     Ausgewaehlt = floor;
@@ -261,7 +264,7 @@ void itemsLevel::throw_gift(GameObject& floor) {
     const Vec3 from = top->position();
     const ObjectRef copy = instantiate(GeschenkObj, {from.x, from.y, kGiftDepth}, 0);
     GameObject* thrower = copy.get();
-    GameObject* aiming = thrower ? thrower->find_child(item_names::AimingPart) : nullptr;
+    GameObject* aiming = thrower ? thrower->find_child(names::AimingPart) : nullptr;
     if (!aiming) return;
     const Vec3 to = floor.position();
     const Vec3 at = aiming->position();

@@ -85,7 +85,8 @@ public:
 
     // The guided first battle takes the bar over: it holds `items` (nothing
     // is stored), its charge fills but it does not open by itself, and slot
-    // taps are left to the guide. Present() then shows the slots.
+    // taps and its close control are left to the guide. Present() then
+    // shows the slots.
     void Guide(const std::vector<int>& items);
     void Present();
 
@@ -100,6 +101,7 @@ public:
 
 private:
     bool shown_ = false;        // a layout shows the slots
+    bool guided_ = false;       // held by the tutorial's guide
     int armed_slot_ = 0;        // the slot whose item is armed, 1-4, 0 none
     int pending_waits_ = 0;     // Wait runs not yet ended
     double cooldown_from_ = 0;  // game time span of the latest Wait run

@@ -31,4 +31,14 @@ inline constexpr std::string_view MaterialChild = "Tag";
 // The padlock drawn on a locked button of the level map.
 inline constexpr std::string_view Padlock = "Schloss";
 
+// The gift thrower's turning part; its throwing point follows its turn.
+inline constexpr std::string_view AimingPart = "Winkel";
+
+// The player's item bar: the slot buttons "Slot1".."Slot4" inside each
+// layout, a slot's ring while its item is armed, and the markers
+// "Ziel1".."Ziel5" over the floors of either tower.
+inline std::string BarSlot(int number) { return "Slot" + std::to_string(number); }
+inline constexpr std::string_view ArmedMarker = "Armed";
+inline std::string FloorMarker(int number) { return "Ziel" + std::to_string(number); }
+
 }  // namespace korvalin::names

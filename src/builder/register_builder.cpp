@@ -1,4 +1,5 @@
 #include "builder/character_boss_tower.h"
+#include "builder/figur_hauptm.h"
 #include "builder/size.h"
 #include "builder/spawn.h"
 #include "builder/spawn_panel.h"
@@ -135,6 +136,7 @@ void register_displays(TypeRegistry& types) {
         .field("Particle", &Size::Particle)
         .field("Schatten", &Size::Schatten)
         .op("Plus", &Size::Plus);
+    types.add<FigurHauptm>().field("Boden", &FigurHauptm::Boden).field("Hoehe", &FigurHauptm::Hoehe);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "battle/autoplay.h"
 #include "platform/cli/quoted.h"
 #include "platform/ads/house_video.h"
+#include "platform/net/enet_room_client.h"
 #include "platform/notify/notification_service.h"
 #include "shell/level_scenes.h"
 #include "shell/scene_names.h"
@@ -60,9 +61,25 @@ Game::Game(const std::filesystem::path& assets, const std::filesystem::path& sav
     // The reminder schedule lives beside the save file; videos are our own house videos.
     engine_->services().notifier = std::make_unique<notify::NotificationService>(folder, engine_->log());
     engine_->services().ads.set_screen(std::make_unique<HouseVideoScreen>(*engine_));
+    // No room service until one is chosen (use_room_service): the lobby then
+    // says that no server answered, and nothing reaches the network.
+}
+
+void Game::use_room_service(net::ClientSettings settings) {
+    Log& log = engine_->log();
+    settings.log = [&log](net::LogSeverity severity, std::string_view line) {
+        if (severity == net::LogSeverity::Warning) log.warning(line);
+        else log.debug(line);
+    };
+    engine_->services().reset_room_client();
+    engine_->services().room_client_factory = [settings = std::move(settings)] {
+        return std::make_unique<net::EnetRoomClient>(settings);
+    };
 }
 
 Game::~Game() {
+    // The room client goes first: its listeners are components of the engine.
+    engine_->services().reset_room_client();
     // The store closes first, while the log it reports to (the engine's) is
     // still there; the engine forgets it before, so nothing torn down with
     // the engine afterwards can reach a closed store: has_store() reads false.
@@ -120,6 +137,7 @@ std::optional<LocalDateTime> parse_clock_option(const std::string& text) {
 
 int run_game(const GameOptions& options, const WindowLoop& window) {
     Game game(find_assets(options.assets), options.save_dir, options.seed.value_or(std::random_device{}()));
+    game.use_room_service(options.room_service);
     Engine& engine = game.engine();
     if (options.clock) engine.services().clock.set(*options.clock);
     if (options.autoplay) count_tutorial_done(engine);

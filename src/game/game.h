@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/core/engine.h"
+#include "platform/net/client_settings.h"
 #include "platform/store/save_store.h"
 
 namespace korvalin {
@@ -25,6 +26,9 @@ struct GameOptions {
     std::optional<int> level;                    // the level to start in; an autoplay run plays level 1 without it
     std::function<bool()> interrupted;           // asked each headless frame; true ends the run
     std::optional<LocalDateTime> clock;          // the device's local date and time to start from
+    // Where the two-player mode finds its room service (this machine's by
+    // default), and how the game hosts one itself when none answers here.
+    net::ClientSettings room_service;
 };
 
 // "YYYY-MM-DD HH:MM" as a local date and time, or nothing when it is not one.
@@ -60,6 +64,9 @@ public:
     Game& operator=(const Game&) = delete;
     Engine& engine() { return *engine_; }
     SaveStore& store() { return *store_; }
+    // The room service this game's two-player mode uses; until it is called
+    // the game has none. The game's log gets the client layer's lines.
+    void use_room_service(net::ClientSettings settings);
 
 private:
     std::unique_ptr<Engine> engine_;

@@ -9,9 +9,16 @@
 namespace korvalin::keys {
 
 namespace detail {
-inline std::string compose(std::string_view prefix, int a) { return std::string(prefix) + std::to_string(a); }
+// Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) about adding two temporary strings.
+inline std::string compose(std::string_view prefix, int a) {
+    std::string key(prefix);
+    key += std::to_string(a);
+    return key;
+}
 inline std::string compose(std::string_view prefix, int a, int b) {
-    return std::string(prefix) + std::to_string(a) + std::to_string(b);
+    std::string key = compose(prefix, a);
+    key += std::to_string(b);
+    return key;
 }
 }  // namespace detail
 
@@ -58,7 +65,11 @@ inline constexpr std::string_view ItemReplace = "ItemReplace";  // int: item cho
 
 // --- Characters ---
 inline constexpr std::string_view Character = "Character";  // int 1-10, 11 the Christmas edition of 7
-inline std::string CharacterState(int character) { return detail::compose("B", character) + "C"; }  // int: purchase state
+inline std::string CharacterState(int character) {  // int: purchase state
+    std::string key = detail::compose("B", character);
+    key += 'C';
+    return key;
+}
 inline constexpr std::string_view B7WE = "B7WE";  // int: purchase state of the Christmas edition
 
 // --- Quests, daily streak, gifts and reminders ---

@@ -127,7 +127,7 @@ TEST_F(GameFlowTest, TheMenuButtonsOpenTheirScreensAndEachScreenLeadsBack) {
         const char* back;
     };
     const Case cases[] = {{"Canvas/Menu/Builder", "Builder", "Canvas/Back"},
-                          {"Canvas/Menu/Online", "Lobby", "Canvas/Board/Back"},
+                          {"Canvas/Menu/Online", "Lobby", "Canvas/Lost/Back"},
                           {"Canvas/Menu/Settings", "Einstellung", "Canvas/Board/Back"}};
     launch();
     run_for(1.7);
@@ -146,7 +146,7 @@ TEST_F(GameFlowTest, TheMenuButtonsOpenTheirScreensAndEachScreenLeadsBack) {
         EXPECT_EQ(menu_music().plays(), starts);
     }
     load("Game");
-    press("Canvas/Board/Back");
+    press("Canvas/MenuButton");
     frames(1);
     EXPECT_EQ(scene(), "Hauptmenue");
 }

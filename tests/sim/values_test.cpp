@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <optional>
+
 #include "platform/core/world.h"
 
 namespace korvalin::sim {
@@ -19,6 +22,26 @@ TEST(ParseNumber, TakesWholeWordsOnly) {
     EXPECT_EQ(parse_integer("12"), 12);
     EXPECT_EQ(parse_integer("1.5"), std::nullopt);
     EXPECT_EQ(parse_integer("-7"), -7);
+}
+
+TEST(ParseNumber, TakesEveryNumberThatRoundsToAFiniteFloat) {
+    const double largest = static_cast<double>(FLT_MAX);
+    struct Case {
+        const char* text;
+        std::optional<double> value;
+    } cases[] = {
+        {"3.4028235e38", largest},        // the largest float as it prints, a little above its exact value
+        {"-3.4028235e38", -largest},
+        {"340282356779733661637539395458142568447", largest},  // just below halfway to the next power of two
+        {"340282356779733661637539395458142568448", std::nullopt},  // halfway: rounds to even, infinity
+        {"3.4028236e38", std::nullopt},  // rounds to infinity
+        {"1e39", std::nullopt},
+        {"1e400", std::nullopt},         // beyond even a double
+        {"1e-50", 1e-50},                // rounds to a float's zero
+        {"-1e-400", -0.0},               // beyond a double, toward zero
+        {"0.0000001e-400", 0.0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(parse_number(c.text), c.value) << c.text;
 }
 
 TEST(ParseBool, OnlyTrueAndFalse) {

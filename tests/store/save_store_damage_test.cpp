@@ -84,12 +84,13 @@ protected:
             SaveStore store(made.path(), quiet);
             for (const auto& [key, value] : real_save()) {
                 std::visit(
-                    [&store, &key](const auto& x) {
+                    // An init-capture: clang 14 cannot capture a structured binding itself.
+                    [&store, &name = key](const auto& x) {
                         using T = std::decay_t<decltype(x)>;
-                        if constexpr (std::is_same_v<T, std::int32_t>) store.WriteInt(key, x);
-                        else if constexpr (std::is_same_v<T, FloatBits>) store.WriteFloat(key, std::bit_cast<float>(x.bits));
-                        else if constexpr (std::is_same_v<T, bool>) store.WriteBool(key, x);
-                        else store.WriteText(key, x);
+                        if constexpr (std::is_same_v<T, std::int32_t>) store.WriteInt(name, x);
+                        else if constexpr (std::is_same_v<T, FloatBits>) store.WriteFloat(name, std::bit_cast<float>(x.bits));
+                        else if constexpr (std::is_same_v<T, bool>) store.WriteBool(name, x);
+                        else store.WriteText(name, x);
                     },
                     value);
             }

@@ -28,6 +28,7 @@ void cmd_store(Session&, Args&);
 // scenes (commands_scene.cpp)
 void cmd_load(Session&, Args&);
 void cmd_open(Session&, Args&);
+void cmd_instance(Session&, Args&);
 // what a player does (commands_input.cpp)
 void cmd_call(Session&, Args&);
 void cmd_press(Session&, Args&);

@@ -48,7 +48,13 @@ void expect_field(Session& s, Args& a) {
     GameObject* o = s.find(selector);
     if (!o) return s.expect(false, no_match(selector));
     const FieldTarget field = find_field(*o, path);
-    const MatchResult r = match_value(field.get(), field.kind, value, tolerance);
+    Value actual;
+    try {
+        actual = field.get();
+    } catch (const NoSuchEntry& e) {
+        return s.expect(false, e.what());  // the list is shorter now: a fact of the game, not a script error
+    }
+    const MatchResult r = match_value(actual, field.kind, value, tolerance);
     s.expect(r.ok, r.found);
 }
 
@@ -116,6 +122,7 @@ void expect_audio(Session& s, Args& a) {
 void expect_log(Session& s, Args& a) {
     const std::string want = a.word("the text");
     a.finish();
+    s.log_expected(want);
     s.expect(s.engine().log().contains(want), "no such log line");
 }
 

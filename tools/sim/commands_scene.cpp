@@ -1,7 +1,10 @@
-// load SCENE | open FILE
+// load SCENE | open FILE | instance NAME
 #include "platform/core/engine.h"
 #include "sim/commands.h"
+#include "sim/script_error.h"
 #include "sim/session.h"
+
+#include <cctype>
 
 namespace korvalin::sim {
 
@@ -20,6 +23,16 @@ void cmd_open(Session& s, Args& a) {
     const auto scene = s.engine().assets().scene_file(s.script_dir() / file);
     s.engine().scenes().load_now(*scene);
     s.run_frames(1);
+}
+
+// Another copy of the game; lines starting with "NAME:" act on it.
+void cmd_instance(Session& s, Args& a) {
+    const std::string name = a.word("the instance's name");
+    a.finish();
+    for (char c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            throw ScriptError("an instance's name is letters and digits, like A or Player2");
+    s.add_instance(name);
 }
 
 }  // namespace korvalin::sim

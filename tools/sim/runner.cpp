@@ -21,13 +21,29 @@ std::string trimmed(const std::string& line) {
     return line.substr(first, last - first + 1);
 }
 
+// "A:" before a command: the line acts on instance A.
+std::size_t select_instance(Session& session, const std::vector<Token>& tokens) {
+    const Token& first = tokens.front();
+    if (first.quoted || first.text.size() < 2 || first.text.back() != ':') return 0;
+    const std::string name = first.text.substr(0, first.text.size() - 1);
+    if (!session.select(name))
+        throw ScriptError(fmt::format("no instance \"{}\"; declare it first with: instance {}", name, name));
+    if (tokens.size() < 2) throw ScriptError(fmt::format("nothing for instance {} to do", name));
+    return 1;
+}
+
 void run_line(Session& session, const std::string& line) {
     const std::vector<Token> tokens = tokenize(line);
-    const Command command = tokens.front().quoted ? nullptr : find_command(tokens.front().text);
+    const std::size_t at = select_instance(session, tokens);
+    struct BackToOwn {
+        Session& s;
+        ~BackToOwn() { s.select_own(); }
+    } back{session};
+    const Command command = tokens[at].quoted ? nullptr : find_command(tokens[at].text);
     if (!command)
-        throw ScriptError(fmt::format("unknown command \"{}\"; the commands are {}", tokens.front().text,
+        throw ScriptError(fmt::format("unknown command \"{}\"; the commands are {}", tokens[at].text,
                                       fmt::join(command_names(), ", ")));
-    Args args(tokens, 1);
+    Args args(tokens, at + 1);
     command(session, args);
     session.check_random();
 }
@@ -62,6 +78,7 @@ Totals run_script(const std::filesystem::path& script, const SimOptions& options
             break;
         }
     }
+    session->finish();
     if (const std::size_t left = session->engine().random().queued())
         out << fmt::format("note {}: {} queued random value(s) were never drawn\n", label, left);
     return {session->passed(), session->failed()};

@@ -9,28 +9,83 @@
 namespace korvalin::sim {
 
 Session::Session(const SimOptions& options, const std::filesystem::path& script, std::string label, std::ostream& out)
-    : out_(out), label_(std::move(label)), script_dir_(script.parent_path()) {
-    std::filesystem::path save_dir = options.save_dir;
-    if (save_dir.empty()) {
-        temp_.emplace("korvalin-sim");
-        save_dir = temp_->path();
-    }
-    game_ = std::make_unique<Game>(options.assets, save_dir, options.seed, register_fixture_types);
-    // The game's log lines go between the check lines, in the order they happen.
-    engine().log().set_sink([this](LogLevel level, std::string_view text) {
-        const char* kind = level == LogLevel::Debug ? "log" : level == LogLevel::Warning ? "log warning" : "log error";
-        out_ << kind << ": " << text << '\n';
-    });
+    : out_(out), label_(std::move(label)), script_dir_(script.parent_path()), options_(options) {
+    instances_.push_back(std::make_unique<Instance>());
+    start_instance(*instances_.front(), options.save_dir, options.seed);
+    current_ = instances_.front().get();
 }
 
 Session::~Session() {
-    if (game_) game_->engine().log().set_sink({});
+    for (auto& instance : instances_)
+        if (instance->game) instance->game->engine().log().set_sink({});
+    // The games (and their room clients) go before the room service.
+    instances_.clear();
+}
+
+void Session::start_instance(Instance& instance, const std::filesystem::path& given_dir, std::uint64_t seed) {
+    std::filesystem::path save_dir = given_dir;
+    if (save_dir.empty()) {
+        instance.temp.emplace("korvalin-sim");
+        save_dir = instance.temp->path();
+    }
+    instance.game = std::make_unique<Game>(options_.assets, save_dir, seed, register_fixture_types);
+    // The game's log lines go between the check lines, in the order they happen.
+    const std::string prefix = instance.name.empty() ? std::string() : instance.name + ": ";
+    instance.game->engine().log().set_sink([this, prefix](LogLevel level, std::string_view text) {
+        const char* kind = level == LogLevel::Debug ? "log" : level == LogLevel::Warning ? "log warning" : "log error";
+        out_ << kind << ": " << prefix << text << '\n';
+        if (level != LogLevel::Error) return;
+        if (error_lines_.size() < kErrorLinesKept) error_lines_.push_back(prefix + std::string(text));
+        ++error_count_;
+    });
+}
+
+void Session::use_rooms(Game& game) {
+    InProcessRooms* rooms = rooms_.get();
+    game.engine().services().reset_room_client();
+    game.engine().services().room_client_factory = [rooms] { return rooms->make_client(); };
+}
+
+void Session::add_instance(const std::string& name) {
+    if (name.empty() || select(name)) {
+        select_own();
+        throw ScriptError(fmt::format("there is an instance \"{}\" already", name));
+    }
+    if (!rooms_) {
+        rooms_ = std::make_unique<InProcessRooms>();
+        use_rooms(*instances_.front()->game);
+    }
+    auto instance = std::make_unique<Instance>();
+    instance->name = name;
+    // Each copy draws from its own seed: the script's, plus its place in the list.
+    start_instance(*instance, {}, options_.seed + instances_.size());
+    use_rooms(*instance->game);
+    instances_.push_back(std::move(instance));
+}
+
+bool Session::select(std::string_view name) {
+    for (auto& instance : instances_)
+        if (instance->name == name) {
+            current_ = instance.get();
+            return true;
+        }
+    return false;
 }
 
 void Session::run_frames(std::uint64_t count) {
+    Instance* acting = current_;
     for (std::uint64_t i = 0; i < count; ++i) {
-        engine().frame(step_);
-        check_random();
+        if (rooms_) {
+            service_time_ += step_;
+            rooms_->tick(static_cast<std::int64_t>(service_time_ * 1000 + 0.5));
+        }
+        // Every instance, in the order they were declared.
+        for (auto& instance : instances_) {
+            current_ = instance.get();
+            engine().frame(step_);
+            check_random();
+        }
+        current_ = acting;
     }
 }
 
@@ -85,5 +140,23 @@ void Session::unrunnable(std::string_view why) {
 }
 
 void Session::note(std::string_view text) { out_ << "note " << where() << ": " << text << '\n'; }
+
+void Session::finish() {
+    const auto expected = [this](const std::string& line) {
+        for (const auto& text : expected_logs_)
+            if (line.find(text) != std::string::npos) return true;
+        return false;
+    };
+    for (const auto& line : error_lines_) {
+        if (expected(line)) continue;
+        ++failed_;
+        out_ << "FAIL " << label_ << ": the game logged an error that no expect log names: " << line << '\n';
+    }
+    if (error_count_ > error_lines_.size()) {
+        ++failed_;
+        out_ << fmt::format("FAIL {}: {} more error lines in the game's log, not checked\n", label_,
+                            error_count_ - error_lines_.size());
+    }
+}
 
 }  // namespace korvalin::sim

@@ -13,6 +13,7 @@
 
 #include "game/game.h"
 #include "sim/field_values.h"
+#include "sim/in_process_rooms.h"
 #include "sim/temp_dir.h"
 #include "sim/tokenizer.h"
 
@@ -34,8 +35,18 @@ public:
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    Engine& engine() { return game_->engine(); }
-    SaveStore& store() { return game_->store(); }
+    // The instance the current line acts on: the script's own game, or the
+    // one its prefix names ("A: press ...").
+    Engine& engine() { return current_->game->engine(); }
+    SaveStore& store() { return current_->game->store(); }
+
+    // Another copy of the game with a save folder of its own. Every copy,
+    // the script's own included, then plays against one room service in
+    // this process; frames advance them all.
+    void add_instance(const std::string& name);
+    // False when no instance has that name.
+    bool select(std::string_view name);
+    void select_own() { current_ = instances_.front().get(); }
     std::ostream& out() { return out_; }
     // Fixture files named in the script are found relative to its folder.
     const std::filesystem::path& script_dir() const { return script_dir_; }
@@ -58,20 +69,40 @@ public:
     void expect(bool ok, std::string_view found);
     void unrunnable(std::string_view why);
     void note(std::string_view text);
+    // A text an `expect log` looked for: error lines containing it were expected.
+    void log_expected(std::string text) { expected_logs_.push_back(std::move(text)); }
+    // The script's end: each error line of the game's log that no `expect log`
+    // named fails the script (a hook that throws is logged and the game goes on).
+    void finish();
     int passed() const { return passed_; }
     int failed() const { return failed_; }
 
 private:
+    struct Instance {
+        std::string name;              // empty for the script's own game
+        std::optional<TempDir> temp;   // before the game: the store closes before its folder goes
+        std::unique_ptr<Game> game;
+    };
+    void start_instance(Instance& instance, const std::filesystem::path& save_dir, std::uint64_t seed);
+    void use_rooms(Game& game);
+
     std::ostream& out_;
     std::string label_;
     std::filesystem::path script_dir_;
-    std::optional<TempDir> temp_;  // before the game: the store closes before its folder goes
-    std::unique_ptr<Game> game_;
+    SimOptions options_;
+    std::unique_ptr<InProcessRooms> rooms_;  // outlives every game's client
+    std::vector<std::unique_ptr<Instance>> instances_;
+    Instance* current_ = nullptr;
+    double service_time_ = 0;  // seconds of frames run, the room service's clock
     float step_ = kDefaultStep;
     int line_ = 0;
     std::string text_;
     int passed_ = 0;
     int failed_ = 0;
+    std::vector<std::string> error_lines_;  // the first kErrorLinesKept
+    std::size_t error_count_ = 0;
+    std::vector<std::string> expected_logs_;
+    static constexpr std::size_t kErrorLinesKept = 100;
 
     std::string where() const;
 };

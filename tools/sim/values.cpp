@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <algorithm>
 #include <vector>
 
 #include "platform/core/game_object.h"
@@ -33,6 +34,25 @@ std::optional<std::vector<double>> number_list(std::string_view text) {
     return out;
 }
 
+// The power of ten of a number's first significant digit ("0.05" -> -2,
+// "12e3" -> 4); only its sign is used, to tell a tiny number from a huge one.
+long decimal_exponent(std::string_view text) {
+    if (!text.empty() && text.front() == '-') text.remove_prefix(1);
+    long exponent = 0;
+    if (const auto e = text.find_first_of("eE"); e != std::string_view::npos) {
+        std::string_view digits = text.substr(e + 1);
+        if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+        std::from_chars(digits.data(), digits.data() + digits.size(), exponent);
+        text = text.substr(0, e);
+    }
+    const auto point = std::min(text.find('.'), text.size());
+    const auto significant = text.find_first_of("123456789");
+    if (significant == std::string_view::npos) return exponent;
+    const long position = significant < point ? static_cast<long>(point - significant) - 1
+                                              : -static_cast<long>(significant - point);
+    return exponent + position;
+}
+
 std::string quoted(const std::string& s) { return "\"" + s + "\""; }
 
 std::string object_name(const ObjectRef& ref) {
@@ -56,11 +76,26 @@ std::optional<double> parse_number(std::string_view text) {
     text = trim(text);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     if (text.empty()) return std::nullopt;
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
     double v = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    // The engine keeps its numbers as floats: a number beyond a float's range is no number to it.
-    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v) || std::abs(v) > static_cast<double>(FLT_MAX))
+    const auto [end, ec] = std::from_chars(first, last, v);
+    if (end != last) return std::nullopt;
+    if (ec == std::errc::result_out_of_range) {
+        // Beyond a double's range: too small rounds to zero, too large is no float.
+        if (decimal_exponent(text) < 0) return text.front() == '-' ? -0.0 : 0.0;
         return std::nullopt;
+    }
+    if (ec != std::errc() || !std::isfinite(v)) return std::nullopt;
+    // The engine keeps its numbers as floats: a number counts when it rounds to
+    // a finite float. The largest float prints as 3.4028235e38, a little above
+    // its exact value, so the text decides, read directly as a float.
+    if (std::abs(v) > static_cast<double>(FLT_MAX)) {
+        float f = 0;
+        const auto [fend, fec] = std::from_chars(first, last, f);
+        if (fec != std::errc() || fend != last || !std::isfinite(f)) return std::nullopt;
+        return std::copysign(static_cast<double>(FLT_MAX), v);
+    }
     return v;
 }
 

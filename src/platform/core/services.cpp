@@ -5,6 +5,7 @@
 #include <ctime>
 #include <fmt/format.h>
 
+#include "platform/net/room_client.h"
 #include "platform/notify/notifier.h"
 
 namespace korvalin {
@@ -115,7 +116,16 @@ void Services::tick(const GameTime& time) {
         next_notification_check_ = time.real + 1.0;
         notifier->poll(clock.now());
     }
+    // The room service's reports arrive here, on the frame loop.
+    if (room_client_) room_client_->poll();
 }
+
+net::RoomClient* Services::room_client() {
+    if (!room_client_ && room_client_factory) room_client_ = room_client_factory();
+    return room_client_.get();
+}
+
+void Services::reset_room_client() { room_client_.reset(); }
 
 void AppServices::open_url(const std::string& url) {
     opened_.push_back(url);

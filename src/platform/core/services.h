@@ -20,6 +20,9 @@ namespace korvalin {
 namespace notify {
 class Notifier;
 }
+namespace net {
+class RoomClient;
+}
 
 // Uniform random draws from one seedable source. Integers include the lower
 // bound and exclude the upper; reals include both bounds.
@@ -124,11 +127,22 @@ struct Services {
     ads::AdService ads{log};                   // the rewarded videos
     std::unique_ptr<notify::Notifier> notifier;  // local notifications; the game installs it
 
+    // The multiplayer room service's client. The program installs the
+    // factory; the client is made on first use and lives across scenes (the
+    // lobby connects it, the match scene goes on using it). Null without a factory.
+    std::function<std::unique_ptr<net::RoomClient>()> room_client_factory;
+    net::RoomClient* room_client();
+    // The client if one was made, without making one (for leaving it).
+    net::RoomClient* existing_room_client() const { return room_client_.get(); }
+    // Drops the client (and with it its connection); the next use makes a new one.
+    void reset_room_client();
+
     // Once per frame: placements load, due notifications are shown (checked once a second).
     void tick(const GameTime& time);
 
 private:
     double next_notification_check_ = 0;
+    std::unique_ptr<net::RoomClient> room_client_;
 };
 
 }  // namespace korvalin

@@ -131,7 +131,6 @@ GameObject* InputRouter::topmost_control(Vec2 point) const {
 }
 
 void InputRouter::pointer_down(Vec2 point) {
-    engine_.services().input.set_pointer(point);
     Hit hit = hit_canvases(point, true);
     GameObject* tap = nullptr;
     if (!hit.blocked) {
@@ -172,13 +171,11 @@ void InputRouter::pointer_down(Vec2 point) {
 }
 
 void InputRouter::pointer_move(Vec2 point) {
-    engine_.services().input.set_pointer(point);
     if (GameObject* s = dragging_.get()) slide(*s, point);
     drag_to(point);
 }
 
 void InputRouter::pointer_up(Vec2 point) {
-    engine_.services().input.set_pointer(point);
     if (GameObject* s = dragging_.get()) slide(*s, point);
     dragging_ = {};
     drag_to(point);

@@ -1,0 +1,76 @@
+#include "multiplayer/instantiate_tower_multiplayer.h"
+
+#include "battle/object_names.h"
+#include "multiplayer/health_multiplayer.h"
+#include "multiplayer/room_access.h"
+#include "platform/core/blueprint.h"
+#include "platform/store/save_store.h"
+#include "progress/keys.h"
+#include "progress/store_idioms.h"
+
+namespace korvalin {
+
+bool InstantiateTowerMultiplayer::IsMine() const {
+    const net::RoomClient* client = engine().services().existing_room_client();
+    return client && client->in_room() && client->local_actor() == Owner;
+}
+
+void InstantiateTowerMultiplayer::Start() {
+    if (!IsMine()) return;
+    read_into(store(), keys::Upgrade(ID), TurmUpgrade);
+    read_into(store(), keys::Etagen, Tuerme);
+    if (ID == 0 && store().Exists(keys::PlayerName)) {
+        Name_ = store().ReadText(keys::PlayerName);
+        if (text1_) text1_->text = Name_;
+        if (text2_) text2_->text = Name_;
+    }
+    if (ID == kTopSlot || ID > Tuerme) return;
+    const TemplateRef* floor_model = model(TurmUpgrade);
+    if (!floor_model) return;
+    built_from_ = match_model(*floor_model, true);
+    GameObject& floor = engine().instantiate(*built_from_, object().position(), 0);
+    floor.set_name(names::PlayerFloor(ID + 1));
+    Tower = floor.ref();
+}
+
+void InstantiateTowerMultiplayer::BuildCopy(int material) {
+    const TemplateRef* floor_model = model(material);
+    if (ID == kTopSlot || Tower || !floor_model) return;
+    built_from_ = match_model(*floor_model, false);
+    GameObject& floor = engine().instantiate(*built_from_, object().position(), 0);
+    floor.set_name(names::EnemyFloor(ID + 1));
+    Tower = floor.ref();
+}
+
+const TemplateRef* InstantiateTowerMultiplayer::model(int material) const {
+    // A material outside the models' range takes the starting material.
+    const std::size_t index = material >= 0 && material < static_cast<int>(Turm.size()) ? static_cast<std::size_t>(material) : 0;
+    return index < Turm.size() && Turm[index] ? &Turm[index] : nullptr;
+}
+
+std::shared_ptr<const ObjectBlueprint> InstantiateTowerMultiplayer::match_model(const TemplateRef& floor_model, bool with_health) const {
+    const TypeInfo* match_health = engine().types().find(HealthMultiplayer::kTypeName);
+    std::shared_ptr<ObjectBlueprint> copy = floor_model.blueprint->clone();
+    std::vector<ComponentBlueprint> components;
+    for (ComponentBlueprint& c : copy->components) {
+        if (c.type->name != Health::kTypeName) {
+            components.push_back(std::move(c));
+            continue;
+        }
+        if (!with_health || !match_health) continue;
+        // The settings both have carry over; the hit-point bar's do not.
+        std::vector<FieldAssign> kept;
+        for (FieldAssign& f : c.fields)
+            if (const FieldInfo* same = match_health->field(f.field->name)) {
+                f.field = same;
+                kept.push_back(std::move(f));
+            }
+        c.type = match_health;
+        c.fields = std::move(kept);
+        components.push_back(std::move(c));
+    }
+    copy->components = std::move(components);
+    return copy;
+}
+
+}  // namespace korvalin

@@ -1,0 +1,48 @@
+#pragma once
+// One floor place of a tower in the match scene. On the device of the
+// player the place belongs to, it builds that floor from his saved tower:
+// the material from "Upgrade" + floor, present when the floor number is
+// within "Etagen"; the ground floor also shows his name. The floor models
+// are a level's; the copy made here carries HealthMultiplayer in place of
+// their Health, with the same settings.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/media/controls.h"
+
+namespace korvalin {
+
+class InstantiateTowerMultiplayer : public Component {
+public:
+    static constexpr std::string_view kTypeName = "InstantiateTowerMultiplayer";
+    static constexpr int kTopSlot = 5;  // the top piece's place: never a floor
+
+    int ID = 0;                   // floor number 0-5, 0 the ground floor
+    int Owner = 1;                // the actor whose tower this place is part of (its network view)
+    std::vector<TemplateRef> Turm;  // floor models by material level 0-7
+    ObjectRef Tower;              // the floor built here
+    Ref<Text> text1_;
+    Ref<Text> text2_;
+
+    void Start() override;
+    // The place belongs to the local player.
+    bool IsMine() const;
+    // On the other device's places: the copy of his floor, of this material.
+    // It takes no damage here; its owner's device says when it falls.
+    void BuildCopy(int material);
+
+private:
+    // The floor model with the match's floor health in place of a level's,
+    // or (for a copy of the opponent's floor) with no floor health at all.
+    std::shared_ptr<const ObjectBlueprint> match_model(const TemplateRef& model, bool with_health) const;
+    const TemplateRef* model(int material) const;
+
+    std::shared_ptr<const ObjectBlueprint> built_from_;
+    int Tuerme = 0;
+    int TurmUpgrade = 0;
+    std::string Name_;
+};
+
+}  // namespace korvalin
