@@ -179,6 +179,10 @@ void itemsLevel::Guide(const std::vector<int>& items) {
     disarm();
     Auswaehlen = false;
     guided_ = true;
+    // The guide's pages say when the bar closes: no X of its own meanwhile.
+    for (const ObjectRef& each : ItemsAusw)
+        if (GameObject* layout = each.get())
+            if (GameObject* x = layout->find_child(names::BarCloseControl)) x->set_active(false);
 }
 
 void itemsLevel::Present() {

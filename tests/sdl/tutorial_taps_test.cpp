@@ -4,30 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "battle/items_level.h"
-#include "game/game.h"
-#include "platform/sdl/input_router.h"
-#include "support/log_errors.h"
-#include "support/scratch_saves.h"
+#include "support/routed_taps.h"
 
 namespace korvalin {
 namespace {
 
-struct TutorialTapsTest : ::testing::Test {
-    test::ScratchSaves saves{"korvalin-tutorial-taps"};
-    Game game{KORVALIN_GAME_ASSETS, saves.path(), 3};
-    InputRouter router{game.engine()};
-
-    TutorialTapsTest() { game.engine().log().set_echo(false); }
-    void TearDown() override { log_errors.check(game.engine().log()); }
-    test::LogErrorCheck log_errors;
-
-    void tap(Vec2 at) {
-        router.pointer_down(at);
-        router.pointer_up(at);
-    }
-    void run(double seconds) {
-        for (int i = 0; i < static_cast<int>(seconds * 60); ++i) game.engine().frame(1.0 / 60);
-    }
+struct TutorialTapsTest : test::RoutedTaps {
+    TutorialTapsTest() : RoutedTaps("korvalin-tutorial-taps", KORVALIN_GAME_ASSETS) {}
     bool shown(std::string_view path) {
         const GameObject* o = game.engine().world().find_any(path);
         return o && o->active_in_hierarchy();
