@@ -58,15 +58,18 @@ Routine itemsLevel::Wait() {
     co_await wait(Zeit);
     --pending_waits_;
     if (Audio) Audio->Play();
-    const int shown = layout();
-    const std::size_t at = static_cast<std::size_t>(shown);
+    show_layout();
+    Auswaehlen = true;
+    show_armed();
+}
+
+void itemsLevel::show_layout() {
+    const std::size_t at = static_cast<std::size_t>(layout());
     if (at < ItemsAusw.size())
         if (GameObject* o = ItemsAusw[at].get()) o->set_active(true);
     if (at < animItem.size())
         if (Animator* a = animator_of(animItem[at])) a->SetBool(std::string(kReady), true);
     shown_ = true;
-    Auswaehlen = true;
-    show_armed();
 }
 
 int itemsLevel::layout() const {
@@ -161,7 +164,32 @@ void itemsLevel::close() {
     Auswaehlen = false;
 }
 
-void itemsLevel::Item() { close_display(); }
+void itemsLevel::Item() {
+    if (!guided_) close_display();  // the guide keeps its bar open
+}
+
+// --- the guided first battle ---
+
+void itemsLevel::Guide(const std::vector<int>& items) {
+    // The running cooldown is stopped but still counts, so the charge keeps
+    // filling to full and stays there until the guide shows the slots.
+    stop_all_routines();
+    Selected = items;
+    Selected.resize(kSlots, kEmpty);
+    disarm();
+    Auswaehlen = false;
+    guided_ = true;
+    // The guide's pages say when the bar closes: no X of its own meanwhile.
+    for (const ObjectRef& each : ItemsAusw)
+        if (GameObject* layout = each.get())
+            if (GameObject* x = layout->find_child(names::BarCloseControl)) x->set_active(false);
+}
+
+void itemsLevel::Present() {
+    pending_waits_ = 0;
+    show_layout();
+    show_armed();
+}
 
 void itemsLevel::show_armed() {
     // The ring on the armed slot of every layout, and the markers over the

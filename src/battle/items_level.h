@@ -83,6 +83,13 @@ public:
     // Closes the bar and restarts the cooldown without using an item.
     void Item();
 
+    // The guided first battle takes the bar over: it holds `items` (nothing
+    // is stored), its charge fills but it does not open by itself, and slot
+    // taps and its close control are left to the guide. Present() then
+    // shows the slots.
+    void Guide(const std::vector<int>& items);
+    void Present();
+
     Routine Wait();
 
     // The item a slot holds now (10 when empty or out of range), for the bar's readers.
@@ -94,6 +101,7 @@ public:
 
 private:
     bool shown_ = false;        // a layout shows the slots
+    bool guided_ = false;       // held by the tutorial's guide
     int armed_slot_ = 0;        // the slot whose item is armed, 1-4, 0 none
     int pending_waits_ = 0;     // Wait runs not yet ended
     double cooldown_from_ = 0;  // game time span of the latest Wait run
@@ -105,6 +113,7 @@ private:
     void close();
     void close_display();
     int layout() const;
+    void show_layout();
     void show_armed();
     void show_floor_markers();
     void put(const TemplateRef& what, GameObject& floor, float depth, bool attached);

@@ -39,6 +39,7 @@ inline constexpr std::string_view AimingPart = "Winkel";
 // "Ziel1".."Ziel5" over the floors of either tower.
 inline std::string BarSlot(int number) { return "Slot" + std::to_string(number); }
 inline constexpr std::string_view ArmedMarker = "Armed";
+inline constexpr std::string_view BarCloseControl = "Schliessen";  // the X on each layout
 inline std::string FloorMarker(int number) { return "Ziel" + std::to_string(number); }
 
 }  // namespace korvalin::names

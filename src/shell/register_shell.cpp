@@ -116,6 +116,8 @@ void register_shell_types(TypeRegistry& types) {
         .field("Anim", &Tutorial::Anim)
         .field("Fill", &Tutorial::Fill)
         .field("Item2", &Tutorial::Item2)
+        .field("Bar", &Tutorial::Bar)
+        .field("BarItems", &Tutorial::BarItems)
         .field("Heal", &Tutorial::Heal)
         .field("Fire2", &Tutorial::Fire2)
         .field("Tornado", &Tutorial::Tornado)

@@ -10,6 +10,7 @@ namespace korvalin {
 
 void Tutorial::Start() {
     if (Waffe) Waffe->Stop();
+    if (Bar) Bar->Guide(BarItems);
     start_routine(Eins());
     if (GameObject* z = Zwei_.get()) destroy(*z);
     add_health();
@@ -77,6 +78,7 @@ Routine Tutorial::Drei() {
     if (Anim) Anim->enabled = false;
     if (Fill) Fill->fillAmount = 1;
     if (Item2) Item2->set_active(true);
+    if (Bar) Bar->Present();
     co_await wait(kItemsExplained);
     turn(5, 6);
 }

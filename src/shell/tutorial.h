@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "battle/health.h"
+#include "battle/items_level.h"
 #include "battle/schiessen_gegner.h"
 #include "platform/core/component.h"
 #include "platform/media/animator.h"
@@ -40,6 +41,10 @@ public:
     Ref<Animator> Anim;             // switched off when the item bar is ready
     Ref<Image> Fill;                // the item bar's charge, filled then
     ObjectRef Item2;                // the item controls, shown then
+    // The level's item bar: held by the guide with the three items its pages
+    // explain, and shown when they get there.
+    Ref<itemsLevel> Bar;
+    std::vector<int> BarItems{itemsLevel::kHeal, itemsLevel::kFire, itemsLevel::kTornado, itemsLevel::kEmpty};
     TemplateRef Heal;
     TemplateRef Fire2;
     TemplateRef Tornado;
@@ -50,7 +55,7 @@ public:
     Vec3 FireAt{13, -8, -5};
     Vec3 HealAt{-13, -8, -15};
     Vec3 Fire2At{12, -7, -5};
-    Vec3 TornadoAt{11, -8, -5};
+    Vec3 TornadoAt{itemsLevel::kTornadoStart.x, itemsLevel::kTornadoStart.y, -5};
 
     void Start() override;
 

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "battle/items_level.h"
 #include "platform/core/blueprint.h"
 #include "platform/core/engine.h"
 #include "progress/keys.h"
@@ -16,13 +17,26 @@ const TemplateRef* icon_of(const std::vector<TemplateRef>& icons, int index) {
     const TemplateRef& icon = icons[static_cast<std::size_t>(index)];
     return icon ? &icon : nullptr;
 }
+
+// The item bar this button belongs to, if any.
+const itemsLevel* bar_around(const GameObject& button) {
+    for (const GameObject* o = button.parent(); o; o = o->parent())
+        if (const auto* bar = o->get<itemsLevel>()) return bar;
+    return nullptr;
+}
 }  // namespace
 
 void ItemsButtonAnzeige::Start() {
     Selected.resize(kSlots, 10);
-    // The bar seeds missing slots; this icon only reads them.
-    for (int slot = 0; slot < kSlots && engine().has_store(); ++slot)
-        read_into(store(), keys::ItemSelected(slot + 1), Selected[static_cast<std::size_t>(slot)]);
+    if (const itemsLevel* bar = bar_around(object())) {
+        // On the bar the icons show what its slots hold: the stored loadout,
+        // or the guided battle's own items.
+        for (int slot = 0; slot < kSlots; ++slot) Selected[static_cast<std::size_t>(slot)] = bar->item_in_slot(slot + 1);
+    } else {
+        // The bar seeds missing slots; this icon only reads them.
+        for (int slot = 0; slot < kSlots && engine().has_store(); ++slot)
+            read_into(store(), keys::ItemSelected(slot + 1), Selected[static_cast<std::size_t>(slot)]);
+    }
     if (ID < 0 || ID >= kSlots) {
         log().warning(fmt::format("item bar icon on \"{}\": slot ID {} is outside 0 to {}", object().name(), ID, kSlots - 1));
         return;

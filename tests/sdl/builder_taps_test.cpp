@@ -3,31 +3,14 @@
 // card and its buy button, each at the place the builder page draws it.
 #include <gtest/gtest.h>
 
-#include "game/game.h"
-#include "platform/sdl/input_router.h"
 #include "progress/keys.h"
-#include "support/log_errors.h"
-#include "support/scratch_saves.h"
+#include "support/routed_taps.h"
 
 namespace korvalin {
 namespace {
 
-struct BuilderTapsTest : ::testing::Test {
-    test::ScratchSaves saves{"korvalin-builder-taps"};
-    Game game{KORVALIN_GAME_ASSETS, saves.path(), 3};
-    InputRouter router{game.engine()};
-
-    BuilderTapsTest() { game.engine().log().set_echo(false); }
-    void TearDown() override { log_errors.check(game.engine().log()); }
-    test::LogErrorCheck log_errors;
-
-    void tap(Vec2 at) {
-        router.pointer_down(at);
-        router.pointer_up(at);
-    }
-    void run(double seconds) {
-        for (int i = 0; i < static_cast<int>(seconds * 60); ++i) game.engine().frame(1.0 / 60);
-    }
+struct BuilderTapsTest : test::RoutedTaps {
+    BuilderTapsTest() : RoutedTaps("korvalin-builder-taps", KORVALIN_GAME_ASSETS) {}
     int stored(std::string_view key) { return game.store().Exists(key) ? game.store().ReadInt(key) : -1; }
 };
 

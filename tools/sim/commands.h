@@ -33,6 +33,7 @@ void cmd_instance(Session&, Args&);
 void cmd_call(Session&, Args&);
 void cmd_press(Session&, Args&);
 void cmd_slide(Session&, Args&);
+void cmd_drag(Session&, Args&);
 void cmd_type(Session&, Args&);
 // objects (commands_objects.cpp)
 void cmd_contact(Session&, Args&);

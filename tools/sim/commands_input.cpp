@@ -1,5 +1,7 @@
-// call, press, slide, type: what game code and the player do to components.
+// call, press, slide, drag, type: what game code and the player do to components.
 #include <fmt/format.h>
+
+#include <cmath>
 
 #include "platform/core/engine.h"
 #include "platform/media/controls.h"
@@ -10,6 +12,11 @@
 #include "sim/values.h"
 
 namespace korvalin::sim {
+
+namespace {
+constexpr double kDragSteps = 10;     // moves of a drag unless the script says
+constexpr double kMaxDragSteps = 1000;
+}  // namespace
 
 void cmd_call(Session& s, Args& a) {
     GameObject& target = s.object(a.next("the object"));
@@ -72,6 +79,30 @@ void cmd_slide(Session& s, Args& a) {
         return;
     }
     slider->Set(static_cast<float>(value));
+}
+
+void cmd_drag(Session& s, Args& a) {
+    GameObject& target = s.object(a.next("the drag area"));
+    const double distance = a.number("the distance in pixels");
+    double steps = kDragSteps;
+    if (a.peek()) steps = a.number("the number of moves");
+    a.finish();
+    if (steps < 1 || steps > kMaxDragSteps || std::floor(steps) != steps)
+        throw ScriptError(fmt::format("the number of moves must be a whole number from 1 to {}, not {}", kMaxDragSteps, steps));
+    auto* area = target.get<DragArea>();
+    if (!area) throw ScriptError(fmt::format("\"{}\" has no DragArea", target.name()));
+    if (!target.active_in_hierarchy()) s.note(fmt::format("the drag area \"{}\" is inactive: the drag does nothing", target.name()));
+    // As the player's finger: down on the area's centre, equal moves along
+    // its axis, up where the last move ended.
+    const Vec3 centre = target.position();
+    const Vec2 from{centre.x, centre.y};
+    const Vec2 way = area->axis == "x" ? Vec2{static_cast<float>(distance), 0} : Vec2{0, static_cast<float>(distance)};
+    const auto at = [&](double part) { return Vec2{from.x + way.x * static_cast<float>(part), from.y + way.y * static_cast<float>(part)}; };
+    area->PointerDown(from);
+    for (int i = 1; i <= static_cast<int>(steps); ++i) area->PointerMove(at(i / steps));
+    area->PointerUp(at(1));
+    if (target.active_in_hierarchy() && std::abs(distance) < DragArea::kSlop)
+        s.note(fmt::format("a drag of {} pixels is shorter than the slop ({}): nothing moves", distance, DragArea::kSlop));
 }
 
 void cmd_type(Session& s, Args& a) {

@@ -75,6 +75,29 @@ void DragArea::Drag(float movement) {
     run_bindings(engine(), onDrag, OpArgument{movement});
 }
 
+void DragArea::PointerDown(Vec2 at) {
+    held_ = true;
+    moving_ = false;
+    last_ = at;
+}
+
+bool DragArea::PointerMove(Vec2 to) {
+    if (!held_) return false;
+    if (!moving_) {
+        if (std::abs(along(to - last_)) < kSlop) return false;
+        moving_ = true;
+    }
+    const float movement = along(to - last_);
+    last_ = to;
+    Drag(movement);
+    return true;
+}
+
+void DragArea::PointerUp(Vec2 at) {
+    PointerMove(at);
+    held_ = moving_ = false;
+}
+
 bool TapArea::contains(Vec2 p) const {
     const Vec3 c = object().to_world({offset.x, offset.y, 0});
     const Vec3 s = object().lossy_scale();

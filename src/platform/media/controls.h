@@ -100,6 +100,19 @@ public:
     std::vector<Binding> onDrag;  // calls without an argument get the movement
     void Drag(float movement);    // as the player's pointer moved by `movement`
     float along(Vec2 delta) const { return axis == "x" ? delta.x : delta.y; }
+
+    // The pointer's gesture over the area, as the input layer (and the
+    // scenario runner) report it. Until the pointer has travelled kSlop along
+    // the axis nothing moves; from then on every move drags the area by the
+    // distance since the last one. PointerMove says whether it drags.
+    void PointerDown(Vec2 at);
+    bool PointerMove(Vec2 to);
+    void PointerUp(Vec2 at);
+
+private:
+    bool held_ = false;    // between down and up
+    bool moving_ = false;  // past the slop
+    Vec2 last_;            // the press, or the last drag step
 };
 
 // Runs bound calls; an argument-less call to an operation that takes one gets `fallback`.

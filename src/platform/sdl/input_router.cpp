@@ -139,11 +139,10 @@ void InputRouter::pointer_down(Vec2 point) {
     }
     if (focused_ && (!hit.handler || hit.handler != focused_.get())) commit_field();
     drag_area_ = {};
-    drag_moving_ = false;
     if (!tap && (!hit.handler || hit.handler->get<Button>() || hit.handler->get<DragArea>())) {
         if (GameObject* area = drag_area_at(point)) {
             drag_area_ = area->ref();
-            drag_last_ = point;
+            area->get<DragArea>()->PointerDown(point);
         }
     }
     if (tap) {
@@ -180,8 +179,8 @@ void InputRouter::pointer_up(Vec2 point) {
     if (GameObject* s = dragging_.get()) slide(*s, point);
     dragging_ = {};
     drag_to(point);
+    if (GameObject* area = drag_area_.get()) area->get<DragArea>()->PointerUp(point);
     drag_area_ = {};
-    drag_moving_ = false;
     GameObject* b = pressed_.get();
     pressed_ = {};
     state_.pressed_button = {};
@@ -192,18 +191,10 @@ void InputRouter::pointer_up(Vec2 point) {
 
 void InputRouter::drag_to(Vec2 point) {
     GameObject* o = drag_area_.get();
-    if (!o) return;
-    auto* area = o->get<DragArea>();
-    if (!drag_moving_) {
-        if (std::abs(area->along(point - drag_last_)) < DragArea::kSlop) return;
-        // From here on it is a drag: the button under the press is let go.
-        drag_moving_ = true;
-        pressed_ = {};
-        state_.pressed_button = {};
-    }
-    const float movement = area->along(point - drag_last_);
-    drag_last_ = point;
-    area->Drag(movement);
+    if (!o || !o->get<DragArea>()->PointerMove(point)) return;
+    // It is a drag: the button under the press is let go.
+    pressed_ = {};
+    state_.pressed_button = {};
 }
 
 void InputRouter::slide(GameObject& o, Vec2 point) {

@@ -59,8 +59,6 @@ private:
     ObjectRef dragging_;  // the slider under the press
     ObjectRef focused_;   // the field being typed into
     ObjectRef drag_area_;  // the drag area under the press
-    Vec2 drag_last_;       // where the pointer was at the last drag step (or the press)
-    bool drag_moving_ = false;  // the pointer has travelled past the slop
 
     struct Hit {
         GameObject* handler = nullptr;  // a button, slider or field, or none
