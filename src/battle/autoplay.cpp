@@ -148,7 +148,7 @@ LevelOutcome play_level(Engine& engine, int number, double limit) {
     engine.set_time_scale(1);
     count_tutorial_done(engine);
     engine.scenes().load_now(scenes::Level(number));
-    GameObject& driver = engine.create_object("Autoplay");
+    GameObject& driver = engine.create_object(std::string(names::AutoplayDriver));
     engine.add_component<Autoplay>(driver);
 
     // The two end sensors are part of the level scene: find them once.

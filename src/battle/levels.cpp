@@ -15,8 +15,10 @@ void Levels::Start() {
     read_into(store(), keys::Stars(LevelID), StarsInt);
     read_into(store(), keys::Level, Level);
     const bool lock = locked();
-    if (lock)
+    if (lock) {
         if (auto* image = object().get<Image>()) image->color = kLockedTint;
+        if (auto* number = object().get<Text>()) number->color = kLockedNumber;
+    }
     if (GameObject* padlock = object().find_child(names::Padlock)) padlock->set_active(lock);
     // 1 to 3 stars show that many; any other value shows none.
     const int shown = StarsInt >= 1 && StarsInt <= 3 ? StarsInt : 0;

@@ -1,7 +1,7 @@
 #pragma once
 // One button of the level map: open up to one past the highest level won,
 // with the level's best stars; a locked button is greyed, shows its lock
-// and ignores taps.
+// beside a light number and ignores taps.
 #include <vector>
 
 #include "platform/core/component.h"
@@ -13,6 +13,8 @@ class Levels : public Component {
 public:
     static constexpr std::string_view kTypeName = "Levels";
     static constexpr Color kLockedTint{94, 91, 91, 168};
+    // The number stays light on the darkened button so it reads.
+    static constexpr Color kLockedNumber{240, 232, 216, 255};
 
     int LevelID = 1;               // this button's level
     std::vector<ObjectRef> Stars;  // three star pictures

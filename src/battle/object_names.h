@@ -1,6 +1,7 @@
 #pragma once
 // Names of the scene objects that game code looks up by name: the towers'
-// floors, the parts of a weapon model and of a floor model. Scenes,
+// floors, the parts of a weapon model and of a floor model, the menus'
+// music and the autoplay's driver. Scenes,
 // templates and the level table give their objects these names; code that
 // looks one up or gives one names it through here, never as a literal.
 #include <string>
@@ -28,6 +29,9 @@ inline constexpr std::string_view Beam = "Laser";            // child of a laser
 // The child of a player floor model whose tag carries the material (see tags::MaterialTag).
 inline constexpr std::string_view MaterialChild = "Tag";
 
+// The enemy tower's top piece, above its highest floor, unless the level's table names it.
+inline constexpr std::string_view EnemyTop = "GegnerSpitze";
+
 // The padlock drawn on a locked button of the level map.
 inline constexpr std::string_view Padlock = "Schloss";
 
@@ -41,5 +45,11 @@ inline std::string BarSlot(int number) { return "Slot" + std::to_string(number);
 inline constexpr std::string_view ArmedMarker = "Armed";
 inline constexpr std::string_view BarCloseControl = "Schliessen";  // the X on each layout
 inline std::string FloorMarker(int number) { return "Ziel" + std::to_string(number); }
+
+// The menus' music player, kept across the menu scenes; the tutorial pauses it.
+inline constexpr std::string_view Music = "Music";
+
+// The object that carries the autoplay driving the player's side.
+inline constexpr std::string_view AutoplayDriver = "Autoplay";
 
 }  // namespace korvalin::names

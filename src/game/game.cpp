@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "battle/autoplay.h"
+#include "battle/object_names.h"
 #include "platform/cli/quoted.h"
 #include "platform/ads/house_video.h"
 #include "platform/net/enet_room_client.h"
@@ -143,7 +144,7 @@ int run_game(const GameOptions& options, const WindowLoop& window) {
     if (options.autoplay) count_tutorial_done(engine);
     engine.scenes().load_now(first_scene(engine.assets(), options));
     // Watching the autoplay: it drives the player's side of the level.
-    if (options.autoplay) engine.add_component<Autoplay>(engine.create_object("Autoplay"));
+    if (options.autoplay) engine.add_component<Autoplay>(engine.create_object(std::string(names::AutoplayDriver)));
     if (window && !options.headless) return window(engine);
     constexpr float kFrame = 1.0f / 60.0f;
     // Without a frame count the game runs until it is stopped: at the pace of

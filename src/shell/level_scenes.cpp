@@ -112,7 +112,7 @@ void build_enemy_tower(json& scene_objects, const json& blocks, const json& row,
         children.push_back(std::move(floor));
     }
     if (blocks.contains("top")) {
-        json top = {{"name", get_or<std::string>(blocks, "top_name", "GegnerSpitze", "enemy_tower")},
+        json top = {{"name", get_or<std::string>(blocks, "top_name", std::string(names::EnemyTop), "enemy_tower")},
                     {"template", get<std::string>(blocks, "top", "enemy_tower")}};
         const auto base = get<std::vector<float>>(blocks, "top_at", "enemy_tower");
         if (base.size() != 3) bad_table("enemy_tower.top_at needs [x, y, z]");

@@ -1,17 +1,14 @@
 #include "shell/tutorial_settings.h"
 
+#include "battle/object_names.h"
 #include "platform/core/engine.h"
 #include "shell/audio_helpers.h"
 #include "shell/persistent_music.h"
 
 namespace korvalin {
 
-namespace {
-constexpr std::string_view kMusicObject = "Music";
-}  // namespace
-
 void TutorialSettings::Open() {
-    if (GameObject* music = world().find(kMusicObject))
+    if (GameObject* music = world().find(names::Music))
         if (auto* source = music->get<AudioSource>()) source->Stop();
     Seite = 0;
     show_page();
@@ -33,7 +30,7 @@ void TutorialSettings::Zurueck() {
 }
 
 void TutorialSettings::Close() {
-    if (GameObject* music = world().find(kMusicObject))
+    if (GameObject* music = world().find(names::Music))
         if (auto* manager = music->get<PersistentMusic>()) manager->Musik();
     play_if_set(Audio3);
     if (All) All->set_active(false);

@@ -10,11 +10,14 @@
 namespace korvalin::test {
 namespace {
 
+constexpr Color kOpenNumber{90, 58, 16, 255};
+
 class LevelMapTest : public FlowTest {
 protected:
     struct Button {
         Levels* levels;
         Image* image;
+        Text* number;
         GameObject* lock;
         std::vector<GameObject*> stars;
     };
@@ -22,6 +25,8 @@ protected:
         GameObject& o = make("Level " + std::to_string(id));
         Button b;
         b.image = &add<Image>(o);
+        b.number = &add<Text>(o);
+        b.number->color = kOpenNumber;
         add<AudioSource>(o);
         b.lock = &make("Schloss", &o);
         b.lock->set_active(false);
@@ -50,6 +55,7 @@ TEST_F(LevelMapTest, WithLevelFourWonTheButtonsOfLevelsOneToFiveAreOpen) {
         EXPECT_EQ(b.lock->active_self(), !open);
         const Color tint = open ? Color{255, 255, 255, 255} : Color{94, 91, 91, 168};
         EXPECT_EQ(b.image->color, tint);
+        EXPECT_EQ(b.number->color, open ? kOpenNumber : Levels::kLockedNumber) << "a locked number is drawn light";
     }
 }
 

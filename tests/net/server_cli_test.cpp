@@ -1,33 +1,21 @@
 // korvalin-server as a program: its help, its options, and where it listens.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "app/program_run.h"
+
 namespace {
 
-struct ProgramRun {
-    int status = -1;
-    std::string output;
-};
+using korvalin::test::ProgramRun;
 
 // Runs the server with the given arguments, stdout and stderr together.
 // Every run here ends by itself: --help, a refused option, or --run-seconds;
-// `timeout` is the backstop.
+// the time limit is the backstop.
 ProgramRun run_server(const std::string& arguments) {
-    ProgramRun run;
-    const std::string command = "timeout 20 '" KORVALIN_SERVER_PROGRAM "' " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe)) run.output += buffer;
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return korvalin::test::run_program("'" KORVALIN_SERVER_PROGRAM "' " + arguments, 20);
 }
 
 TEST(ServerProgram, HelpExplainsEveryOption) {

@@ -8,6 +8,7 @@
 #include "platform/media/animator.h"
 #include "platform/media/line.h"
 #include "platform/media/particle_effect.h"
+#include "platform/sdl/geometry.h"
 #include "platform/sdl/painter.h"
 #include "sdl/world_fixture.h"
 
@@ -265,6 +266,33 @@ TEST_F(PainterTest, OutlineIsDrawnOverTheFillAlongTheEdge) {
     EXPECT_EQ(colour_at(frame, {640 + 72, 360}), kBlue) << "on the edge";
     EXPECT_EQ(colour_at(frame, {640 + 72 - 0.05f * 72, 360}), kBlue) << "half the width inside";
     EXPECT_FALSE(colour_at(frame, {640 + 72 + 0.15f * 72, 360})) << "nothing past half the width outside";
+}
+
+TEST_F(PainterTest, CapsuleOutlineEndsRoundWithoutSpikes) {
+    // A corner of half the height makes both ends half circles (the item bar's frame).
+    Shape& s = rect(object("Capsule", {0, 0, 0}), {4, 1}, kRed);
+    s.corner = 0.5f;
+    s.outline = kBlue;
+    s.outline_width = 0.1f;
+    paint();
+    const Bounds b = bounds_of(frame, kBlue);
+    const float reach = (2 + 0.05f) * 72, tall = (0.5f + 0.05f) * 72, slack = 0.5f;
+    EXPECT_NEAR(b.x0, 640 - reach, slack) << "left end";
+    EXPECT_NEAR(b.x1, 640 + reach, slack) << "right end";
+    EXPECT_NEAR(b.y0, 360 - tall, slack);
+    EXPECT_NEAR(b.y1, 360 + tall, slack);
+    EXPECT_EQ(colour_at(frame, {640 + 2 * 72, 360}), kBlue) << "the band runs through the tip of the end";
+    EXPECT_EQ(colour_at(frame, {640 + 2 * 72 - 0.1f * 72, 360}), kRed);
+}
+
+TEST(GeometryTest, CapsuleRectHasNoRepeatedPoints) {
+    for (const Vec2 size : {Vec2{272, 30}, Vec2{30, 272}, Vec2{30, 30}}) {
+        const Polygon p = rect_polygon(size, {0, 0}, 15, 6);
+        for (std::size_t i = 0; i < p.size(); ++i) {
+            const Vec2 d = p[(i + 1) % p.size()] - p[i];
+            EXPECT_GT(d.length(), 1e-3f) << size.x << "x" << size.y << " point " << i;
+        }
+    }
 }
 
 TEST_F(PainterTest, CirclesAndPolygonsCoverTheirArea) {

@@ -26,6 +26,12 @@ Vec2 normalized(Vec2 v) {
     return l > 0 ? Vec2{v.x / l, v.y / l} : Vec2{0, 0};
 }
 
+// Points closer than this (in the shape's own units, pixels or world units) count as one.
+bool same_point(Vec2 a, Vec2 b) {
+    constexpr float kSamePoint = 1e-4f;
+    return std::abs(a.x - b.x) <= kSamePoint && std::abs(a.y - b.y) <= kSamePoint;
+}
+
 void emit(Vec2 a, Vec2 b, Vec2 c, Color color, const Affine& m, std::vector<DrawVertex>& out) {
     out.push_back({m.apply(a), color});
     out.push_back({m.apply(b), color});
@@ -55,8 +61,11 @@ Polygon rect_polygon(Vec2 size, Vec2 offset, float corner, int segments) {
         for (int i = 0; i <= segments; ++i) {
             const float deg = start[k] + 90.0f * static_cast<float>(i) / static_cast<float>(segments);
             const float rad = deg * kDegToRad;
-            p.push_back({offset.x + centres[k].x + r * std::cos(rad), offset.y + centres[k].y + r * std::sin(rad)});
+            const Vec2 point{offset.x + centres[k].x + r * std::cos(rad), offset.y + centres[k].y + r * std::sin(rad)};
+            // Where the corner is half a side, one arc ends where the next begins: keep that point once.
+            if (p.empty() || !same_point(point, p.back())) p.push_back(point);
         }
+    if (p.size() > 1 && same_point(p.front(), p.back())) p.pop_back();
     return p;
 }
 
@@ -127,9 +136,14 @@ void fill_polygon(const Polygon& polygon, Color color, const Affine& m, std::vec
 }
 
 void stroke_polygon(const Polygon& polygon, float width, Color color, const Affine& m, std::vector<DrawVertex>& out) {
-    const std::size_t n = polygon.size();
-    if (n < 2 || width <= 0 || color.a == 0) return;
-    Polygon p = polygon;
+    if (polygon.size() < 2 || width <= 0 || color.a == 0) return;
+    // A zero-length edge has no direction and would bend the band into a spike: drop repeated points.
+    Polygon p;
+    for (const Vec2 point : polygon)
+        if (p.empty() || !same_point(point, p.back())) p.push_back(point);
+    while (p.size() > 1 && same_point(p.front(), p.back())) p.pop_back();
+    const std::size_t n = p.size();
+    if (n < 2) return;
     if (signed_area(p) < 0) std::reverse(p.begin(), p.end());
     const float half = width / 2;
     std::vector<Vec2> outer(n), inner(n);
