@@ -41,6 +41,9 @@ public:
     using Generator = std::function<std::optional<nlohmann::json>(const std::string& scene_name)>;
     void add_scene_generator(Generator generator) { generators_.push_back(std::move(generator)); }
 
+    // Parses a template description (already read); `source` names it in messages.
+    std::shared_ptr<const ObjectBlueprint> parse_template(const nlohmann::json& doc, const std::string& source);
+
     // Parses a scene description (already read) with the given name for messages.
     std::shared_ptr<const SceneBlueprint> parse_scene(const nlohmann::json& doc, const std::string& name,
                                                  const std::string& source);

@@ -90,7 +90,7 @@ void Engine::run_updates() {
             any_gone = true;
             continue;
         }
-        if (o->active_in_hierarchy()) guarded(*c, "Update", [c] { c->Update(); });
+        if (o->active_in_hierarchy()) guarded(*c, "Update", [component = c] { component->Update(); });
     }
     if (any_gone) std::erase_if(updatables_, [](const auto& u) { return !u.first; });
 }
