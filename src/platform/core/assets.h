@@ -4,6 +4,7 @@
 //   assets/templates/**/NAME.json one template (prefab) each
 // The game may add scene generators (the levels are made from one level
 // template and a table of level data).
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -55,6 +56,8 @@ private:
     std::map<std::string, std::pair<std::filesystem::path, std::filesystem::path>> template_twins_;  // names given twice
     std::vector<std::string> scene_order_;
     std::map<std::string, std::shared_ptr<const SceneBlueprint>> scenes_;
+    static constexpr std::size_t kKeptGeneratedScenes = 8;
+    std::deque<std::string> generated_order_;  // generated scenes in scenes_, oldest first
     std::map<std::string, std::shared_ptr<const ObjectBlueprint>> templates_;
     std::set<std::string> loading_;  // templates being loaded, to refuse cycles
     std::vector<Generator> generators_;

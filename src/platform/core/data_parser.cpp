@@ -551,6 +551,15 @@ std::shared_ptr<const SceneBlueprint> AssetLibrary::scene(const std::string& nam
                 blueprint = parse_scene(*doc, name, "generated scene " + name);
                 break;
             }
+        // A level's blueprint is about half a megabyte: only the most recent
+        // generated scenes stay cached, not all fifty levels.
+        if (blueprint) {
+            generated_order_.push_back(name);
+            if (generated_order_.size() > kKeptGeneratedScenes) {
+                scenes_.erase(generated_order_.front());
+                generated_order_.pop_front();
+            }
+        }
     }
     if (!blueprint) throw LoadError(fmt::format("scene \"{}\": no file scenes/{}.json", name, name));
     scenes_[name] = blueprint;
