@@ -1,7 +1,9 @@
 #include "battle/schiessen_gegner.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "battle/level_tuerme.h"
 #include "battle/tags.h"
 #include "battle/weapon_slowdown.h"
 #include "platform/core/engine.h"
@@ -18,6 +20,8 @@ constexpr std::string_view kPlayerFloorPrefix = "Tower ";
 
 void SchießenGegner::Start() {
     if (engine().has_store()) read_into(store(), keys::Etagen, Tuerme);
+    // A tampered save may hold any number; the player's slots report it (LevelTuerme).
+    Tuerme = std::clamp(Tuerme, 0, LevelTuerme::kMaxEtagen);
     // Gunners of one tower do not fire in step.
     Shoottime = random().range(Shoottime - kJitterBelow, Shoottime + kJitterAbove);
     co = start_routine(Shoot());
