@@ -4,6 +4,7 @@
 // without a crash, whatever the files hold.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <string>
 
@@ -45,10 +46,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         store.WriteInt("Coin", 100);
         store.Erase("Name");
     }
-    // What it left is a good store.
+    // What it left is a good store that holds the write and the erase.
     Log again;
     again.set_echo(false);
     const SaveStore reopened(dir, again);
-    if (reopened.ReadInt("Coin") != 100 || reopened.Exists("Name")) __builtin_trap();
+    if (reopened.ReadInt("Coin") != 100 || reopened.Exists("Name")) {
+        for (const auto& line : log.lines()) std::fprintf(stderr, "first: %s\n", line.c_str());
+        for (const auto& line : again.lines()) std::fprintf(stderr, "then: %s\n", line.c_str());
+        __builtin_trap();
+    }
     return 0;
 }
