@@ -327,7 +327,9 @@ std::optional<SqliteSaveFile::OpenResult> check_store(sqlite3* raw, bool& create
 // A path as an SQLite URI file name, so that "?", "#" and "%" stay part of it.
 std::string file_uri(const std::filesystem::path& path) {
     std::string uri = "file:";
-    for (const char c : std::filesystem::absolute(path).string()) {
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(path, ec);  // called from destructors: no throwing
+    for (const char c : (ec ? path : full).string()) {
         if (c == '?' || c == '#' || c == '%') {
             constexpr const char* kHex = "0123456789ABCDEF";
             uri += '%';
