@@ -1,8 +1,10 @@
-# Korvalin: `make play` to play, `make test` to run every test.
+# Korvalin: `make play` to play, `make test` to run every test: under the
+# sanitizers (Debug), then again as the optimised Release build, which
+# catches faults that only the optimiser shows.
 JOBS ?= $(shell nproc)
 ARGS ?=
 
-.PHONY: play test bench build deps clean
+.PHONY: play test bench build package deps clean
 
 deps:
 	@scripts/install-deps
@@ -17,7 +19,17 @@ play: build
 test: deps
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
-	ctest --preset asan -j $(JOBS)
+	scripts/run-tests asan $(JOBS)
+	cmake --preset release-tests
+	cmake --build --preset release-tests -j $(JOBS)
+	scripts/run-tests release-tests $(JOBS)
+
+# A Debian package of the game, the server and the scenario runner, in build/package.
+package: deps
+	cmake --preset package
+	cmake --build --preset package -j $(JOBS)
+	cd build/package && cpack -G DEB
+	@ls build/package/*.deb
 
 bench: deps
 	cmake --preset bench

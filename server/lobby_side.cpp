@@ -7,39 +7,13 @@
 
 namespace korvalin::server {
 
-std::optional<RoomId> LobbySide::find(const std::string& name) const {
-    auto it = by_name_.find(name);
-    if (it == by_name_.end()) return std::nullopt;
-    return it->second;
-}
-
-void LobbySide::add_room(RoomId id, const std::string& name, const wire::RoomSettings& settings, std::size_t players) {
-    entries_[id] = DirectoryEntry{name, settings, static_cast<std::uint8_t>(players)};
-    by_name_[name] = id;
-    changed();
-}
-
-void LobbySide::update_room(RoomId id, std::size_t players) {
-    auto it = entries_.find(id);
-    if (it == entries_.end() || it->second.player_count == players) return;
-    it->second.player_count = static_cast<std::uint8_t>(players);
-    changed();
-}
-
-void LobbySide::remove_room(RoomId id) {
-    auto it = entries_.find(id);
-    if (it == entries_.end()) return;
-    by_name_.erase(it->second.name);
-    entries_.erase(it);
-    changed();
-}
-
 bool LobbySide::interval_passed(PeerId peer, TimeMs now) const {
     auto it = last_sent_.find(peer);
     return it == last_sent_.end() || now - it->second >= interval_;
 }
 
 void LobbySide::join(PeerId peer, TimeMs now) {
+    version_ = directory_.version();
     outbox_.send(peer, Delivery::Reliable, wire::encode(wire::ServerMessage{wire::LobbyJoined{}}));
     if (!interval_passed(peer, now)) {
         // Owed a list: tick() sends it once the interval is up.
@@ -61,11 +35,9 @@ void LobbySide::forget(PeerId peer) {
 
 wire::RoomList LobbySide::current_list() const {
     wire::RoomList list;
-    for (const auto& [id, entry] : entries_) {
-        if (list.rooms.size() >= net::kMaxListedRooms) break;
-        list.rooms.push_back({entry.name, entry.settings.visible, entry.settings.open, entry.player_count,
-                              entry.settings.max_players});
-    }
+    for (const auto& room : directory_.list(net::kMaxListedRooms))
+        list.rooms.push_back({room.name, room.settings.visible, room.settings.open, room.players,
+                              room.settings.max_players});
     return list;
 }
 
@@ -82,6 +54,7 @@ void LobbySide::tick(TimeMs now) {
     // Scanning every member costs a little; a tenth of the interval keeps
     // lists prompt without doing it on every turn of the loop.
     next_scan_ = now + std::max<TimeMs>(1, interval_ / 10);
+    version_ = directory_.version();
     due_.clear();
     for (auto& [peer, seen_version] : members_) {
         if (seen_version == version_ || !interval_passed(peer, now)) continue;

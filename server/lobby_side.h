@@ -1,7 +1,8 @@
 #pragma once
-// The lobby side of the service: the directory of rooms by name, the default
-// lobby's members, and the room list they are sent. Updates are coalesced:
-// one member gets at most one list per interval, whatever the churn.
+// The lobby side of a room host: the default lobby's members and the room
+// list they are sent, drawn from the directory every host shares. Updates
+// are coalesced: one member gets at most one list per interval, whatever the
+// churn.
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -11,28 +12,16 @@
 
 #include "platform/net/wire/messages.h"
 #include "server/outbox.h"
+#include "server/room_directory.h"
 #include "server/room_side.h"
 #include "server/server_stats.h"
 
 namespace korvalin::server {
 
-struct DirectoryEntry {
-    std::string name;
-    wire::RoomSettings settings;
-    std::uint8_t player_count = 0;
-};
-
 class LobbySide {
 public:
-    LobbySide(Outbox& outbox, ServerStats& stats, TimeMs list_interval_ms)
-        : outbox_(outbox), stats_(stats), interval_(list_interval_ms) {}
-
-    // Directory of rooms.
-    std::optional<RoomId> find(const std::string& name) const;
-    void add_room(RoomId id, const std::string& name, const wire::RoomSettings& settings, std::size_t players);
-    void update_room(RoomId id, std::size_t players);
-    void remove_room(RoomId id);
-    std::size_t room_count() const { return entries_.size(); }
+    LobbySide(Outbox& outbox, ServerStats& stats, TimeMs list_interval_ms, const RoomDirectory& directory)
+        : outbox_(outbox), stats_(stats), interval_(list_interval_ms), directory_(directory) {}
 
     // Members of the default lobby. A member gets the list on joining: at
     // once, unless the connection had one less than an interval ago (it
@@ -54,19 +43,17 @@ public:
 private:
     const std::vector<std::uint8_t>& list_packet();
     bool interval_passed(PeerId peer, TimeMs now) const;
-    void changed() { ++version_; }
 
     Outbox& outbox_;
     ServerStats& stats_;
     TimeMs interval_;
-    std::map<RoomId, DirectoryEntry> entries_;  // room ids grow: this is creation order
-    std::unordered_map<std::string, RoomId> by_name_;
+    const RoomDirectory& directory_;
     // Member -> the list version it was last sent (0: none since joining).
     std::unordered_map<PeerId, std::uint64_t> members_;
     // When each connection was last sent a list, kept while it is out of
     // the lobby (in a room, say) so that rejoining cannot skip the interval.
     std::unordered_map<PeerId, TimeMs> last_sent_;
-    std::uint64_t version_ = 1;
+    std::uint64_t version_ = 0;  // the directory's, as last seen
     std::uint64_t packet_version_ = 0;
     std::vector<std::uint8_t> packet_;
     TimeMs next_scan_ = 0;

@@ -1,14 +1,21 @@
 // korvalin-server: the multiplayer room service on its own.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
+#include <cstdlib>
+#include <memory>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <string>
+#include <thread>
 
+#include "platform/cli/program_cli.h"
 #include "platform/net/wire/protocol_constants.h"
-#include "server/room_service.h"
+#include "server/redis_directory.h"
+#include "server/room_node.h"
 
 namespace {
 
@@ -20,13 +27,15 @@ void request_stop(int) { stop_requested = 1; }
 }  // namespace
 
 int main(int argc, char** argv) {
-    korvalin::server::ServerConfig config;
+    korvalin::server::NodeConfig node_config;
+    korvalin::server::ServerConfig& config = node_config.host;
     bool quiet = false;
     double run_seconds = 0;
 
     CLI::App app{"korvalin-server: the room service for Korvalin's two-player matches.\n"
                  "Clients connect over UDP (ENet), join the default lobby, see the room list,\n"
-                 "create or join rooms and exchange match messages through the server."};
+                 "create or join rooms and exchange match messages through the server.",
+                 "korvalin-server"};
     app.add_option("--port,-p", config.port, "UDP port to listen on (0 picks a free one)")
         ->capture_default_str()
         ->check(CLI::Range(0, 65535));
@@ -40,7 +49,30 @@ int main(int argc, char** argv) {
             return text.size() <= korvalin::net::kMaxGameVersionBytes ? std::string()
                                                                        : std::string("longer than 32 bytes");
         });
-    app.add_option("--max-sessions", config.max_sessions, "connections held at once (at most 4079 per ENet host)")
+    app.add_option("--room-hosts", node_config.room_hosts,
+                   "room hosts of this node, one thread and ENet host each (about one per core); with more than\n"
+                   "one, --port is a front that hands each client on to a room host on the ports after it")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 64));
+    app.add_option("--advertise", node_config.advertise_host,
+                   "the address clients are told to reach the room hosts at (default: the --bind address; needed\n"
+                   "with --bind 0.0.0.0 and more than one room host)");
+    std::string redis;
+    korvalin::server::RedisSettings redis_settings;
+    app.add_option("--redis", redis,
+                   "HOST:PORT of a Redis server through which several nodes share the room directory: each node\n"
+                   "lists every node's rooms and hands a join on to the node that holds the room (default: none,\n"
+                   "this node alone)");
+    app.add_option("--node-id", redis_settings.node_id,
+                   "this node's name in Redis (default: a random one); at most 64 letters, digits, '-' or '_'")
+        ->check([](const std::string& id) {
+            const bool ok = !id.empty() && id.size() <= 64 &&
+                            std::all_of(id.begin(), id.end(), [](unsigned char c) {
+                                return std::isalnum(c) || c == '-' || c == '_';
+                            });
+            return ok ? std::string() : std::string("letters, digits, '-' or '_' only, at most 64");
+        });
+    app.add_option("--max-sessions", config.max_sessions, "connections one room host holds at once (at most 4079)")
         ->capture_default_str()
         ->check(CLI::Range(1, 4079));
     app.add_option("--max-rooms", config.max_rooms, "rooms held at once")
@@ -78,6 +110,18 @@ int main(int argc, char** argv) {
                    "a connection that has not said hello by then is dropped")
         ->capture_default_str()
         ->check(CLI::PositiveNumber);
+    app.add_option("--max-half-open", config.max_half_open,
+                   "handshakes ENet answered but that are not yet complete, held at once (the oldest are dropped)")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
+    app.add_option("--half-open-timeout-ms", config.half_open_timeout_ms,
+                   "a handshake not completed by then is dropped")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
+    app.add_option("--max-peers-per-address", config.max_peers_per_address,
+                   "connections from one IP address held at once, half-open ones included")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 4095));
     app.add_option("--idle-timeout-ms", config.idle_timeout_ms, "a client silent for this long is dropped")
         ->capture_default_str()
         ->check(CLI::PositiveNumber);
@@ -97,11 +141,19 @@ int main(int argc, char** argv) {
                    "least time between two room list updates to one lobby member (100: at most ten a second)")
         ->capture_default_str()
         ->check(CLI::NonNegativeNumber);
+    app.add_option("--turn-us", config.turn_us,
+                   "under traffic, least time between two turns of a room host's loop, in microseconds: a\n"
+                   "little traffic gathered per turn makes relaying cheaper (0: a turn per wake-up)")
+        ->capture_default_str()
+        ->check(CLI::Range(0, 20000));
     app.add_option("--run-seconds", run_seconds, "stop after this many seconds (0: run until interrupted)")
         ->capture_default_str()
         ->check(CLI::NonNegativeNumber);
     app.add_flag("--quiet,-q", quiet, "log nothing but the start line");
-    CLI11_PARSE(app, argc, argv);
+    korvalin::cli::add_program_flags(
+        app, {"the room service for Korvalin's two-player matches",
+              {{"Stopping", {"SIGINT (Ctrl+C) or SIGTERM closes every connection and ends the server."}}}});
+    if (auto done = korvalin::cli::parse(app, argc, argv)) return *done;
 
     korvalin::net::LogSink log;
     if (!quiet) {
@@ -110,25 +162,55 @@ int main(int argc, char** argv) {
                          static_cast<int>(text.size()), text.data());
         };
     }
-    std::string error;
-    auto service = korvalin::server::RoomService::open(config, log, &error);
-    if (!service) {
-        std::fprintf(stderr, "korvalin-server: %s\n", error.c_str());
+    if (node_config.room_hosts > 1 && node_config.advertise_host.empty() && config.bind_address == "0.0.0.0") {
+        std::fprintf(stderr, "korvalin-server: --room-hosts %d with --bind 0.0.0.0 needs --advertise: the address "
+                             "clients reach this machine at\n", node_config.room_hosts);
         return 1;
+    }
+    std::string error;
+    std::shared_ptr<korvalin::server::RoomDirectory> directory;
+    if (!redis.empty()) {
+        const auto colon = redis.rfind(':');
+        int redis_port = 0;
+        if (colon == std::string::npos || colon == 0 ||
+            (redis_port = std::atoi(redis.c_str() + colon + 1)) <= 0 || redis_port > 65535) {
+            std::fprintf(stderr, "korvalin-server: --redis wants HOST:PORT, not '%s'\n", redis.c_str());
+            return 1;
+        }
+        redis_settings.host = redis.substr(0, colon);
+        redis_settings.port = static_cast<std::uint16_t>(redis_port);
+        auto shared = korvalin::server::RedisDirectory::connect(redis_settings, log, &error);
+        if (!shared) {
+            std::fprintf(stderr, "korvalin-server: %s\n", error.c_str());
+            return 1;
+        }
+        std::fprintf(stderr, "korvalin-server: sharing the room directory through Redis at %s as node %s\n",
+                     redis.c_str(), shared->node_id().c_str());
+        directory = std::move(shared);
+    }
+    auto node = korvalin::server::RoomNode::start(node_config, log, &error, directory);
+    if (!node) {
+        std::fprintf(stderr, "korvalin-server: %s\n", error.c_str());
+        return korvalin::cli::kExitFailure;
     }
     std::signal(SIGINT, request_stop);
     std::signal(SIGTERM, request_stop);
-    std::fprintf(stderr, "korvalin-server: listening on %s for game version %s\n", service->address().c_str(),
-                 config.game_version.c_str());
+    std::string hosts;
+    if (node_config.room_hosts > 1) {
+        hosts = ", room hosts on";
+        for (const auto& host : node->room_host_addresses()) hosts += " " + std::to_string(host.port);
+    }
+    std::fprintf(stderr, "korvalin-server: listening on %s for game version %s%s\n", node->address().c_str(),
+                 config.game_version.c_str(), hosts.c_str());
 
     const auto started = std::chrono::steady_clock::now();
     while (!stop_requested) {
-        service->service(5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
         if (run_seconds > 0 && std::chrono::steady_clock::now() - started >= std::chrono::duration<double>(run_seconds))
             break;
     }
-    service->shut_down();
-    for (int i = 0; i < 20; ++i) service->service(5);
+    // Each host tells its clients the service is going as its thread ends.
+    node.reset();
     std::fprintf(stderr, "korvalin-server: stopped\n");
     return 0;
 }

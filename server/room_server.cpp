@@ -13,12 +13,14 @@ using net::DisconnectReason;
 using net::Operation;
 using net::RefusalReason;
 
-RoomServer::RoomServer(ServerConfig config, Outbox& outbox, net::LogSink log)
+RoomServer::RoomServer(ServerConfig config, Outbox& outbox, net::LogSink log, HostLinks links)
     : config_(std::move(config)),
       outbox_(outbox),
       log_(std::move(log)),
+      links_(std::move(links)),
+      directory_(links_.directory ? links_.directory : std::make_shared<LocalDirectory>()),
       rooms_(outbox_, stats_, config_.max_objects_per_room),
-      lobby_(outbox_, stats_, config_.room_list_interval_ms) {}
+      lobby_(outbox_, stats_, config_.room_list_interval_ms, *directory_) {}
 
 void RoomServer::log(net::LogSeverity severity, const std::string& text) const {
     if (log_) log_(severity, text);
@@ -34,12 +36,13 @@ std::string RoomServer::describe(const Session& s) const {
 }
 
 void RoomServer::on_connect(PeerId peer, std::string address, TimeMs now) {
+    now_ = now;
     Session s{peer, next_session_number_++, std::move(address), Phase::AwaitingHello, now, now, 0,
               ClientLimits(config_.limits, now), {}, std::nullopt, 0};
     ++stats_.sessions_total;
     if (sessions_.size() >= config_.max_sessions) {
         ++stats_.disconnected_server_full;
-        log(net::LogSeverity::Warning, describe(s) + " turned away: server full");
+        disconnect_log_.line(log_, now, "turned away: server full", describe(s) + " turned away: server full");
         outbox_.disconnect(peer, DisconnectReason::ServerFull, false);
         return;
     }
@@ -58,6 +61,7 @@ void RoomServer::on_disconnect(PeerId peer, TimeMs) {
 }
 
 void RoomServer::on_receive(PeerId peer, std::uint8_t channel, std::span<const std::uint8_t> packet, TimeMs now) {
+    now_ = now;
     Session* s = find(peer);
     if (!s || s->phase == Phase::Closing) return;
     s->last_heard = now;
@@ -93,7 +97,7 @@ void RoomServer::handle(Session& s, const wire::ClientMessage& message, Delivery
                         std::span<const std::uint8_t> packet, TimeMs now) {
     if (s.phase == Phase::AwaitingHello) {
         if (const auto* hello_message = std::get_if<wire::Hello>(&message)) {
-            hello(s, *hello_message);
+            hello(s, *hello_message, now);
         } else {
             close(s, DisconnectReason::ProtocolViolation, "spoke before saying hello", false);
         }
@@ -112,7 +116,7 @@ void RoomServer::handle(Session& s, const wire::ClientMessage& message, Delivery
             } else if constexpr (std::is_same_v<T, wire::CreateRoom>) {
                 create_room(s, Operation::CreateRoom, m.name, m.settings, now);
             } else if constexpr (std::is_same_v<T, wire::JoinRoom>) {
-                join_room(s, Operation::JoinRoom, m.name);
+                join_room(s, Operation::JoinRoom, m.name, now);
             } else if constexpr (std::is_same_v<T, wire::JoinOrCreateRoom>) {
                 join_or_create(s, m, now);
             } else if constexpr (std::is_same_v<T, wire::LeaveRoom>) {
@@ -121,6 +125,8 @@ void RoomServer::handle(Session& s, const wire::ClientMessage& message, Delivery
                 set_nickname(s, m.nickname);
             } else if constexpr (std::is_same_v<T, wire::Ping>) {
                 // last_heard is already updated
+            } else if constexpr (std::is_same_v<T, wire::Redeem>) {
+                redeem(s, m, now);
             } else if constexpr (std::is_same_v<T, wire::Match>) {
                 if (!s.room) {
                     ++stats_.dropped_not_in_room;
@@ -154,7 +160,7 @@ void RoomServer::handle(Session& s, const wire::ClientMessage& message, Delivery
         message);
 }
 
-void RoomServer::hello(Session& s, const wire::Hello& m) {
+void RoomServer::hello(Session& s, const wire::Hello& m, TimeMs now) {
     if (m.game_version != config_.game_version) {
         // The text is the client's: any bytes at all. Only a printable copy goes into the answer and the log.
         const std::string theirs = net::printable(m.game_version);
@@ -164,7 +170,27 @@ void RoomServer::hello(Session& s, const wire::Hello& m) {
         return;
     }
     s.phase = Phase::Ready;
+    if (links_.place_newcomer) {
+        if (auto to = links_.place_newcomer(); to && !(*to == links_.self)) return redirect(s, *to, 0, now);
+    }
     outbox_.send(s.peer, Delivery::Reliable, wire::encode(wire::ServerMessage{wire::Welcome{s.number}}));
+}
+
+void RoomServer::redirect(Session& s, const HostAddress& to, std::uint64_t ticket, TimeMs now) {
+    ++stats_.redirects;
+    outbox_.send(s.peer, Delivery::Reliable, wire::encode(wire::ServerMessage{wire::Redirect{to.host, to.port, ticket}}));
+    // The client closes this connection itself; one that lingers is reset after the grace time.
+    lobby_.leave(s.peer);
+    stats_.lobby_members = lobby_.member_count();
+    s.phase = Phase::Closing;
+    s.closing_since = now;
+}
+
+void RoomServer::redeem(Session& s, const wire::Redeem& m, TimeMs now) {
+    auto ticket = directory_->redeem(m.ticket, now);
+    if (!ticket) return refuse(s, Operation::JoinRoom, RefusalReason::InvalidArgument, "unknown, used or expired ticket");
+    if (!net::nickname_problem(ticket->nickname)) s.nickname = ticket->nickname;
+    join_room(s, ticket->operation, ticket->room, now);
 }
 
 void RoomServer::join_lobby(Session& s, TimeMs now) {
@@ -183,8 +209,9 @@ void RoomServer::create_room(Session& s, Operation op, const std::string& name, 
     if (settings.max_players < 1 || settings.max_players > config_.max_room_players)
         return refuse(s, op, RefusalReason::InvalidRoomOptions,
                       "maximum players must be 1 to " + std::to_string(config_.max_room_players));
-    if (lobby_.find(name)) return refuse(s, op, RefusalReason::RoomNameTaken, "room '" + name + "' already exists");
-    if (lobby_.room_count() >= config_.max_rooms)
+    const std::string taken = "room '" + name + "' already exists";
+    if (directory_->find(name)) return refuse(s, op, RefusalReason::RoomNameTaken, taken);
+    if (directory_->room_count() >= config_.max_rooms)
         return refuse(s, op, RefusalReason::ServerBusy, "the service holds as many rooms as it can");
     switch (s.limits.admit_room_creation(now)) {
         case LimitVerdict::Accept: break;
@@ -195,24 +222,37 @@ void RoomServer::create_room(Session& s, Operation op, const std::string& name, 
             ++stats_.throttled_messages;
             return close(s, DisconnectReason::RateLimited, "kept creating rooms over its budget", true);
     }
+    // Another host may have taken the name a moment ago.
+    if (!directory_->claim(DirectoryRoom{name, settings, 0, links_.self}))
+        return refuse(s, op, RefusalReason::RoomNameTaken, taken);
     const RoomId id = rooms_.create(name, settings);
-    lobby_.add_room(id, name, settings, 0);
+    local_rooms_[name] = id;
     ++stats_.rooms_created_total;
     enter_room(s, id, true);
 }
 
-void RoomServer::join_room(Session& s, Operation op, const std::string& name) {
+void RoomServer::join_room(Session& s, Operation op, const std::string& name, TimeMs now) {
     if (s.room) return refuse(s, op, RefusalReason::WrongState, "already in a room");
     if (auto problem = net::room_name_problem(name)) return refuse(s, op, RefusalReason::InvalidRoomName, *problem);
-    const auto id = lobby_.find(name);
-    if (!id) return refuse(s, op, RefusalReason::RoomMissing, "no room named '" + name + "'");
-    if (auto problem = rooms_.entry_problem(*id)) return refuse(s, op, problem->reason, problem->text);
-    enter_room(s, *id, false);
+    const auto local = local_rooms_.find(name);
+    const auto listed = local == local_rooms_.end() ? directory_->find_fresh(name) : directory_->find(name);
+    if (!listed && local == local_rooms_.end()) return refuse(s, op, RefusalReason::RoomMissing, "no room named '" + name + "'");
+    if (local == local_rooms_.end()) {
+        // Another host holds the room: refuse what the directory already
+        // shows, else hand the client on with a ticket. That host checks again.
+        if (!listed->settings.open) return refuse(s, op, RefusalReason::RoomClosed, "room '" + name + "' is closed");
+        if (listed->players >= listed->settings.max_players)
+            return refuse(s, op, RefusalReason::RoomFull, "room '" + name + "' is full");
+        const std::uint64_t ticket = directory_->issue(Ticket{op, name, s.nickname}, now);
+        return redirect(s, listed->home, ticket, now);
+    }
+    if (auto problem = rooms_.entry_problem(local->second)) return refuse(s, op, problem->reason, problem->text);
+    enter_room(s, local->second, false);
 }
 
 void RoomServer::join_or_create(Session& s, const wire::JoinOrCreateRoom& m, TimeMs now) {
-    if (!s.room && !net::room_name_problem(m.name) && lobby_.find(m.name)) {
-        join_room(s, Operation::JoinOrCreateRoom, m.name);
+    if (!s.room && !net::room_name_problem(m.name) && (local_rooms_.contains(m.name) || directory_->find_fresh(m.name))) {
+        join_room(s, Operation::JoinOrCreateRoom, m.name, now);
     } else {
         create_room(s, Operation::JoinOrCreateRoom, m.name, m.settings, now);
     }
@@ -223,7 +263,8 @@ void RoomServer::enter_room(Session& s, RoomId id, bool created) {
     lobby_.leave(s.peer);
     s.room = id;
     s.actor = rooms_.enter(id, s.peer, s.nickname, created);
-    if (const Room* room = rooms_.find(id)) lobby_.update_room(id, room->members.size());
+    if (const Room* room = rooms_.find(id))
+        directory_->update(room->name, static_cast<std::uint8_t>(room->members.size()));
     stats_.rooms = rooms_.room_count();
     stats_.lobby_members = lobby_.member_count();
 }
@@ -231,11 +272,14 @@ void RoomServer::enter_room(Session& s, RoomId id, bool created) {
 void RoomServer::leave_current_room(Session& s) {
     if (!s.room) return;
     const RoomId id = *s.room;
+    const Room* room = rooms_.find(id);
+    const std::string name = room ? room->name : std::string();
     const std::size_t left = rooms_.leave(id, s.actor);
     if (left == 0) {
-        lobby_.remove_room(id);
+        directory_->release(name);
+        local_rooms_.erase(name);
     } else {
-        lobby_.update_room(id, left);
+        directory_->update(name, static_cast<std::uint8_t>(left));
     }
     s.room.reset();
     s.actor = 0;
@@ -281,8 +325,8 @@ void RoomServer::count_disconnect(DisconnectReason reason) {
 
 void RoomServer::close(Session& s, DisconnectReason reason, const std::string& why, bool flush_first) {
     count_disconnect(reason);
-    log(net::LogSeverity::Warning,
-        describe(s) + " disconnected: " + std::string(net::to_text(reason)) + " (" + why + ")");
+    const std::string kind(net::to_text(reason));
+    disconnect_log_.line(log_, now_, kind, describe(s) + " disconnected: " + kind + " (" + why + ")");
     // The others in the room see the player leave now, not when the link closes.
     leave_current_room(s);
     lobby_.leave(s.peer);
@@ -293,6 +337,8 @@ void RoomServer::close(Session& s, DisconnectReason reason, const std::string& w
 }
 
 void RoomServer::tick(TimeMs now) {
+    now_ = now;
+    disconnect_log_.tick(log_, now);
     lobby_.tick(now);
     if (now < next_timeout_scan_) return;
     next_timeout_scan_ = now + 100;

@@ -5,6 +5,8 @@
 // decoded with bounds checks first; a bad one closes that connection.
 // Time comes in from the caller, so the logic is deterministic under test.
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -12,18 +14,29 @@
 
 #include "platform/net/transport/net_log.h"
 #include "platform/net/wire/messages.h"
+#include "server/bounded_log.h"
 #include "server/client_limits.h"
 #include "server/lobby_side.h"
 #include "server/outbox.h"
+#include "server/room_directory.h"
 #include "server/room_side.h"
 #include "server/server_config.h"
 #include "server/server_stats.h"
 
 namespace korvalin::server {
 
+// How a room host meets the other hosts of its deployment. A lone host (the
+// default) keeps a directory of its own and hands nobody on.
+struct HostLinks {
+    std::shared_ptr<RoomDirectory> directory;  // null: one of its own
+    HostAddress self;                          // where clients reach this host
+    // Set on a front host: the room host each new client is handed on to.
+    std::function<std::optional<HostAddress>()> place_newcomer;
+};
+
 class RoomServer {
 public:
-    RoomServer(ServerConfig config, Outbox& outbox, net::LogSink log);
+    RoomServer(ServerConfig config, Outbox& outbox, net::LogSink log, HostLinks links = {});
 
     void on_connect(PeerId peer, std::string address, TimeMs now);
     void on_receive(PeerId peer, std::uint8_t channel, std::span<const std::uint8_t> packet, TimeMs now);
@@ -36,6 +49,7 @@ public:
     const ServerStats& stats() const { return stats_; }
     const ServerConfig& config() const { return config_; }
     const LobbySide& lobby() const { return lobby_; }
+    const RoomDirectory& directory() const { return *directory_; }
     const RoomSide& rooms() const { return rooms_; }
 
 private:
@@ -56,12 +70,15 @@ private:
 
     void handle(Session& s, const wire::ClientMessage& message, Delivery delivery,
                 std::span<const std::uint8_t> packet, TimeMs now);
-    void hello(Session& s, const wire::Hello& m);
+    void hello(Session& s, const wire::Hello& m, TimeMs now);
     void join_lobby(Session& s, TimeMs now);
     void create_room(Session& s, net::Operation op, const std::string& name, const wire::RoomSettings& settings,
                      TimeMs now);
-    void join_room(Session& s, net::Operation op, const std::string& name);
+    void join_room(Session& s, net::Operation op, const std::string& name, TimeMs now);
     void join_or_create(Session& s, const wire::JoinOrCreateRoom& m, TimeMs now);
+    void redeem(Session& s, const wire::Redeem& m, TimeMs now);
+    // Sends the client on to another host and lets the connection go.
+    void redirect(Session& s, const HostAddress& to, std::uint64_t ticket, TimeMs now);
     void leave_room(Session& s);
     void set_nickname(Session& s, const std::string& nickname);
 
@@ -78,11 +95,19 @@ private:
     Outbox& outbox_;
     net::LogSink log_;
     ServerStats stats_;
+    HostLinks links_;
+    std::shared_ptr<RoomDirectory> directory_;
     RoomSide rooms_;
     LobbySide lobby_;
+    // The rooms this host holds, by name.
+    std::unordered_map<std::string, RoomId> local_rooms_;
     std::unordered_map<PeerId, Session> sessions_;
     std::uint32_t next_session_number_ = 1;
     TimeMs next_timeout_scan_ = 0;
+    // The latest time the caller gave: log lines about closed connections use it.
+    TimeMs now_ = 0;
+    // At most 20 lines about closed or turned-away connections every 10 s.
+    BoundedLog disconnect_log_{"disconnects", 20, 10000};
 };
 
 }  // namespace korvalin::server

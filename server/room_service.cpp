@@ -1,13 +1,17 @@
 #include "server/room_service.h"
 
 #include <enet/enet.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <span>
 
 #include "platform/net/transport/enet_library.h"
 #include "platform/net/wire/protocol_constants.h"
 #include "server/enet_outbox.h"
+#include "server/handshake_guard.h"
 #include "server/room_server.h"
 
 namespace korvalin::server {
@@ -32,8 +36,12 @@ constexpr int kSocketBufferBytes = 4 * 1024 * 1024;
 }  // namespace
 
 struct RoomService::Impl {
-    Impl(ServerConfig config, net::LogSink log, ENetHost* raw_host)
-        : host(raw_host), outbox(*host), server(std::move(config), outbox, std::move(log)) {}
+    Impl(ServerConfig config, net::LogSink log, ENetHost* raw_host, HostLinks links)
+        : host(raw_host),
+          outbox(*host),
+          guard(*host, HandshakeLimits{config.max_half_open, config.max_peers_per_address, config.half_open_timeout_ms},
+                log),
+          server(std::move(config), outbox, std::move(log), std::move(links)) {}
 
     void handle(ENetEvent& event, TimeMs now) {
         switch (event.type) {
@@ -66,10 +74,12 @@ struct RoomService::Impl {
 
     std::unique_ptr<ENetHost, HostDeleter> host;
     EnetOutbox outbox;
+    HandshakeGuard guard;
     RoomServer server;
 };
 
-std::unique_ptr<RoomService> RoomService::open(const ServerConfig& config, net::LogSink log, std::string* error) {
+std::unique_ptr<RoomService> RoomService::open(const ServerConfig& config, net::LogSink log, std::string* error,
+                                               HostLinks links) {
     auto fail = [&](std::string why) -> std::unique_ptr<RoomService> {
         if (error) *error = std::move(why);
         return nullptr;
@@ -77,8 +87,9 @@ std::unique_ptr<RoomService> RoomService::open(const ServerConfig& config, net::
     if (!net::ensure_enet_initialized()) return fail("ENet could not be initialised");
     auto address = net::resolve_address(config.bind_address, config.port);
     if (!address) return fail("cannot resolve bind address '" + config.bind_address + "'");
-    // ENet numbers peers in 12 bits: one host takes at most 4095.
-    const std::size_t peers = std::clamp<std::size_t>(config.max_sessions + 16, 1, 4095);
+    // ENet numbers peers in 12 bits: one host takes at most 4095. Slots for
+    // the half-open handshakes come on top of the sessions.
+    const std::size_t peers = std::clamp<std::size_t>(config.max_sessions + config.max_half_open + 16, 1, 4095);
     ENetHost* host = enet_host_create(&*address, peers, net::kChannelCount, 0, 0);
     if (!host) return fail("cannot listen on " + net::address_text(*address) + " (port in use?)");
     // Thousands of peers send in bursts (pings, a room list to every lobby
@@ -88,7 +99,15 @@ std::unique_ptr<RoomService> RoomService::open(const ServerConfig& config, net::
     enet_socket_set_option(host->socket, ENET_SOCKOPT_SNDBUF, kSocketBufferBytes);
     host->maximumPacketSize = kTransportPacketLimit;
     host->maximumWaitingData = kTransportWaitingLimit;
-    auto impl = std::make_unique<Impl>(config, std::move(log), host);
+    if (links.self.port == 0 || links.self.host.empty()) {
+        // A host not told how clients reach it names itself by what it is bound to.
+        ENetAddress bound{};
+        enet_socket_get_address(host->socket, &bound);
+        const std::string text = net::address_text(bound);
+        if (links.self.host.empty()) links.self.host = text.substr(0, text.rfind(':'));
+        if (links.self.port == 0) links.self.port = bound.port;
+    }
+    auto impl = std::make_unique<Impl>(config, std::move(log), host, std::move(links));
     return std::unique_ptr<RoomService>(new RoomService(std::move(impl)));
 }
 
@@ -107,7 +126,7 @@ std::string RoomService::address() const {
     return net::address_text(bound);
 }
 
-void RoomService::service(int wait_ms) {
+int RoomService::service(int wait_ms) {
     ENetHost* host = impl_->host.get();
     ENetEvent event;
     // enet_host_service sends to every peer and reads a batch of datagrams;
@@ -124,8 +143,11 @@ void RoomService::service(int wait_ms) {
         result = enet_host_service(host, &event, 0);
     }
     if (result > 0) impl_->handle(event, net::steady_milliseconds());
-    impl_->server.tick(net::steady_milliseconds());
+    const TimeMs now = net::steady_milliseconds();
+    impl_->guard.sweep(now);
+    impl_->server.tick(now);
     enet_host_flush(host);
+    return handled;
 }
 
 void RoomService::shut_down() {
@@ -133,11 +155,21 @@ void RoomService::shut_down() {
     enet_host_flush(impl_->host.get());
 }
 
-ServerStats RoomService::stats() const { return impl_->server.stats(); }
+int RoomService::turn_us() const { return impl_->server.config().turn_us; }
+
+ServerStats RoomService::stats() const {
+    ServerStats stats = impl_->server.stats();
+    const HandshakeStats& handshakes = impl_->guard.stats();
+    stats.half_open = handshakes.half_open;
+    stats.half_open_dropped_overdue = handshakes.half_open_dropped_overdue;
+    stats.half_open_dropped_over_limit = handshakes.half_open_dropped_over_limit;
+    stats.connection_floods = handshakes.floods_seen;
+    return stats;
+}
 
 std::unique_ptr<RoomServiceThread> RoomServiceThread::start(const ServerConfig& config, net::LogSink log,
-                                                            std::string* error) {
-    auto service = RoomService::open(config, std::move(log), error);
+                                                            std::string* error, HostLinks links) {
+    auto service = RoomService::open(config, std::move(log), error, std::move(links));
     if (!service) return nullptr;
     return std::unique_ptr<RoomServiceThread>(new RoomServiceThread(std::move(service)));
 }
@@ -151,10 +183,19 @@ RoomServiceThread::~RoomServiceThread() {
 }
 
 void RoomServiceThread::run() {
+    thread_id_ = static_cast<long>(syscall(SYS_gettid));
+    const auto turn = std::chrono::microseconds(service_->turn_us());
     while (!stop_) {
-        service_->service(2);
-        std::lock_guard lock(stats_mutex_);
-        stats_ = service_->stats();
+        const auto started = std::chrono::steady_clock::now();
+        // A turn that had traffic is followed by a short gather: every turn
+        // walks all of ENet's peer slots and wakes the thread, so one turn
+        // per datagram costs far more than relaying it.
+        const int handled = service_->service(2);
+        {
+            std::lock_guard lock(stats_mutex_);
+            stats_ = service_->stats();
+        }
+        if (handled > 0 && turn.count() > 0) std::this_thread::sleep_until(started + turn);
     }
     service_->shut_down();
     // A moment for the goodbyes to go out; clients that miss them time out.

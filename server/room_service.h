@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/net/transport/net_log.h"
+#include "server/room_server.h"
 #include "server/server_config.h"
 #include "server/server_stats.h"
 
@@ -18,7 +19,8 @@ namespace korvalin::server {
 class RoomService {
 public:
     // Opens the host; on failure (port taken, say) returns null and says why.
-    static std::unique_ptr<RoomService> open(const ServerConfig& config, net::LogSink log, std::string* error);
+    static std::unique_ptr<RoomService> open(const ServerConfig& config, net::LogSink log, std::string* error,
+                                             HostLinks links = {});
     ~RoomService();
     RoomService(const RoomService&) = delete;
     RoomService& operator=(const RoomService&) = delete;
@@ -28,11 +30,14 @@ public:
     // The address and port the socket is bound to, e.g. "127.0.0.1:47410".
     std::string address() const;
     // Waits up to wait_ms for traffic, handles everything that arrived, runs
-    // timeouts and room list updates, and sends what is due.
-    void service(int wait_ms);
+    // timeouts and room list updates, and sends what is due. Returns the
+    // number of transport events handled.
+    int service(int wait_ms);
     // Tells every client the service is going and sends it out.
     void shut_down();
     ServerStats stats() const;
+    // The shortest time between two turns that have traffic, in microseconds.
+    int turn_us() const;
 
 private:
     struct Impl;
@@ -44,7 +49,8 @@ private:
 // when it hosts the service itself; tests use it as a real server.
 class RoomServiceThread {
 public:
-    static std::unique_ptr<RoomServiceThread> start(const ServerConfig& config, net::LogSink log, std::string* error);
+    static std::unique_ptr<RoomServiceThread> start(const ServerConfig& config, net::LogSink log, std::string* error,
+                                                    HostLinks links = {});
     ~RoomServiceThread();
     RoomServiceThread(const RoomServiceThread&) = delete;
     RoomServiceThread& operator=(const RoomServiceThread&) = delete;
@@ -53,6 +59,8 @@ public:
     const std::string& address() const { return address_; }
     // A copy of the counters, taken safely from another thread.
     ServerStats stats() const;
+    // The kernel's id of the service's thread (for its CPU time in /proc), 0 until it runs.
+    long thread_id() const { return thread_id_; }
 
 private:
     explicit RoomServiceThread(std::unique_ptr<RoomService> service);
@@ -62,6 +70,7 @@ private:
     std::uint16_t port_;
     std::string address_;
     std::atomic<bool> stop_{false};
+    std::atomic<long> thread_id_{0};
     mutable std::mutex stats_mutex_;
     ServerStats stats_;
     std::thread thread_;

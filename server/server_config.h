@@ -31,8 +31,15 @@ struct ServerConfig {
     std::size_t max_objects_per_room = 256;
     int max_room_players = net::kMaxPlayersPerRoom;
     ClientLimitsConfig limits;
-    // A connection that has not said hello within this time is half-open.
+    // A connection that has not said hello within this time is dropped.
     std::int64_t handshake_timeout_ms = 5000;
+    // ENet's handshake before that: a slot answered but not yet acknowledged
+    // is half-open. At most this many at once (the oldest go first), each for
+    // at most half_open_timeout_ms, and at most max_peers_per_address peers
+    // from one address, so forged connect datagrams cannot fill every slot.
+    std::size_t max_half_open = 64;
+    std::int64_t half_open_timeout_ms = 2000;
+    std::size_t max_peers_per_address = 64;
     // A client that sends nothing at all for this long is dropped; the
     // client layer sends a ping when it has been quiet for a while.
     std::int64_t idle_timeout_ms = 60000;
@@ -41,6 +48,10 @@ struct ServerConfig {
     std::uint32_t link_timeout_max_ms = 15000;
     // Room list updates to one lobby member are at least this far apart.
     std::int64_t room_list_interval_ms = 100;
+    // Under traffic, a room host's turns are at least this far apart (each
+    // turn walks every peer slot; gathering a little traffic per turn cuts
+    // the cost of a relayed message). 0: a turn for every wake-up.
+    int turn_us = 1000;
     // A connection being closed that lingers longer than this is reset.
     std::int64_t closing_grace_ms = 3000;
 };

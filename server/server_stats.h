@@ -31,6 +31,14 @@ struct ServerStats {
     std::uint64_t disconnected_handshake_timeout = 0;
     std::uint64_t disconnected_idle_timeout = 0;
     std::uint64_t disconnected_server_full = 0;
+    // Handshakes ENet answered that were never completed: now, and dropped
+    // for waiting too long or for being over the limit; floods reported.
+    std::uint64_t half_open = 0;
+    std::uint64_t half_open_dropped_overdue = 0;
+    std::uint64_t half_open_dropped_over_limit = 0;
+    std::uint64_t connection_floods = 0;
+    // Clients handed on to another room host (new ones by a front host, and joins).
+    std::uint64_t redirects = 0;
 };
 
 }  // namespace korvalin::server

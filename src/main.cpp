@@ -1,54 +1,62 @@
 // korvalin: the game, in a window or headless.
-#include <CLI/CLI.hpp>
-#include <fmt/format.h>
-
+#include <csignal>
 #include <cstdio>
 #include <exception>
 
+#include "app/command_line.h"
 #include "game/game.h"
+#include "platform/cli/program_cli.h"
+#include "platform/notify/desktop/libnotify_presenter.h"
 #include "platform/sdl/window_loop.h"
 
-int main(int argc, char** argv) {
-    CLI::App app{"Korvalin: a tower-battle game"};
-    korvalin::GameOptions options;
-    korvalin::sdl::WindowOptions window;
-    std::string window_size;
-    app.add_flag("--headless", options.headless, "Run without a window (and without sound)");
-    app.add_option("--assets", options.assets, "Folder of the game's data")->check(CLI::ExistingDirectory);
-    app.add_option("--save-dir", options.save_dir, "Folder for the save file (default: the per-user data folder)");
-    app.add_option("--frames", options.frames, "Stop after this many frames (0: run until quit)");
-    app.add_option("--seed", options.seed, "Seed of the random numbers");
-    app.add_option("--scene", options.scene, "Scene to start in (default: the launch scene)");
-    app.add_flag("--autoplay", options.autoplay, "Play one level by itself: with --headless print the outcome, else watch it");
-    app.add_option("--level", options.level, "The level an autoplay run plays")->check(CLI::PositiveNumber);
-    app.add_option("--window", window_size, "Size of the window, WIDTHxHEIGHT (default 1280x720)");
-    app.add_flag("--fullscreen", window.fullscreen, "Fill the screen");
-    app.add_option("--screenshot", window.screenshot, "Write the last frame as a PNG file (with --frames; 30 frames if not given)");
-    CLI11_PARSE(app, argc, argv);
+namespace {
 
-    if (!window_size.empty() && !korvalin::sdl::parse_window_size(window_size, window.width, window.height)) {
-        std::fprintf(stderr, "korvalin: --window needs WIDTHxHEIGHT, like 1280x720, not \"%s\"\n", window_size.c_str());
-        return 2;
+// Set by SIGINT/SIGTERM during a headless run; a signal handler can reach nothing else.
+volatile std::sig_atomic_t stop_requested = 0;
+
+void request_stop(int) { stop_requested = 1; }
+
+int run(korvalin::app::CommandLine& line) {
+    korvalin::GameOptions& options = line.game;
+    if (options.autoplay && options.headless) return korvalin::run_autoplay(options);
+    if (options.headless) {
+        std::signal(SIGINT, request_stop);
+        std::signal(SIGTERM, request_stop);
+        options.interrupted = [] { return stop_requested != 0; };
+        if (options.frames == 0)
+            std::fprintf(stderr, "korvalin: running headless in real time until stopped (Ctrl+C); "
+                                 "--frames N runs N frames and ends\n");
+        return korvalin::run_game(options);
     }
-    if (options.headless && !window.screenshot.empty()) {
-        std::fprintf(stderr, "korvalin: --screenshot needs the window; leave out --headless\n");
-        return 2;
+    // The window system starts first, so a machine without a display hears so at once.
+    korvalin::sdl::VideoSession video;
+    if (!video.available()) {
+        std::fprintf(stderr,
+                     "korvalin: no display to open a window on (%s); run it under a virtual display with "
+                     "xvfb-run -a korvalin ..., or play without a window with --headless\n",
+                     video.error().c_str());
+        return korvalin::cli::kExitFailure;
     }
+    return korvalin::run_game(options, [&](korvalin::Engine& engine) {
+        // Reminders that fall due while the game runs show on the desktop.
+        if (auto& notifier = engine.services().notifier)
+            notifier->set_presenter(korvalin::notify::make_desktop_presenter(engine.assets().root() / "icons", engine.log()));
+        return video.run(engine, line.window);
+    });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    korvalin::app::CommandLine line;
+    if (auto done = korvalin::app::read_command_line(argc, argv, line)) return *done;
     try {
-        if (options.autoplay && options.headless) return korvalin::run_autoplay(options);
-        if (options.headless) return korvalin::run_game(options);
-        // The window system starts first, so a machine without a display hears so at once.
-        korvalin::sdl::VideoSession video;
-        if (!video.available()) {
-            std::fprintf(stderr, "korvalin: no display to open a window on (%s); run with --headless to play without a window\n",
-                         video.error().c_str());
-            return 1;
-        }
-        if (!window.screenshot.empty() && options.frames == 0) options.frames = 30;
-        window.frames = options.frames;
-        return korvalin::run_game(options, [&](korvalin::Engine& engine) { return video.run(engine, window); });
+        return run(line);
+    } catch (const korvalin::UnknownScene& e) {
+        std::fprintf(stderr, "korvalin: %s\n", e.what());
+        return korvalin::cli::kExitUsage;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "korvalin: %s\n", e.what());
-        return 1;
+        return korvalin::cli::kExitFailure;
     }
 }

@@ -1,8 +1,11 @@
 // The busiest battle frame: both towers at five floors, every enemy gunner
 // firing, the player's five weapons firing back, and a comet shower running,
-// with physics. Beside it, a bare Box2D step of the same bodies, fixtures and
-// overlaps, cloned from the battle's own physics world: the floor that
-// everything our layer adds is measured against.
+// with physics; and the same frame with items in play on both sides (a
+// shield, a fire and a poison cloud on every floor, a comet shower, a
+// tornado crossing, and the enemy's item bookkeeping). Beside each, a bare
+// Box2D step of the same bodies, fixtures and overlaps, cloned from the
+// battle's own physics world: the floor that everything our layer adds is
+// measured against.
 #include <benchmark/benchmark.h>
 
 #include <box2d/box2d.h>
@@ -28,6 +31,12 @@ constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kFloors = 5;
 constexpr float kFloorHeight = 1.4f;
 constexpr float kPlayerX = -7, kEnemyX = 7;
+// A gone item is put back after this pause, long enough for the floor's
+// poison routine to see the contact gone; with the 4 s lifetimes, items are
+// on the floors about four fifths of the time, and their phases are spread.
+constexpr double kItemPause = 1.1;
+constexpr double kItemPhase = 0.7;
+constexpr double kNotGone = -1e9;
 
 std::string floor_json(const std::string& name, const std::string& path, float x, int level, bool enemy, int kind) {
     std::string pictures, obj;
@@ -67,7 +76,9 @@ std::string battle_json() {
         const std::string name = "GegnerTurm" + std::to_string(i + 1);
         enemy_floors += std::string(i ? ", " : "") + floor_json(name, "TurmGegner/" + name, kEnemyX, i, true, i + 4);
     }
-    objects += R"(, {"name": "TurmGegner", "children": [)" + enemy_floors + "]}]";
+    objects += R"(, {"name": "TurmGegner", "children": [)" + enemy_floors + "]}";
+    // The enemy's item component keeps the floor names each frame; it uses no items here.
+    objects += R"(, {"name": "ItemsGegner", "components": [{"type": "ItemsGegner", "Items": 0, "Towers": 5, "time": 1000}]})" "]";
     return R"({"objects": )" + objects + "}";
 }
 
@@ -80,7 +91,19 @@ struct Battle {
     double next_volley = 0;
     ObjectRef running_shower;
 
-    Battle() {
+    // Items kept in play: one copy per floor and kind, renewed when it has gone.
+    bool with_items = false;
+    struct Placed {
+        TemplateRef what;
+        std::string floor;
+        ObjectRef copy;
+        double gone_at = kNotGone;  // when the last copy was found gone
+    };
+    std::vector<Placed> placed;
+    TemplateRef tornado;
+    ObjectRef running_tornado;
+
+    explicit Battle(bool items = false) : with_items(items) {
         std::filesystem::remove_all(saves);
         game = std::make_unique<Game>(find_assets({}), saves, 11);
         Engine& e = game->engine();
@@ -90,6 +113,18 @@ struct Battle {
         shower = TemplateRef{"KometShower", e.assets().template_blueprint("KometShower")};
         for (int k = 1; k <= kFloors; ++k)
             player_shots.push_back(TemplateRef{"Bullet" + std::to_string(k), e.assets().template_blueprint("Bullet" + std::to_string(k))});
+        if (with_items) {
+            auto item = [&e](const char* name) { return TemplateRef{name, e.assets().template_blueprint(name)}; };
+            for (int k = 1; k <= kFloors; ++k) {
+                for (const char* name : {"ShieldItem", "FireItem", "PoisonItem"})
+                    placed.push_back({item(name), "TurmGegner/GegnerTurm" + std::to_string(k), {}});
+                for (const char* name : {"GegnerShield", "GegnerFire", "GegnerPoison"})
+                    placed.push_back({item(name), "Tower " + std::to_string(k), {}});
+            }
+            tornado = item("TornadoItem");
+            for (std::size_t i = 0; i < placed.size(); ++i)
+                placed[i].gone_at = -kItemPause + kItemPhase * static_cast<double>(i % 6);
+        }
         for (int i = 0; i < 300; ++i) frame();
     }
     ~Battle() {
@@ -111,6 +146,20 @@ struct Battle {
             }
         }
         if (!running_shower) running_shower = e.instantiate(shower, {0, 0, -25}, 0).ref();
+        // A gone item is put back a little later, as a player's or the enemy's
+        // next use would be: the floor's fire and poison ticks of the old one
+        // end first (put back at once, each would leave one more running).
+        for (Placed& p : placed) {
+            if (p.copy) continue;
+            if (p.gone_at == kNotGone) p.gone_at = e.time().game;
+            if (e.time().game - p.gone_at < kItemPause) continue;
+            GameObject* floor = e.world().find(p.floor);
+            if (floor) p.copy = e.instantiate(p.what, floor->position(), 0, floor).ref();
+            p.gone_at = kNotGone;
+        }
+        // The tornado's funnel sweeps along 5.5 below its centre: level with the bottom floors.
+        if (with_items && !running_tornado)
+            running_tornado = e.instantiate(tornado, {kPlayerX + 3, kFloorHeight * 0.5f + 5.5f, 0}, 0).ref();
         e.frame(kFrame);
     }
 };
@@ -133,6 +182,21 @@ void BM_BattleFrame(benchmark::State& state) {
     state.counters["comets"] = comets;
 }
 BENCHMARK(BM_BattleFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_BattleFrameWithItems(benchmark::State& state) {
+    Battle battle(true);
+    for (auto _ : state) battle.frame();
+    Engine& e = battle.game->engine();
+    state.counters["objects"] = static_cast<double>(e.world().size());
+    state.counters["bodies"] = static_cast<double>(e.physics().body_count());
+    state.counters["contacts"] = static_cast<double>(e.physics().box2d().GetContactCount());
+    state.counters["sensor_overlaps"] = static_cast<double>(e.physics().contact_count());
+    int awake = 0;
+    for (b2Body* b = e.physics().box2d().GetBodyList(); b; b = b->GetNext()) awake += b->IsAwake() && b->GetType() != b2_staticBody;
+    state.counters["awake"] = awake;
+    state.counters["routines"] = static_cast<double>(e.routines().count());
+}
+BENCHMARK(BM_BattleFrameWithItems)->Unit(benchmark::kMicrosecond);
 
 // What the bare world needs to rebuild one body with its fixtures.
 struct BodyCopy {
@@ -186,8 +250,15 @@ std::unique_ptr<b2World> rebuild(const std::vector<BodyCopy>& bodies) {
     return world;
 }
 
-void BM_BareBox2dStepOfTheSameBodies(benchmark::State& state) {
-    Battle battle;
+void bare_steps(benchmark::State& state, bool with_items) {
+    Battle battle(with_items);
+    // Every item on its floor for the snapshot, as at the battle's busiest
+    // (two frames: placed, then their bodies made).
+    if (with_items) {
+        for (Battle::Placed& p : battle.placed) p.gone_at = -1e6;
+        battle.frame();
+        battle.frame();
+    }
     const std::vector<BodyCopy> bodies = snapshot(battle.game->engine().physics().box2d());
     auto world = rebuild(bodies);
     // Projectiles leave the field over time: start again from the battle's
@@ -208,7 +279,11 @@ void BM_BareBox2dStepOfTheSameBodies(benchmark::State& state) {
     state.counters["bodies"] = static_cast<double>(world->GetBodyCount());
     state.counters["contacts"] = samples ? static_cast<double>(contacts) / static_cast<double>(samples) : world->GetContactCount();
 }
+void BM_BareBox2dStepOfTheSameBodies(benchmark::State& state) { bare_steps(state, false); }
 BENCHMARK(BM_BareBox2dStepOfTheSameBodies)->Unit(benchmark::kMicrosecond);
+
+void BM_BareBox2dStepOfTheSameBodiesWithItems(benchmark::State& state) { bare_steps(state, true); }
+BENCHMARK(BM_BareBox2dStepOfTheSameBodiesWithItems)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace korvalin

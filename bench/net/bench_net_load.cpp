@@ -4,22 +4,30 @@
 //   churn     rooms created and joined per second by pairs of bots
 //   relay     latency of match messages (p50, p99) in many two-player rooms,
 //             each player sending 20 messages a second
-// By default it starts the service in this process on a free port; with
-// --port it loads a korvalin-server already running on this machine.
+// Each is reported for the whole and per room host (bots follow the
+// service's redirects, as the game does), with the service's CPU time and
+// resident memory from /proc. By default it starts the service in this
+// process on a free port (--room-hosts for several hosts); with --port it
+// loads a korvalin-server already running on this machine (--server-pid for
+// its CPU and memory).
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "bot_fleet.h"
 #include "platform/net/transport/enet_library.h"
-#include "server/room_service.h"
+#include "server/room_node.h"
+#include "server_probe.h"
 
 namespace korvalin::bench {
 namespace {
@@ -27,7 +35,18 @@ namespace {
 namespace wire = net::wire;
 
 struct Options {
+    std::string host = "127.0.0.1";
     std::uint16_t port = 0;  // 0: run the service in this process
+    std::vector<std::uint16_t> more_ports;  // other nodes of the same deployment
+    int room_hosts = 1;
+    std::vector<long> server_pids;
+    std::vector<std::uint16_t> ports() const {
+        std::vector<std::uint16_t> all{port};
+        all.insert(all.end(), more_ports.begin(), more_ports.end());
+        return all;
+    }
+    std::string phases = "sessions,churn,relay";
+    int driver_threads = 1;
     int sessions = 4000;
     double hold_seconds = 3;
     int churn_pairs = 100;
@@ -61,24 +80,73 @@ void settle(BotFleet& fleet, double seconds) {
     drive(fleet, seconds, [] { return false; });
 }
 
-void measure_sessions(const Options& o, const server::RoomServiceThread* local) {
-    BotFleet fleet("127.0.0.1", o.port);
+// What the service spent while a phase ran.
+class PhaseCost {
+public:
+    explicit PhaseCost(const std::optional<ServerProbe>& probe)
+        : probe_(probe), start_(probe ? probe->read() : ProbeReading{}), started_(std::chrono::steady_clock::now()) {}
+    // "server CPU 1.23 s (61 % of one core), RSS 45.6 MB"; the CPU seconds go to *cpu.
+    std::string text(double* cpu = nullptr) const {
+        if (!probe_) return "server CPU not measured (give --server-pid)";
+        const ProbeReading now = probe_->read();
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+        const double used = now.cpu_seconds - start_.cpu_seconds;
+        if (cpu) *cpu = used;
+        char line[160];
+        std::snprintf(line, sizeof line, "server CPU %.2f s (%.0f %% of one core), RSS %.1f MB", used,
+                      100.0 * used / std::max(elapsed, 1e-9), now.rss_mb);
+        return line;
+    }
+
+private:
+    const std::optional<ServerProbe>& probe_;
+    ProbeReading start_;
+    std::chrono::steady_clock::time_point started_;
+};
+
+// Bots by the port of the host that holds them now.
+std::map<std::uint16_t, int> held_per_host(const std::vector<Bot>& bots) {
+    std::map<std::uint16_t, int> held;
+    for (const auto& bot : bots)
+        if (bot.welcomed && !bot.lost) ++held[bot.port];
+    return held;
+}
+
+void print_per_host(const char* phase, const std::map<std::uint16_t, int>& counts, const char* unit) {
+    if (counts.size() < 2) return;
+    std::printf("%s per host:", phase);
+    for (const auto& [port, count] : counts) std::printf(" %u: %d%s", static_cast<unsigned>(port), count, unit);
+    std::printf("\n");
+}
+
+void measure_sessions(const Options& o, const server::RoomNode* local, const std::optional<ServerProbe>& probe) {
+    BotFleet fleet(o.host, o.ports());
+    PhaseCost cost(probe);
     const auto start = std::chrono::steady_clock::now();
-    fleet.add_bots(o.sessions);
+    // In steps, as players arrive: a storm of 30,000 handshakes at once would
+    // be a flood, and the service treats it as one.
+    for (int added = 0; added < o.sessions;) {
+        const int step = std::min(500, o.sessions - added);
+        fleet.add_bots(step);
+        added += step;
+        drive(fleet, 10, [&] { return fleet.welcomed() + fleet.lost() >= added; });
+    }
     drive(fleet, 30, [&] { return fleet.welcomed() + fleet.lost() >= o.sessions; });
     const double connect_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const int welcomed = fleet.welcomed();
     settle(fleet, o.hold_seconds);
     const int held = fleet.welcomed();
-    std::printf("sessions: requested %d, welcomed %d in %.2f s, held %d after %.1f s", o.sessions, welcomed, connect_s,
-                held, o.hold_seconds);
+    std::printf("sessions: requested %d, welcomed %d in %.2f s, held %d after %.1f s, %d redirects", o.sessions, welcomed,
+                connect_s, held, o.hold_seconds, fleet.redirects());
     if (local) std::printf(", server counts %llu", static_cast<unsigned long long>(local->stats().sessions));
-    std::printf("\n");
+    std::printf("; %s\n", cost.text().c_str());
+    print_per_host("sessions", held_per_host(fleet.bots()), "");
     fleet.disconnect_all();
 }
 
-void measure_churn(const Options& o) {
-    BotFleet fleet("127.0.0.1", o.port);
+void measure_churn(const Options& o, const std::optional<ServerProbe>& probe) {
+    BotFleet fleet(o.host, o.ports());
+    std::map<std::uint16_t, int> completed_per_host;
     const int bots = o.churn_pairs * 2;
     std::vector<double> cycle_ms;
     int completed = 0;
@@ -102,6 +170,7 @@ void measure_churn(const Options& o) {
             } else {
                 if (running) {
                     ++completed;
+                    ++completed_per_host[bot.port];
                     cycle_ms.push_back(static_cast<double>(now - partner.mark_ns) / 1e6);
                 }
                 fleet.send(bot, wire::LeaveRoom{});
@@ -127,6 +196,7 @@ void measure_churn(const Options& o) {
     fleet.add_bots(bots);
     drive(fleet, 30, [&] { return fleet.welcomed() + fleet.lost() >= bots; });
     running = true;
+    PhaseCost cost(probe);
     const auto start = std::chrono::steady_clock::now();
     for (auto& bot : fleet.bots())
         if (bot.index % 2 == 0 && bot.welcomed) begin_cycle(bot, now_ns());
@@ -134,45 +204,64 @@ void measure_churn(const Options& o) {
     running = false;
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("churn: %d pairs, %d rooms created and joined in %.1f s = %.0f per second; "
-                "create-to-both-joined p50 %.2f ms, p99 %.2f ms; refusals %d\n",
+                "create-to-both-joined p50 %.2f ms, p99 %.2f ms; refusals %d; %s\n",
                 o.churn_pairs, completed, elapsed, completed / elapsed, percentile(cycle_ms, 50),
-                percentile(cycle_ms, 99), refused);
+                percentile(cycle_ms, 99), refused, cost.text().c_str());
+    for (auto& [port, count] : completed_per_host) count = static_cast<int>(count / elapsed);
+    print_per_host("churn", completed_per_host, " rooms/s");
     fleet.disconnect_all();
 }
 
-void measure_relay(const Options& o, const server::RoomServiceThread* local) {
-    BotFleet fleet("127.0.0.1", o.port);
-    const int bots = o.relay_rooms * 2;
-    std::vector<double> latency_ms;
-    latency_ms.reserve(static_cast<std::size_t>(bots * o.relay_rate * o.relay_seconds * 1.1));
-    int in_rooms = 0;
+// One driver thread's share of the relay rooms: its own fleet, its own figures.
+struct RelayShard {
+    std::map<std::uint16_t, std::vector<double>> latency_ms;  // by the port of the room's host
+    long long sent = 0;
     long long received = 0;
+    int in_rooms = 0;
+    int refused = 0;
+    std::string first_refusal;
+};
+
+void run_relay_shard(const Options& o, int shard, int rooms, RelayShard& out, std::atomic<int>& ready,
+                     int shards) {
+    BotFleet fleet(o.host, o.ports());
+    const int bots = rooms * 2;
     bool measuring = false;
     fleet.on_message([&](Bot& bot, const wire::ServerMessage& m, std::int64_t now) {
         auto& all = fleet.bots();
         if (const auto* joined = std::get_if<wire::RoomJoined>(&m)) {
             bot.actor = joined->local_actor;
-            ++in_rooms;
+            ++out.in_rooms;
             if (bot.index % 2 == 0) fleet.send(all[static_cast<std::size_t>(bot.index + 1)], wire::JoinRoom{joined->name});
+        } else if (const auto* refusal = std::get_if<wire::Refused>(&m)) {
+            if (out.refused++ == 0) out.first_refusal = std::string(net::to_text(refusal->reason)) + " (" + refusal->text + ")";
         } else if (const auto* match = std::get_if<wire::Match>(&m)) {
             if (!measuring || match->payload.size() < sizeof(std::int64_t)) return;
             std::int64_t sent = 0;
             std::memcpy(&sent, match->payload.data(), sizeof sent);
-            latency_ms.push_back(static_cast<double>(now - sent) / 1e6);
-            ++received;
+            out.latency_ms[bot.port].push_back(static_cast<double>(now - sent) / 1e6);
+            ++out.received;
         }
     });
-    fleet.add_bots(bots);
-    drive(fleet, 30, [&] { return fleet.welcomed() + fleet.lost() >= bots; });
+    for (int added = 0; added < bots;) {
+        const int step = std::min(500, bots - added);
+        fleet.add_bots(step);
+        added += step;
+        drive(fleet, 10, [&] { return fleet.welcomed() + fleet.lost() >= added; });
+    }
     for (auto& bot : fleet.bots())
-        if (bot.index % 2 == 0) fleet.send(bot, wire::CreateRoom{"relay-" + std::to_string(bot.index / 2), {2, true, true}});
-    drive(fleet, 30, [&] { return in_rooms >= bots; });
+        if (bot.index % 2 == 0)
+            fleet.send(bot, wire::CreateRoom{"relay-" + std::to_string(shard) + "-" + std::to_string(bot.index / 2),
+                                             {2, true, true}});
+    drive(fleet, 30, [&] { return out.in_rooms >= bots; });
+    // Every shard starts sending together.
+    ++ready;
+    while (ready.load() < shards) settle(fleet, 0.01);
 
     const auto interval_ns = static_cast<std::int64_t>(1e9 / o.relay_rate);
     const std::int64_t start = now_ns();
     for (auto& bot : fleet.bots()) bot.next_send_ns = start + interval_ns * bot.index / std::max(1, bots);
     const std::int64_t end = start + static_cast<std::int64_t>(o.relay_seconds * 1e9);
-    long long sent = 0;
     measuring = true;
     std::vector<std::uint8_t> payload(32, 0);
     while (now_ns() < end) {
@@ -183,24 +272,68 @@ void measure_relay(const Options& o, const server::RoomServiceThread* local) {
             const std::int64_t stamp = now_ns();
             std::memcpy(payload.data(), &stamp, sizeof stamp);
             fleet.send(bot, wire::Match{static_cast<std::uint16_t>(bot.actor), 0, 0, 1, payload}, !o.unreliable);
-            ++sent;
+            ++out.sent;
         }
         if (fleet.service() == 0) std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
     // Let the last messages arrive before counting.
     settle(fleet, 0.3);
     measuring = false;
-    std::printf("relay: %d rooms, %d in rooms, %.0f msg/s per player, %s; sent %lld, received %lld; "
+    fleet.disconnect_all();
+}
+
+void measure_relay(const Options& o, const server::RoomNode* local, const std::optional<ServerProbe>& probe) {
+    const int shards = std::clamp(o.driver_threads, 1, o.relay_rooms);
+    std::vector<RelayShard> results(static_cast<std::size_t>(shards));
+    std::atomic<int> ready{0};
+    std::optional<PhaseCost> cost;
+    std::uint64_t relayed_before = local ? local->stats().messages_relayed : 0;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < shards; ++i) {
+        const int rooms = o.relay_rooms / shards + (i < o.relay_rooms % shards ? 1 : 0);
+        threads.emplace_back([&, i, rooms] { run_relay_shard(o, i, rooms, results[static_cast<std::size_t>(i)], ready, shards); });
+    }
+    // The cost counts from when every room is set up.
+    while (ready.load() < shards) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    cost.emplace(probe);
+    relayed_before = local ? local->stats().messages_relayed : relayed_before;
+    for (auto& t : threads) t.join();
+    double cpu = 0;
+    const std::string cost_text = cost->text(&cpu);
+
+    RelayShard all;
+    for (auto& r : results) {
+        if (r.refused > 0) std::printf("relay: %d refusals, the first: %s\n", r.refused, r.first_refusal.c_str());
+        all.sent += r.sent;
+        all.received += r.received;
+        all.in_rooms += r.in_rooms;
+        for (auto& [port, values] : r.latency_ms) {
+            auto& into = all.latency_ms[port];
+            into.insert(into.end(), values.begin(), values.end());
+        }
+    }
+    std::vector<double> every;
+    for (const auto& [port, values] : all.latency_ms) every.insert(every.end(), values.begin(), values.end());
+    std::printf("relay: %d rooms, %d in rooms, %.0f msg/s per player, %s, %d driver threads; sent %lld, received %lld; "
                 "latency p50 %.3f ms, p99 %.3f ms, max %.3f ms",
-                o.relay_rooms, in_rooms, o.relay_rate, o.unreliable ? "unreliable" : "reliable", sent, received,
-                percentile(latency_ms, 50), percentile(latency_ms, 99), percentile(latency_ms, 100));
+                o.relay_rooms, all.in_rooms, o.relay_rate, o.unreliable ? "unreliable" : "reliable", shards, all.sent,
+                all.received, percentile(every, 50), percentile(every, 99), percentile(every, 100));
     if (local) {
         const auto stats = local->stats();
-        std::printf(", server relayed %llu, throttled %llu", static_cast<unsigned long long>(stats.messages_relayed),
+        std::printf(", server relayed %llu, throttled %llu",
+                    static_cast<unsigned long long>(stats.messages_relayed - relayed_before),
                     static_cast<unsigned long long>(stats.throttled_messages));
     }
+    std::printf("; %s", cost_text.c_str());
+    if (probe && all.received > 0) std::printf("; %.4f CPU s per 1,000 relayed", cpu / (static_cast<double>(all.received) / 1000.0));
     std::printf("\n");
-    fleet.disconnect_all();
+    if (all.latency_ms.size() > 1) {
+        std::printf("relay per host:");
+        for (const auto& [port, values] : all.latency_ms)
+            std::printf(" %u: p50 %.3f ms p99 %.3f ms (%zu)", static_cast<unsigned>(port), percentile(values, 50),
+                        percentile(values, 99), values.size());
+        std::printf("\n");
+    }
 }
 
 }  // namespace
@@ -211,43 +344,77 @@ int main(int argc, char** argv) {
     bench::Options o;
     CLI::App app{"bench_net_load: load driver for the room service (loopback only, bounded)"};
     app.allow_extras();  // scripts/run-benchmarks passes Google Benchmark flags; they mean nothing here
-    app.add_option("--port", o.port, "load a korvalin-server on 127.0.0.1 at this port (0: run one in this process)");
-    app.add_option("--sessions", o.sessions, "connections to hold at once")->check(CLI::Range(1, 16000))->capture_default_str();
+    app.add_option("--host", o.host, "address of a korvalin-server on this machine (127.x only)")->capture_default_str();
+    app.add_option("--port", o.port, "load a korvalin-server at this port (0: run one in this process)");
+    app.add_option("--room-hosts", o.room_hosts, "room hosts of the service run in this process")->check(CLI::Range(1, 64))->capture_default_str();
+    app.add_option("--also-port", o.more_ports, "another node of the same deployment: bots connect to the ports in turn");
+    app.add_option("--server-pid", o.server_pids, "korvalin-server processes, for their CPU time and memory from /proc");
+    app.add_option("--phases", o.phases, "which measurements, in order: sessions, churn, relay")->capture_default_str();
+    app.add_option("--driver-threads", o.driver_threads, "threads driving the relay bots")->check(CLI::Range(1, 32))->capture_default_str();
+    app.add_option("--sessions", o.sessions, "connections to hold at once")->check(CLI::Range(1, 60000))->capture_default_str();
     app.add_option("--hold-seconds", o.hold_seconds, "how long to hold them")->check(CLI::Range(0.0, 60.0))->capture_default_str();
     app.add_option("--churn-pairs", o.churn_pairs, "pairs creating and joining rooms")->check(CLI::Range(1, 2000))->capture_default_str();
     app.add_option("--churn-seconds", o.churn_seconds, "how long they do it")->check(CLI::Range(0.5, 60.0))->capture_default_str();
-    app.add_option("--relay-rooms", o.relay_rooms, "two-player rooms exchanging messages")->check(CLI::Range(1, 2000))->capture_default_str();
+    app.add_option("--relay-rooms", o.relay_rooms, "two-player rooms exchanging messages")->check(CLI::Range(1, 10000))->capture_default_str();
     app.add_option("--relay-seconds", o.relay_seconds, "how long they exchange")->check(CLI::Range(0.5, 60.0))->capture_default_str();
     app.add_option("--relay-rate", o.relay_rate, "messages per second per player")->check(CLI::Range(1.0, 60.0))->capture_default_str();
     app.add_flag("--unreliable", o.unreliable, "send the relay messages unreliably");
     CLI11_PARSE(app, argc, argv);
+    if (o.host.rfind("127.", 0) != 0) {
+        std::fprintf(stderr, "bench_net_load: only loopback addresses (127.x) may be loaded\n");
+        return 1;
+    }
 
-    std::unique_ptr<server::RoomServiceThread> local;
+    std::unique_ptr<server::RoomNode> local;
+    std::optional<bench::ServerProbe> probe;
+    if (!o.server_pids.empty()) probe = bench::ServerProbe::of_processes(o.server_pids);
     if (o.port == 0) {
-        server::ServerConfig config;
-        config.port = 0;
-        config.max_sessions = 4079;
+        server::NodeConfig config;
+        config.host.port = 0;
+        config.host.max_sessions = 4079;
+        config.room_hosts = o.room_hosts;
         // The driver measures capacity, and its churning bots are far busier
         // than any player: per-client budgets are lifted for them.
-        config.limits.rooms_per_minute = 1e6;
-        config.limits.messages_per_second = 1e6;
-        config.limits.message_burst = 1e6;
+        config.host.limits.rooms_per_minute = 1e6;
+        config.host.limits.messages_per_second = 1e6;
+        config.host.limits.message_burst = 1e6;
+        // Every bot comes from 127.0.0.1, and hundreds connect at once.
+        config.host.max_peers_per_address = 4095;
+        config.host.max_half_open = 1024;
         std::string error;
-        local = server::RoomServiceThread::start(config, nullptr, &error);
+        local = server::RoomNode::start(config, nullptr, &error);
         if (!local) {
             std::fprintf(stderr, "bench_net_load: %s\n", error.c_str());
             return 1;
         }
         o.port = local->port();
-        std::printf("room service in this process on 127.0.0.1:%u (one ENet host: at most 4079 sessions)\n",
-                    static_cast<unsigned>(o.port));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the threads note their ids
+        std::vector<long> threads;
+        for (const auto& host : local->report()) threads.push_back(host.thread_id);
+        probe = bench::ServerProbe::of_threads(threads);
+        std::printf("room service in this process on 127.0.0.1:%u, %d room host(s) of at most 4079 sessions\n",
+                    static_cast<unsigned>(o.port), o.room_hosts);
     }
+    if (probe) std::printf("server CPU and memory: %s\n", probe->what().c_str());
     try {
-        bench::measure_sessions(o, local.get());
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        bench::measure_churn(o);
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        bench::measure_relay(o, local.get());
+        bool first = true;
+        for (std::size_t at = 0; at <= o.phases.size();) {
+            const std::size_t comma = std::min(o.phases.find(',', at), o.phases.size());
+            const std::string phase = o.phases.substr(at, comma - at);
+            at = comma + 1;
+            if (!first) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            first = false;
+            if (phase == "sessions") {
+                bench::measure_sessions(o, local.get(), probe);
+            } else if (phase == "churn") {
+                bench::measure_churn(o, probe);
+            } else if (phase == "relay") {
+                bench::measure_relay(o, local.get(), probe);
+            } else {
+                std::fprintf(stderr, "bench_net_load: unknown phase '%s'\n", phase.c_str());
+                return 1;
+            }
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_net_load: %s\n", e.what());
         return 1;

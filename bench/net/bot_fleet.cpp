@@ -19,11 +19,14 @@ std::int64_t now_ns() {
     return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-BotFleet::BotFleet(std::string host, std::uint16_t port) {
+BotFleet::BotFleet(std::string host, std::vector<std::uint16_t> ports) {
     if (!net::ensure_enet_initialized()) throw std::runtime_error("ENet did not initialise");
-    auto address = net::resolve_address(host, port);
-    if (!address) throw std::runtime_error("cannot resolve " + host);
-    address_ = *address;
+    for (std::uint16_t port : ports) {
+        auto address = net::resolve_address(host, port);
+        if (!address) throw std::runtime_error("cannot resolve " + host);
+        addresses_.push_back(*address);
+    }
+    if (addresses_.empty()) throw std::runtime_error("no port to connect to");
 }
 
 BotFleet::~BotFleet() { disconnect_all(); }
@@ -44,7 +47,10 @@ void BotFleet::add_bots(int count) {
         if (i > 0 && i % 100 == 0) service();
         Bot bot;
         bot.index = index;
-        bot.peer = enet_host_connect(hosts_.back().get(), &address_, net::kChannelCount, 0);
+        bot.host = static_cast<int>(hosts_.size()) - 1;
+        const ENetAddress& address = addresses_[static_cast<std::size_t>(index) % addresses_.size()];
+        bot.port = address.port;
+        bot.peer = enet_host_connect(hosts_.back().get(), &address, net::kChannelCount, 0);
         if (!bot.peer) throw std::runtime_error("no free peer for a bot");
         bot.peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(index));
         bots_.push_back(bot);
@@ -65,6 +71,8 @@ int BotFleet::service() {
                 case ENET_EVENT_TYPE_CONNECT:
                     bot.connected = true;
                     send(bot, net::wire::Hello{"0.1"});
+                    if (bot.pending_ticket != 0) send(bot, net::wire::Redeem{bot.pending_ticket});
+                    bot.pending_ticket = 0;
                     break;
                 case ENET_EVENT_TYPE_DISCONNECT:
                     bot.connected = false;
@@ -75,6 +83,10 @@ int BotFleet::service() {
                     enet_packet_destroy(event.packet);
                     if (!decoded) break;
                     if (std::holds_alternative<net::wire::Welcome>(*decoded.message)) bot.welcomed = true;
+                    if (const auto* redirect = std::get_if<net::wire::Redirect>(&*decoded.message)) {
+                        follow(bot, *redirect);
+                        break;
+                    }
                     if (on_message_) on_message_(bot, *decoded.message, now_ns());
                     break;
                 }
@@ -84,6 +96,26 @@ int BotFleet::service() {
     }
     flush();
     return handled;
+}
+
+void BotFleet::follow(Bot& bot, const net::wire::Redirect& redirect) {
+    ++redirects_;
+    auto address = net::resolve_address(redirect.host, redirect.port);
+    // Loopback only: the driver never follows a redirect anywhere else.
+    if (!address || redirect.host.rfind("127.", 0) != 0) {
+        bot.lost = true;
+        return;
+    }
+    enet_peer_disconnect_now(bot.peer, static_cast<enet_uint32>(net::DisconnectReason::ClientLeft));
+    bot.connected = false;
+    bot.port = redirect.port;
+    bot.pending_ticket = redirect.ticket;
+    bot.peer = enet_host_connect(hosts_[static_cast<std::size_t>(bot.host)].get(), &*address, net::kChannelCount, 0);
+    if (!bot.peer) {
+        bot.lost = true;
+        return;
+    }
+    bot.peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(bot.index));
 }
 
 void BotFleet::send(Bot& bot, const net::wire::ClientMessage& message, bool reliable) {

@@ -26,13 +26,17 @@ struct Bot {
     bool in_room = false;
     std::int64_t mark_ns = 0;   // when the bot's current step began
     std::int64_t next_send_ns = 0;
+    std::uint16_t port = 0;           // the host it is connected to now
+    std::uint64_t pending_ticket = 0;  // to redeem once connected there
+    int host = 0;                      // which of the fleet's ENet hosts it uses
 };
 
 class BotFleet {
 public:
     using OnMessage = std::function<void(Bot&, const net::wire::ServerMessage&, std::int64_t now_ns)>;
 
-    BotFleet(std::string host, std::uint16_t port);
+    // Bots connect to the given ports in turn (several nodes of one deployment).
+    BotFleet(std::string host, std::vector<std::uint16_t> ports);
     ~BotFleet();
     BotFleet(const BotFleet&) = delete;
     BotFleet& operator=(const BotFleet&) = delete;
@@ -49,6 +53,8 @@ public:
     void disconnect_all();
 
     std::vector<Bot>& bots() { return bots_; }
+    // Handed on to another room host, as the client layer is.
+    int redirects() const { return redirects_; }
     int welcomed() const;
     int lost() const;
 
@@ -58,8 +64,10 @@ private:
     };
     std::vector<std::unique_ptr<ENetHost, HostCloser>> hosts_;
     std::vector<Bot> bots_;
-    ENetAddress address_{};
+    void follow(Bot& bot, const net::wire::Redirect& redirect);
+    std::vector<ENetAddress> addresses_;
     OnMessage on_message_;
+    int redirects_ = 0;
 };
 
 std::int64_t now_ns();

@@ -23,6 +23,7 @@
 #include "platform/sdl/text_renderer.h"
 #include "platform/sdl/window.h"
 #include "platform/sdl/window_loop.h"
+#include "sdl/virtual_display.h"
 
 extern char** environ;
 
@@ -186,17 +187,7 @@ BENCHMARK(BM_BusyFrame_EngineOnly)->Unit(benchmark::kMicrosecond);
 }  // namespace korvalin
 
 int main(int argc, char** argv) {
-    // A window needs a display: without one, run again on a virtual one.
-    const char* display = std::getenv("DISPLAY");
-    if ((!display || !*display) && !std::getenv("KORVALIN_BENCH_NO_XVFB")) {
-        setenv("KORVALIN_BENCH_NO_XVFB", "1", 1);
-        std::vector<char*> args = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"), const_cast<char*>("-s"),
-                                   const_cast<char*>("-screen 0 1920x1080x24")};
-        for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
-        args.push_back(nullptr);
-        execvp("xvfb-run", args.data());
-        std::fprintf(stderr, "bench_window: no display and no xvfb-run; the window benchmarks will be skipped\n");
-    }
+    korvalin::bench::run_on_a_display(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -35,12 +35,23 @@ public:
 
     const std::filesystem::path& path() const { return path_; }
 
-    // The file system type as statfs reports it, e.g. "0xef53" for ext4.
+    // The file system's name ("ext4", "tmpfs"), for the benchmark's label:
+    // a durable write costs what the file system makes it cost.
     std::string filesystem_type() const {
         struct statfs info {};
-        if (::statfs(path_.c_str(), &info) != 0) return "unknown";
-        char text[32];
-        std::snprintf(text, sizeof text, "0x%lx", static_cast<unsigned long>(info.f_type));
+        if (::statfs(path_.c_str(), &info) != 0) return "file system unknown";
+        struct Known {
+            unsigned long magic;
+            const char* name;
+        };
+        static constexpr Known kKnown[] = {{0xef53, "ext4"},         {0x01021994, "tmpfs"}, {0x9123683e, "btrfs"},
+                                           {0x58465342, "xfs"},      {0x794c7630, "overlayfs"}, {0x2fc12fc1, "zfs"},
+                                           {0x6969, "nfs"},          {0xf2f52010, "f2fs"}};
+        const auto magic = static_cast<unsigned long>(info.f_type);
+        for (const Known& k : kKnown)
+            if (k.magic == magic) return k.name;
+        char text[48];
+        std::snprintf(text, sizeof text, "file system of type 0x%lx", magic);
         return text;
     }
 

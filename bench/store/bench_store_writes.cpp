@@ -65,7 +65,7 @@ std::unique_ptr<SaveStore> store_for(benchmark::State& state, const BenchDir& di
         SaveStore earlier(dir.path(), log);
         for (std::int32_t i = 0; i < 300; ++i) earlier.WriteInt("Coin", i);
     }
-    state.SetLabel(dir.filesystem_type() + (state.range(0) == 1 ? " lived file" : " new file"));
+    state.SetLabel(dir.filesystem_type() + (state.range(0) == 1 ? ", lived file" : ", new file"));
     return std::make_unique<SaveStore>(dir.path(), log);
 }
 

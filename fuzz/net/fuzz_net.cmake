@@ -104,10 +104,14 @@ function(korvalin_net_fuzz_target)
   set(KORVALIN_NET_FUZZ_CLANGXX ${clangxx} CACHE INTERNAL "clang++ that builds the packet decoder's fuzz target")
   message(STATUS "The packet decoder's fuzz target is built with ${clangxx}")
 
+  set(werror "")
+  if(KORVALIN_WERROR)
+    set(werror -Werror)
+  endif()
   add_custom_command(
     OUTPUT ${out}
     COMMAND ${clangxx} -std=c++20 -g -O1 ${KORVALIN_NET_FUZZ_FLAGS}
-            -Wall -Wextra -Werror -I${CMAKE_SOURCE_DIR}/src ${sources} -o ${out}
+            -Wall -Wextra ${werror} -I${CMAKE_SOURCE_DIR}/src ${sources} -o ${out}
     DEPENDS ${sources}
             ${src}/byte_reader.h ${src}/byte_writer.h ${src}/codec.h ${src}/messages.h ${src}/names.h
             ${src}/protocol_constants.h ${src}/reasons.h

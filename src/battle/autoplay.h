@@ -4,6 +4,8 @@
 // so the tower works the enemy tower down from the bottom and retargets
 // whenever a target falls. A weapon aims once, when it gets its target, so a
 // target that has dropped down the enemy tower is given again to re-aim.
+// Whenever the item bar is open it uses an item: a heal for a hurt floor,
+// else an attack on the same enemy floor, else a shield.
 // Used by the headless autoplay run and by tests.
 #include <array>
 #include <optional>
@@ -40,6 +42,10 @@ struct LevelOutcome {
     int stars = 0;
     double seconds = 0;  // game time from the level's start to its end
 };
+
+// The autoplay plays battles, not the guided tutorial of the first level: it
+// stores the tutorial as finished before it loads a level.
+void count_tutorial_done(Engine& engine);
 
 // Loads level `number`, lets an Autoplay drive the player's tower and runs
 // frames of 1/60 s until the level ends or `limit` seconds of game time pass.

@@ -8,6 +8,7 @@
 #include "battle/tags.h"
 #include "platform/core/engine.h"
 #include "platform/core/blueprint.h"
+#include "progress/item_upgrades.h"
 #include "progress/keys.h"
 #include "progress/store_idioms.h"
 
@@ -20,10 +21,13 @@ constexpr double kBarSeconds = 3;
 constexpr float kUntouchable = 99999;
 
 // Fire and poison damage over time.
-constexpr float kFireTick = 2;
 constexpr double kFirePeriod = 2;
-constexpr float kPoisonTick = 1.25f;
 constexpr double kPoisonPeriod = 1;
+// A bought fire or poison damage upgrade level L makes an enemy floor's tick
+// L x 7.5 + 1.5 (fire) or L x 15 + 1.5 (poison).
+constexpr float kFireUpgradeScale = 7.5f;
+constexpr float kPoisonUpgradeScale = 15;
+constexpr float kDotUpgradeBase = 1.5f;
 
 constexpr float kGiftDamage = 20;
 constexpr float kStrikeFireDamage = 3;  // a lightning item that sets the floor on fire
@@ -106,17 +110,22 @@ void Health::Start() {
 }
 
 void Health::derive_player_modifiers() {
-    read_into(store(), keys::ItemUpgrade("1"), Heal);
-    Heal = Heal * 15 + 10;
+    Heal = upgrade_level(store(), log(), keys::ItemUpgrade("1"), Heal) * 15 + 10;
 }
 
 void Health::derive_enemy_modifiers() {
     const SaveStore& saves = store();
     Level = read_or(saves, keys::Level, 0);
     Heal = Heal * static_cast<float>(Level / 10);  // once per full ten levels won
-    TornadoDamage = read_or(saves, keys::ItemUpgrade("7"), TornadoDamage) * 15 + 25;
-    LightningDamage = read_or(saves, keys::ItemUpgrade("8"), LightningDamage) * 20 + 10;
-    read_into(saves, keys::ItemUpgrade("9a"), KometDamage);
+    TornadoDamage = upgrade_level(saves, log(), keys::ItemUpgrade("7"), TornadoDamage) * 15 + 25;
+    LightningDamage = upgrade_level(saves, log(), keys::ItemUpgrade("8"), LightningDamage) * 20 + 10;
+    KometDamage = upgrade_level(saves, log(), keys::ItemUpgrade("9a"), KometDamage);
+    // The player's fire and poison damage upgrades: without a purchase the
+    // ticks keep their fixed amounts.
+    if (saves.Exists(keys::ItemUpgrade("4")))
+        fire_tick_ = upgrade_level(saves, log(), keys::ItemUpgrade("4"), 0) * kFireUpgradeScale + kDotUpgradeBase;
+    if (saves.Exists(keys::ItemUpgrade("6a")))
+        poison_tick_ = upgrade_level(saves, log(), keys::ItemUpgrade("6a"), 0) * kPoisonUpgradeScale + kDotUpgradeBase;
     // One sampled player floor (0-3) sets both the effect-roll bonus and the damage bonus.
     const int sampled = random().range(0, 4);
     const std::string effect_fill = keys::Fillamount3(sampled);
@@ -264,7 +273,7 @@ Routine Health::SliderC() {
 
 Routine Health::FireRoutine() {
     while (Firebool && Fire) {
-        Leben -= kFireTick;
+        Leben -= fire_tick_;
         update_bar();
         shake(tags::ShakeLight);
         co_await wait(kFirePeriod);
@@ -275,7 +284,7 @@ Routine Health::FireRoutine() {
 
 Routine Health::PoisonRoutine() {
     while (Poisonbool) {
-        Leben -= kPoisonTick;
+        Leben -= poison_tick_;
         update_bar();
         shake(tags::ShakeLight);
         co_await wait(kPoisonPeriod);

@@ -74,6 +74,11 @@ public:
     enum class Effect { None, SmallFire, LightningFlash, Frozen, PoisonCloud };
 
 private:
+    // Damage of one fire and one poison tick: fixed, except on enemy floors
+    // once the player has bought the fire or poison damage upgrade.
+    float fire_tick_ = 2;
+    float poison_tick_ = 1.25f;
+
     void derive_player_modifiers();
     void derive_enemy_modifiers();
     void apply_projectile(const std::string& tag);

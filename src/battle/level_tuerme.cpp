@@ -7,7 +7,9 @@
 #include <charconv>
 #include <cmath>
 
+#include "battle/aiming.h"
 #include "battle/items_gegner.h"
+#include "battle/object_names.h"
 #include "battle/weapon_slowdown.h"
 #include "platform/core/engine.h"
 #include "platform/core/blueprint.h"
@@ -18,16 +20,8 @@ namespace korvalin {
 
 namespace {
 
-// Scene objects the slots meet through.
-constexpr std::string_view kEnemyTower = "TurmGegner";
-constexpr std::string_view kWeaponChild = "Waffe";
-constexpr std::string_view kTurningPart = "Drehteil";
-constexpr std::string_view kMuzzle = "FirePoint";
-constexpr std::string_view kBeamChild = "Laser";
-constexpr std::string_view kMaterialChild = "Tag";
-
-// The player's floors are named "Tower 1" (the ground floor) upward.
-std::string floor_name(int slot) { return "Tower " + std::to_string(slot + 1); }
+// Slot 0 holds the ground floor, "Tower 1".
+std::string floor_name(int slot) { return names::PlayerFloor(slot + 1); }
 
 constexpr std::array<float, LevelTuerme::kWeaponKinds> kDivisors{0.95f, 1.025f, 1.05f, 1.1f, 1.2f, 1.25f, 1.45f, 1.55f};
 
@@ -98,7 +92,7 @@ void LevelTuerme::build_floor() {
     const Vec3 p = place ? place->position() : at;
     // Each floor's weapon is drawn one step nearer than the one below it.
     Weapon = instantiate(*weapon, {p.x, p.y, at.z - static_cast<float>(ID + 1)}, 0, Tower.get());
-    if (Weapon) Weapon->set_name(std::string(kWeaponChild));
+    if (Weapon) Weapon->set_name(std::string(names::Weapon));
 }
 
 void LevelTuerme::place_top_piece() {
@@ -148,7 +142,7 @@ void LevelTuerme::GegnerTurm(const std::string& name) {
 // --- shooting ---
 
 GameObject* LevelTuerme::enemy_floor(const std::string& name) const {
-    GameObject* tower = world().find(kEnemyTower);
+    GameObject* tower = world().find(names::EnemyTower);
     if (!tower || name.empty() || name.find('/') != std::string::npos) return nullptr;
     return tower->find_child(name);
 }
@@ -166,17 +160,14 @@ bool LevelTuerme::owns_floor() const {
 }
 
 void LevelTuerme::take_weapon_parts(GameObject& weapon) {
-    Waffedrehen = weapon.find_child(kTurningPart);
-    FirePoint = Waffedrehen ? Waffedrehen->find_child(kMuzzle) : nullptr;
+    Waffedrehen = weapon.find_child(names::TurningPart);
+    FirePoint = Waffedrehen ? Waffedrehen->find_child(names::Muzzle) : nullptr;
 }
 
 void LevelTuerme::aim() {
     GameObject* target = Target.get();
     GameObject* turning = Waffedrehen.get();
-    if (!target || !turning) return;
-    const Vec3 to = target->position();
-    const Vec3 from = turning->position();
-    turning->set_rotation(std::atan2(to.y - from.y, to.x - from.x) * kRadToDeg);
+    if (target && turning) aiming::turn_toward(*turning, *target);
 }
 
 void LevelTuerme::fire() {
@@ -237,7 +228,7 @@ Routine LevelTuerme::SelectBlock() {
 
 GameObject* LevelTuerme::beam_object() const {
     GameObject* turning = Waffedrehen.get();
-    return turning ? turning->find_child(kBeamChild) : nullptr;
+    return turning ? turning->find_child(names::Beam) : nullptr;
 }
 
 void LevelTuerme::take_beam() {
@@ -250,16 +241,12 @@ void LevelTuerme::take_beam() {
 
 void LevelTuerme::set_beam_start() {
     GameObject* muzzle = FirePoint.get();
-    if (!linerenderer || !muzzle) return;
-    const Vec3 at = muzzle->position();
-    linerenderer->SetPosition(0, {at.x, at.y, kBeamDepth});
+    if (linerenderer && muzzle) aiming::beam_from(*linerenderer, *muzzle);
 }
 
 void LevelTuerme::set_beam_end() {
     GameObject* target = Target.get();
-    if (!linerenderer || !target) return;
-    const Vec3 at = target->position();
-    linerenderer->SetPosition(1, {at.x, at.y - kBeamDrop, kBeamDepth});
+    if (linerenderer && target) aiming::beam_to(*linerenderer, *target);
 }
 
 void LevelTuerme::show_marker(bool shown) {
@@ -294,7 +281,7 @@ void LevelTuerme::check_slot() {
 void LevelTuerme::take_over(GameObject& floor, bool was_shooting) {
     SaveStore& saves = store();
     Auswahl = false;
-    const GameObject* material = floor.find_child(kMaterialChild);
+    const GameObject* material = floor.find_child(names::MaterialChild);
     Tag = material ? material->tag() : std::string{};
     Tower = &floor;
     floor.set_name(floor_name(ID));
@@ -340,7 +327,7 @@ void LevelTuerme::take_over(GameObject& floor, bool was_shooting) {
     stop_routine(select_block_);
     select_block_ = start_routine(SelectBlock());
 
-    GameObject* weapon = floor.find_child(kWeaponChild);
+    GameObject* weapon = floor.find_child(names::Weapon);
     if (Waffe > 0 && weapon) {
         Weapon = weapon;
         take_weapon_parts(*weapon);

@@ -37,8 +37,6 @@ public:
     static constexpr double kAimStep = 0.15;
     static constexpr int kBeamSteps = 18;        // the beam follows a moved laser weapon
     static constexpr double kBeamStep = 0.1;
-    static constexpr float kBeamDepth = 175;
-    static constexpr float kBeamDrop = 0.2f;     // the beam ends this far below the target's centre
     static constexpr float kShotDepth = 1;
     static constexpr float kFlashDepth = -20;
     static constexpr float kTopPieceDrop = 0.2f;

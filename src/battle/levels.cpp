@@ -1,5 +1,6 @@
 #include "battle/levels.h"
 
+#include "battle/object_names.h"
 #include "platform/core/engine.h"
 #include "platform/media/controls.h"
 #include "platform/store/save_store.h"
@@ -16,7 +17,7 @@ void Levels::Start() {
     const bool lock = locked();
     if (lock)
         if (auto* image = object().get<Image>()) image->color = kLockedTint;
-    if (GameObject* padlock = object().find_child(kLockChild)) padlock->set_active(lock);
+    if (GameObject* padlock = object().find_child(names::Padlock)) padlock->set_active(lock);
     // 1 to 3 stars show that many; any other value shows none.
     const int shown = StarsInt >= 1 && StarsInt <= 3 ? StarsInt : 0;
     for (std::size_t i = 0; i < Stars.size(); ++i)

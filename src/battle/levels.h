@@ -14,7 +14,6 @@ class Levels : public Component {
 public:
     static constexpr std::string_view kTypeName = "Levels";
     static constexpr Color kLockedTint{94, 91, 91, 168};
-    static constexpr std::string_view kLockChild = "Schloss";
 
     int LevelID = 1;               // this button's level
     std::vector<ObjectRef> Stars;  // three star pictures

@@ -3,13 +3,13 @@
 #include "platform/core/engine.h"
 #include "platform/store/save_store.h"
 #include "progress/keys.h"
-#include "progress/store_idioms.h"
 #include "shell/audio_helpers.h"
 #include "shell/panel_toggle.h"
+#include "shell/stored_volume.h"
 
 namespace korvalin {
 
-void PauseLevel::Start() { read_into(store(), keys::Volume, vol); }
+void PauseLevel::Start() { read_volume(store(), log(), keys::Volume, vol); }
 
 void PauseLevel::Pause() {
     play_if_set(Audio);

@@ -1,13 +1,19 @@
 #include "battle/autoplay.h"
 #include "battle/bullet.h"
+#include "battle/col.h"
 #include "battle/destroy_component.h"
 #include "battle/destroy_component_gegner.h"
 #include "battle/destroy_saved.h"
 #include "battle/destroy_turm.h"
 #include "battle/destroy_weapon.h"
+#include "battle/enviroment_time.h"
+#include "battle/envirement.h"
+#include "battle/events.h"
 #include "battle/freeze.h"
 #include "battle/geschenkangriff.h"
 #include "battle/health.h"
+#include "battle/items_gegner.h"
+#include "battle/items_level.h"
 #include "battle/komet.h"
 #include "battle/level_tuerme.h"
 #include "battle/level_win_lose.h"
@@ -225,6 +231,79 @@ void register_tower(TypeRegistry& types) {
         .validate(&LevelTuerme::validate);
 }
 
+// The item bars of both sides.
+void register_items(TypeRegistry& types) {
+    types.add<itemsLevel>()
+        .field("anim", &itemsLevel::anim)
+        .field("ItemsAusw", &itemsLevel::ItemsAusw)
+        .field("animItem", &itemsLevel::animItem)
+        .field("Selected", &itemsLevel::Selected)
+        .field("Audio", &itemsLevel::Audio)
+        .field("Audio2", &itemsLevel::Audio2)
+        .field("HealObj", &itemsLevel::HealObj)
+        .field("ShieldObj", &itemsLevel::ShieldObj)
+        .field("FreezeObj", &itemsLevel::FreezeObj)
+        .field("FireObj", &itemsLevel::FireObj)
+        .field("PoisonObj", &itemsLevel::PoisonObj)
+        .field("LightningObj", &itemsLevel::LightningObj)
+        .field("TornadoObj", &itemsLevel::TornadoObj)
+        .field("KometObj", &itemsLevel::KometObj)
+        .field("GeschenkObj", &itemsLevel::GeschenkObj)
+        .field("Zeit", &itemsLevel::Zeit)
+        .field("Ausgewaehlt", &itemsLevel::Ausgewaehlt)
+        .field("Heal", &itemsLevel::Heal)
+        .field("Shield", &itemsLevel::Shield)
+        .field("Freeze", &itemsLevel::Freeze)
+        .field("Fire", &itemsLevel::Fire)
+        .field("Poison", &itemsLevel::Poison)
+        .field("Lightning", &itemsLevel::Lightning)
+        .field("Geschenk", &itemsLevel::Geschenk)
+        .field("Ja", &itemsLevel::Ja)
+        .field("Auswaehlen", &itemsLevel::Auswaehlen)
+        .field("Ziele", &itemsLevel::Ziele)
+        .field("Abklingen", &itemsLevel::Abklingen)
+        .op("Item1", &itemsLevel::Item1)
+        .op("Item2", &itemsLevel::Item2)
+        .op("Item3", &itemsLevel::Item3)
+        .op("Item4", &itemsLevel::Item4)
+        .op("MeinTurmAuswaehlen", &itemsLevel::MeinTurmAuswaehlen)
+        .op("GegnerTurmAuswaehlen", &itemsLevel::GegnerTurmAuswaehlen)
+        .op("Item", &itemsLevel::Item);
+    types.add<Col>();
+    types.add<ItemsGegner>()
+        .field("time", &ItemsGegner::time)
+        .field("Items", &ItemsGegner::Items)
+        .field("Towers", &ItemsGegner::Towers)
+        .field("Heal", &ItemsGegner::Heal)
+        .field("Shield", &ItemsGegner::Shield)
+        .field("Fire", &ItemsGegner::Fire)
+        .field("Freeze", &ItemsGegner::Freeze)
+        .field("Poison", &ItemsGegner::Poison)
+        .field("Tornado", &ItemsGegner::Tornado)
+        .field("Lightning", &ItemsGegner::Lightning)
+        .field("Meteorit", &ItemsGegner::Meteorit)
+        .field("HealObj", &ItemsGegner::HealObj)
+        .field("ShieldObj", &ItemsGegner::ShieldObj)
+        .field("FireObj", &ItemsGegner::FireObj)
+        .field("FreezeObj", &ItemsGegner::FreezeObj)
+        .field("PoisonObj", &ItemsGegner::PoisonObj)
+        .field("Ja", &ItemsGegner::Ja)
+        .field("Tower", &ItemsGegner::Tower)
+        .field("Waffe0", &ItemsGegner::Waffe0)
+        .field("WaffeOrt", &ItemsGegner::WaffeOrt)
+        .field("WaffeOrtOhneTag", &ItemsGegner::WaffeOrtOhneTag);
+}
+
+void register_scenery(TypeRegistry& types) {
+    types.add<Envirement>()
+        .field("ParticleLeaf", &Envirement::ParticleLeaf)
+        .field("ParticleWind", &Envirement::ParticleWind)
+        .field("randfloat", &Envirement::randfloat)
+        .field("Ja", &Envirement::Ja);
+    types.add<EnviromentTime>().field("Night", &EnviromentTime::Night).field("Day", &EnviromentTime::Day);
+    types.add<Events>().field("Month", &Events::Month).field("WeihnachtsObj", &Events::WeihnachtsObj);
+}
+
 }  // namespace
 
 void register_battle_types(TypeRegistry& types) {
@@ -233,6 +312,8 @@ void register_battle_types(TypeRegistry& types) {
     register_gunners(types);
     register_tower(types);
     register_level_flow(types);
+    register_items(types);
+    register_scenery(types);
 }
 
 }  // namespace korvalin

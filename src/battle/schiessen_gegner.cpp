@@ -1,10 +1,10 @@
 #include "battle/schiessen_gegner.h"
 
 #include <algorithm>
-#include <cmath>
 
+#include "battle/aiming.h"
 #include "battle/level_tuerme.h"
-#include "battle/tags.h"
+#include "battle/object_names.h"
 #include "battle/weapon_slowdown.h"
 #include "platform/core/engine.h"
 #include "platform/core/blueprint.h"
@@ -12,11 +12,6 @@
 #include "progress/store_idioms.h"
 
 namespace korvalin {
-
-namespace {
-// The player's floors are named "Tower 1" (ground floor) upward.
-constexpr std::string_view kPlayerFloorPrefix = "Tower ";
-}  // namespace
 
 void SchießenGegner::Start() {
     if (engine().has_store()) read_into(store(), keys::Etagen, Tuerme);
@@ -33,21 +28,17 @@ void SchießenGegner::Start() {
 void SchießenGegner::draw_target() { Target_ = random().range(1, Tuerme + 2); }
 
 GameObject* SchießenGegner::look_up_target() const {
-    return world().find(std::string(kPlayerFloorPrefix) + std::to_string(Target_));
+    return world().find(names::PlayerFloor(Target_));
 }
 
 void SchießenGegner::aim() {
     GameObject* target = Target.get();
     if (!target) return;
-    const Vec3 to = target->position();
-    if (GameObject* turning = Waffedrehen.get()) {
-        const Vec3 from = turning->position();
-        turning->set_rotation(std::atan2(to.y - from.y, to.x - from.x) * kRadToDeg);
-    }
-    if (Laser && linerenderer && FirePoint) {
-        const Vec3 muzzle = FirePoint->position();
-        linerenderer->SetPosition(0, {muzzle.x, muzzle.y, kBeamDepth});
-        linerenderer->SetPosition(1, {to.x, to.y - kBeamDrop, kBeamDepth});
+    if (GameObject* turning = Waffedrehen.get()) aiming::turn_toward(*turning, *target);
+    GameObject* muzzle = FirePoint.get();
+    if (Laser && linerenderer && muzzle) {
+        aiming::beam_from(*linerenderer, *muzzle);
+        aiming::beam_to(*linerenderer, *target);
     }
 }
 

@@ -27,8 +27,6 @@ public:
     static constexpr int kChangeMaxExclusive = 30;
     static constexpr float kJitterBelow = 0.25f;  // Shoottime jitter at scene start
     static constexpr float kJitterAbove = 0.2f;
-    static constexpr float kBeamDepth = 175;
-    static constexpr float kBeamDrop = 0.2f;      // the beam ends this far below the target's centre
     static constexpr float kShotDepth = 1;
     static constexpr float kFlashDepth = -5;
 

@@ -4,6 +4,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/blueprint.h"
+#include "progress/item_upgrades.h"
 #include "progress/keys.h"
 #include "progress/store_idioms.h"
 
@@ -15,7 +16,7 @@ void SpawnKomet::Awake() {
         // The player's shower: the duration upgrade's fill, or without it the
         // template value, sets the shower time.
         float fill = Zeit;
-        if (engine().has_store()) read_into(store(), keys::ItemUpgrade("9b"), fill);
+        if (engine().has_store()) fill = upgrade_level(store(), log(), keys::ItemUpgrade("9b"), fill);
         Zeit = fill * 5 + 5;
     }
     start_routine(End());

@@ -16,14 +16,10 @@ constexpr double kLevelLimit = 900;
 }  // namespace
 
 int run_autoplay(const GameOptions& options) {
-    const std::uint64_t seed = options.seed ? options.seed : std::random_device{}();
-    Game game(find_assets(options.assets), options.save_dir, seed);
+    Game game(find_assets(options.assets), options.save_dir, options.seed.value_or(std::random_device{}()));
     Engine& engine = game.engine();
-    if (!engine.assets().has_scene(scenes::Level(options.level))) {
-        std::fprintf(stderr, "korvalin: there is no level %d\n", options.level);
-        return 2;
-    }
-    const LevelOutcome outcome = play_level(engine, options.level, kLevelLimit);
+    first_scene(engine.assets(), options);  // refuses a level the data folder does not have
+    const LevelOutcome outcome = play_level(engine, options.level.value_or(1), kLevelLimit);
     std::printf("%s\n", describe(outcome).c_str());
     return 0;
 }

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "platform/core/engine.h"
@@ -15,26 +17,47 @@ namespace korvalin {
 struct GameOptions {
     bool headless = false;
     std::filesystem::path assets;
-    std::filesystem::path save_dir;
-    std::uint64_t frames = 0;
-    std::uint64_t seed = 0;
+    std::filesystem::path save_dir;              // empty: the per-user data folder
+    std::uint64_t frames = 0;                    // 0: until the game quits (headless: paced to real time)
+    std::optional<std::uint64_t> seed;           // nothing: a fresh seed each run
     std::string scene;
-    bool autoplay = false;  // play one level headless by itself and print the outcome
-    int level = 1;          // the level an autoplay run plays
+    bool autoplay = false;                       // the autoplay plays one level (headless: prints the outcome)
+    std::optional<int> level;                    // the level to start in; an autoplay run plays level 1 without it
+    std::function<bool()> interrupted;           // asked each headless frame; true ends the run
+    std::optional<LocalDateTime> clock;          // the device's local date and time to start from
 };
+
+// "YYYY-MM-DD HH:MM" as a local date and time, or nothing when it is not one.
+std::optional<LocalDateTime> parse_clock_option(const std::string& text);
+
+// A scene or level the data folder does not have: a wrong command line.
+class UnknownScene : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The scene the options start in: --scene, the level of --level, or the
+// first of the scene list. Throws UnknownScene naming the scenes there are.
+std::string first_scene(const AssetLibrary& assets, const GameOptions& options);
 
 // Registers every component type of the game's own.
 void register_game_types(TypeRegistry& types);
 
-// The folder of the game's data: --assets, else next to the program, else the source tree's.
+// The folder of the game's data: --assets, else where an installed copy keeps
+// it relative to the program, else above the program, else the source tree's.
 std::filesystem::path find_assets(const std::filesystem::path& given);
 
 // An engine with the game's types and a save store in `save_dir`. Tools may
 // register component types of their own beside the game's (`extra_types`).
+// The store writes to the engine's log and the engine's components use the
+// store, so the destructor takes them apart in an order of its own (see there).
 class Game {
 public:
     Game(const std::filesystem::path& assets, const std::filesystem::path& save_dir, std::uint64_t seed,
          std::function<void(TypeRegistry&)> extra_types = {});
+    ~Game();
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
     Engine& engine() { return *engine_; }
     SaveStore& store() { return *store_; }
 
@@ -53,7 +76,8 @@ using WindowLoop = std::function<int(Engine& engine)>;
 int run_autoplay(const GameOptions& options);
 
 // Loads the first scene and runs the frames: in the window when one is given
-// and the options are not headless, else headless at 60 frames a second.
+// and the options are not headless, else headless at 60 frames a second
+// (as fast as it goes with `frames`, paced to real time without).
 int run_game(const GameOptions& options, const WindowLoop& window = {});
 
 }  // namespace korvalin

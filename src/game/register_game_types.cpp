@@ -1,4 +1,5 @@
 #include "game/game.h"
+#include "platform/ads/house_video.h"
 
 namespace korvalin {
 
@@ -19,6 +20,7 @@ void register_game_types(TypeRegistry& types) {
     register_quests_types(types);
     register_shell_types(types);
     register_multiplayer_types(types);
+    register_ads_types(types);
 }
 
 }  // namespace korvalin

@@ -58,7 +58,7 @@ inline constexpr std::string_view ItemReplace = "ItemReplace";  // int: item cho
 
 // --- Characters ---
 inline constexpr std::string_view Character = "Character";  // int 1-10, 11 the Christmas edition of 7
-inline std::string CharacterState(int character) { return "B" + std::to_string(character) + "C"; }  // int: purchase state
+inline std::string CharacterState(int character) { return detail::compose("B", character) + "C"; }  // int: purchase state
 inline constexpr std::string_view B7WE = "B7WE";  // int: purchase state of the Christmas edition
 
 // --- Quests, daily streak, gifts and reminders ---

@@ -6,6 +6,7 @@ namespace korvalin {
 
 void LevelMapScroll::Up() { move_by(-Step); }
 void LevelMapScroll::Down() { move_by(Step); }
+void LevelMapScroll::Drag(float dy) { move_by(dy); }
 
 void LevelMapScroll::move_by(float dy) {
     float& y = object().local().position.y;

@@ -1,6 +1,7 @@
 #pragma once
-// The level map's arrows: each press moves the map by one page, kept between
-// the heights that show its first and its last levels. (The map opens where
+// The level map's arrows and swipe: each arrow press moves the map by one
+// page, a swipe moves it with the finger; either way it is kept between the
+// heights that show its first and its last levels. (The map opens where
 // ViewLevel puts it.)
 #include "platform/core/component.h"
 
@@ -16,6 +17,7 @@ public:
 
     void Up();    // towards the later levels: the map moves down
     void Down();  // towards the first levels: the map moves up
+    void Drag(float dy);  // swiped: the map follows the finger, within the same bounds
 
 private:
     void move_by(float dy);

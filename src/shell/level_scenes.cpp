@@ -11,6 +11,8 @@
 #include <memory>
 #include <type_traits>
 
+#include "battle/object_names.h"
+#include "battle/tags.h"
 #include "platform/core/assets.h"
 #include "platform/core/blueprint.h"
 #include "platform/core/json_limits.h"
@@ -21,6 +23,8 @@ namespace korvalin {
 using nlohmann::json;
 
 namespace {
+
+constexpr float kNoItemDelay = 10;  // an enemy without items still waits between its (empty) draws
 
 [[noreturn]] void bad_table(const std::string& why) { throw LoadError(fmt::format("{}: {}", kLevelTableFile, why)); }
 
@@ -92,7 +96,7 @@ json* find_object(json& objects, const std::string& name) {
 // The enemy tower of one row: floors stacked from the ground up, each with
 // its hit points and its gunner, and the top piece above the highest floor.
 void build_enemy_tower(json& scene_objects, const json& blocks, const json& row, const std::string& where) {
-    const std::string tower_name = get_or<std::string>(blocks, "tower", "TurmGegner", "enemy_tower");
+    const std::string tower_name = get_or<std::string>(blocks, "tower", std::string(names::EnemyTower), "enemy_tower");
     json* tower = find_object(scene_objects, tower_name);
     if (!tower) throw LoadError(fmt::format("{}: the level template has no object \"{}\"", kLevelTemplateFile, tower_name));
     const std::string default_model = get<std::string>(blocks, "floor", "enemy_tower");
@@ -112,9 +116,9 @@ void build_enemy_tower(json& scene_objects, const json& blocks, const json& row,
         const std::string fwhere = fmt::format("{} floor {}", where, i + 1);
         // A floor model of the player's builder, turned into an enemy floor:
         // its tag and side change, its hit points are the row's.
-        json floor = {{"name", fmt::format("GegnerTurm{}", i + 1)},
+        json floor = {{"name", names::EnemyFloor(static_cast<int>(i) + 1)},
                       {"template", get_or<std::string>(f, "Modell", default_model, fwhere)},
-                      {"tag", "Gegner"},
+                      {"tag", tags::Gegner},
                       {"position", {0, first + height * static_cast<float>(i), 0}},
                       {"components",
                        json::array({{{"type", "Health"}, {"Gegner", true}, {"Leben", get<float>(f, "Leben", fwhere)}}})},
@@ -123,7 +127,7 @@ void build_enemy_tower(json& scene_objects, const json& blocks, const json& row,
             const json& g = f["gunner"];
             const int kind = get<int>(g, "kind", fwhere);
             if (kind < 1 || kind > 8) bad_table(fwhere + ": a gunner's kind is 1 to 8");
-            json gunner = {{"name", "Waffe"},
+            json gunner = {{"name", names::Weapon},
                            {"template", gunner_prefix + std::to_string(kind)},
                            {"position", {gunner_at[0], gunner_at[1], gunner_at[2]}},
                            {"components",
@@ -168,7 +172,14 @@ std::optional<json> build_level_scene(const json& level_template, const json& ta
     if (!row) return std::nullopt;
     const std::string where = fmt::format("level {}", number);
 
+    // The enemy's items: its repertoire (none when the row names none), base
+    // delay and floor count.
+    const json items = row->contains("items") ? (*row)["items"] : json::object();
+    const json& floors = member(*row, "floors", where);
     const json values = {{"Level", number},
+                         {"Items", get_or<int>(items, "Items", 0, where + " items")},
+                         {"ItemsTime", get_or<float>(items, "time", kNoItemDelay, where + " items")},
+                         {"Towers", floors.is_array() ? static_cast<int>(floors.size()) : 0},
                          {"Zeit", get<float>(*row, "Zeit", where)},
                          {"LevelCoins", get<int>(*row, "LevelCoins", where)},
                          {"Level50", get_or<bool>(*row, "Level50", false, where)},
@@ -180,6 +191,11 @@ std::optional<json> build_level_scene(const json& level_template, const json& ta
     if (!scene.is_object() || !scene.contains("objects") || !scene["objects"].is_array())
         throw LoadError(fmt::format("{}: a scene needs an \"objects\" list", kLevelTemplateFile));
     build_enemy_tower(scene["objects"], member(table, "enemy_tower", "the table"), *row, where);
+    // A level of its own kind (the first level's tutorial) adds objects to the shared ones.
+    if (const auto extra = row->find("objects"); extra != row->end()) {
+        if (!extra->is_array()) bad_table(where + ": \"objects\" must be a list");
+        for (const json& o : *extra) scene["objects"].push_back(o);
+    }
     return scene;
 }
 

@@ -2,9 +2,10 @@
 // The fifty levels are made from one level template and a table of level
 // data, not stored as fifty scene files:
 //   levels/level_template.json  a scene with every part a level shares. The
-//       texts "$Level", "$Zeit", "$LevelCoins", "$Level50" and "$HasNext" (a
-//       level follows) stand for the row's values, and "{level}" inside a
-//       text for the level's number.
+//       texts "$Level", "$Zeit", "$LevelCoins", "$Level50", "$HasNext" (a
+//       level follows), "$Items" and "$ItemsTime" (the enemy's repertoire
+//       and base item delay) and "$Towers" (its floor count) stand for the
+//       row's values, and "{level}" inside a text for the level's number.
 //   levels/levels.json
 //       "enemy_tower": the building blocks of the enemy tower: its object in
 //           the template ("tower"), the floor model ("floor") and the gunner
@@ -15,7 +16,8 @@
 //       "levels": one row per level: "level", "Zeit" (seconds for three
 //           stars), "LevelCoins" (coins per star), "Level50", "floors" (1 to
 //           5, bottom first: "Leben", "Modell", and "gunner": "kind",
-//           "Shoottime", "Laser"), and "items", the enemy's item settings.
+//           "Shoottime", "Laser"), "items", the enemy's item settings, and
+//           optionally "objects", root objects only this level has.
 #include <optional>
 #include <string>
 

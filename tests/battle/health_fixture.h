@@ -13,6 +13,7 @@
 
 #include "battle/health.h"
 #include "game/game.h"
+#include "support/log_errors.h"
 #include "support/scratch_saves.h"
 #include "platform/physics/physics.h"
 
@@ -23,13 +24,17 @@ constexpr float kFrame = 1.0f / 60.0f;
 
 class HealthFixture : public ::testing::Test {
 protected:
-    ScratchSaves saves{"korvalin-health"};
+    TempFolder saves{"korvalin-health"};
     Game game{KORVALIN_BATTLE_FIXTURES "/assets", saves.path(), 7};
 
     HealthFixture() {
         engine().log().set_echo(false);
         engine().scenes().load_now("health_floors");
     }
+
+    // Any error the game logged and the test did not allow fails it.
+    LogErrorCheck log_errors;
+    void TearDown() override { log_errors.check(engine().log()); }
 
     Engine& engine() { return game.engine(); }
     SaveStore& store() { return game.store(); }

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "core/probe.h"
+#include "support/log_errors.h"
 
 namespace korvalin::test {
 namespace {
@@ -67,6 +68,9 @@ struct EngineTest : ::testing::Test {
         engine.log().set_echo(false);
     }
     ~EngineTest() override { Probe::journal = nullptr; }
+    // Any error the engine logged and the test did not allow fails it.
+    LogErrorCheck log_errors;
+    void TearDown() override { log_errors.check(engine.log()); }
     GameObject& probe(const std::string& name, GameObject* parent = nullptr) {
         GameObject& o = engine.create_object(name, parent);
         engine.add_component<Probe>(o).label = name;
@@ -198,6 +202,7 @@ TEST_F(EngineTest, AnObjectCannotBePutUnderItselfOrItsOwnChild) {
 }
 
 TEST_F(EngineTest, AFailingTimerOrRoutineIsLoggedAndTheFrameGoesOn) {
+    log_errors.allow("Faulty on \"Clock\" failed");
     GameObject& o = engine.create_object("Clock");
     auto& f = engine.add_component<Faulty>(o);
     GameObject& doomed = probe("Doomed");
@@ -235,6 +240,7 @@ TEST_F(EngineTest, SurvivorsLiveOnAcrossSceneLoadsAndBackgroundLoadsFinish) {
 }
 
 TEST_F(EngineTest, ScenesLoadByTheirBuildIndexAndAnIndexOutOfRangeIsRefused) {
+    log_errors.allow("no scene with build index");
     engine.scenes().load(1);
     engine.frame(kFrame);
     EXPECT_EQ(engine.scenes().active_name(), "other");

@@ -2,7 +2,9 @@
 // relies on, queued draws for tests, the settable local clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "platform/core/game_time.h"
@@ -88,6 +90,30 @@ TEST(RandomTest, TraceLogsEachDrawWithItsBounds) {
     r.range(0.0f, 1.0f);
     EXPECT_TRUE(log.contains("random int [1, 7) -> 4"));
     EXPECT_TRUE(log.contains("random real [0, 1] -> 0.5"));
+}
+
+TEST(LogTest, KeepsTheMostRecentLinesEachCutToItsBoundWhileTheOutputGetsThemWhole) {
+    Log log;
+    std::size_t longest_output = 0;
+    log.set_sink([&](LogLevel, std::string_view text) { longest_output = std::max(longest_output, text.size()); });
+    for (std::size_t i = 0; i < Log::kKeptLines + 10; ++i) log.debug("line " + std::to_string(i));
+    EXPECT_EQ(log.lines().size(), Log::kKeptLines);
+    EXPECT_EQ(log.written(), Log::kKeptLines + 10);
+    EXPECT_EQ(log.dropped(), 10u);
+    EXPECT_EQ(log.lines().front(), "line 10");
+    EXPECT_EQ(std::count(log.lines().begin(), log.lines().end(), "line 9"), 0) << "the oldest lines are the ones dropped";
+
+    // A long line of two-byte characters is cut on a character boundary.
+    std::string wide;
+    while (wide.size() < 3 * Log::kKeptLineBytes) wide += "\xC3\xA4";  // "ä"
+    log.error(wide);
+    EXPECT_EQ(longest_output, wide.size());
+    const std::string& kept = log.lines().back();
+    EXPECT_LE(kept.size(), Log::kKeptLineBytes + 4);
+    EXPECT_EQ(kept.substr(kept.size() - 4), " \xE2\x80\xA6") << "marked as cut";
+    EXPECT_EQ((kept.size() - 4) % 2, 0u) << "no character cut in two";
+    EXPECT_EQ(log.levels().back(), LogLevel::Error);
+    EXPECT_EQ(log.lines().size(), Log::kKeptLines);
 }
 
 TEST(LocalClockTest, ASetClockRunsOnWithRealTimeAndIgnoresTheTimeScale) {

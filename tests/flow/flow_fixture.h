@@ -12,29 +12,12 @@
 #include "game/game.h"
 #include "platform/core/engine.h"
 #include "platform/store/save_store.h"
+#include "support/log_errors.h"
+#include "support/temp_folder.h"
 
 namespace korvalin::test {
 
 constexpr float kFrame = 1.0f / 60.0f;
-
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "korvalin-flow-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
-        path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 class FlowTest : public ::testing::Test {
 protected:
@@ -43,12 +26,19 @@ protected:
 
     // The app closed and started again on the same save file.
     void relaunch() {
+        log_errors.check(engine().log());
+        log_errors.restart();
         game_.reset();
         game_ = std::make_unique<Game>(assets_, folder_.path(), 7);
     }
 
+    // Any error the game logged and the test did not allow fails it.
+    LogErrorCheck log_errors;
+    void TearDown() override { log_errors.check(engine().log()); }
+
     Engine& engine() { return game_->engine(); }
     SaveStore& store() { return game_->store(); }
+    const std::filesystem::path& save_dir() const { return folder_.path(); }
 
     void frames(int n) {
         for (int i = 0; i < n; ++i) engine().frame(kFrame);
@@ -84,7 +74,7 @@ protected:
 
 private:
     std::filesystem::path assets_;
-    TempFolder folder_;
+    TempFolder folder_{"korvalin-flow"};
     std::unique_ptr<Game> game_;
 };
 

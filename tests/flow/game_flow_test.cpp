@@ -14,6 +14,7 @@
 #include "platform/physics/physics.h"
 #include "progress/keys.h"
 #include "shell/scene_names.h"
+#include "shell/tutorial.h"
 
 namespace korvalin::test {
 namespace {
@@ -67,6 +68,13 @@ TEST_F(GameFlowTest, AFreshSaveGoesThroughTheMenuIntoLevelOneWinsItAndOpensLevel
     press("Canvas/Map/Level1");
     frames(1);
     ASSERT_EQ(scene(), "Level1");
+    // A first-time player meets the tutorial; its last page loads the level again.
+    frames(1);
+    ASSERT_TRUE(find("Tutorial").active_self());
+    component<Tutorial>("Tutorial").Start_();
+    frames(2);
+    ASSERT_EQ(scene(), "Level1");
+    ASSERT_EQ(engine().world().find_any("Tutorial"), nullptr);
 
     add<Autoplay>(make("Autoplay"));
     const LevelWinLose& win = component<LevelWinLose>("Sieg");
@@ -116,8 +124,11 @@ TEST_F(GameFlowTest, TheMenuButtonsOpenTheirScreensAndEachScreenLeadsBack) {
     struct Case {
         const char* button;
         const char* scene;
+        const char* back;
     };
-    const Case cases[] = {{"Canvas/Menu/Builder", "Builder"}, {"Canvas/Menu/Online", "Lobby"}, {"Canvas/Menu/Settings", "Einstellung"}};
+    const Case cases[] = {{"Canvas/Menu/Builder", "Builder", "Canvas/Back"},
+                          {"Canvas/Menu/Online", "Lobby", "Canvas/Board/Back"},
+                          {"Canvas/Menu/Settings", "Einstellung", "Canvas/Board/Back"}};
     launch();
     run_for(1.7);
     for (const auto& c : cases) {
@@ -127,7 +138,7 @@ TEST_F(GameFlowTest, TheMenuButtonsOpenTheirScreensAndEachScreenLeadsBack) {
         frames(1);
         ASSERT_EQ(scene(), c.scene);
         run_for(1);
-        press("Canvas/Board/Back");
+        press(c.back);
         frames(1);
         ASSERT_EQ(scene(), "Hauptmenue");
         // The menu music ran on through the screen, without a restart.

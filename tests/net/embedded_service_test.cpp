@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "net_test_support.h"
+#include "server/embedded_room_service.h"
 
 namespace korvalin::net::testing {
 namespace {
@@ -36,6 +37,7 @@ struct GameCopy {
         s.server_host = "127.0.0.1";
         s.server_port = port;
         s.host_service_when_alone = may_host;
+        s.embedded_service = server::embedded_room_service();
         s.local_connect_timeout_ms = 400;
         s.log = [&lines](LogSeverity, std::string_view text) { lines.emplace_back(text); };
         return s;
@@ -114,6 +116,7 @@ TEST(EmbeddedService, ReportsAndTheServiceLogArriveOnThePollingThread) {
     ClientSettings settings;
     settings.server_port = port;
     settings.local_connect_timeout_ms = 400;
+    settings.embedded_service = server::embedded_room_service();
     settings.log = [&](LogSeverity, std::string_view text) {
         log_threads.push_back(std::this_thread::get_id());
         log_lines.emplace_back(text);
@@ -183,6 +186,23 @@ TEST(EmbeddedService, WithoutHostingNobodyAnsweringIsAReport) {
     lonely.client.poll();
     ASSERT_EQ(lonely.reports.refusals.size(), 1u);
     EXPECT_EQ(lonely.reports.refusals[0].reason, RefusalReason::WrongState);
+}
+
+TEST(EmbeddedService, AClientGivenNoServiceToHostReportsNobodyAnswering) {
+    const std::uint16_t port = unused_port();
+    ASSERT_NE(port, 0);
+    // Hosting allowed, but the program wired no service: nothing is started.
+    std::vector<std::string> lines;
+    ClientSettings settings = GameCopy::settings(port, true, lines);
+    settings.embedded_service = nullptr;
+    EnetRoomClient client(settings);
+    Recorder reports;
+    client.add_listener(reports);
+    client.connect("0.1");
+    ASSERT_TRUE(pump_until([&] { client.poll(); }, [&] { return !reports.lost.empty(); }));
+    EXPECT_EQ(reports.lost[0], DisconnectReason::ConnectFailed);
+    EXPECT_FALSE(client.hosts_service());
+    client.remove_listener(reports);
 }
 
 }  // namespace

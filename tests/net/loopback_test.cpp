@@ -437,10 +437,10 @@ TEST_F(Loopback, ReconnectingAtOnceStartsAfresh) {
 
 TEST_F(Loopback, MalformedPacketsCostOnlyTheirSenderTheConnection) {
     auto packet = [](std::uint8_t version, std::uint8_t type, std::vector<std::uint8_t> body) {
-        std::vector<std::uint8_t> out{version, type, static_cast<std::uint8_t>(body.size() & 0xFF),
-                                      static_cast<std::uint8_t>(body.size() >> 8)};
-        out.insert(out.end(), body.begin(), body.end());
-        return out;
+        const std::uint8_t header[] = {version, type, static_cast<std::uint8_t>(body.size() & 0xFF),
+                                       static_cast<std::uint8_t>(body.size() >> 8)};
+        body.insert(body.begin(), std::begin(header), std::end(header));
+        return body;
     };
     struct Case {
         const char* what;

@@ -82,6 +82,10 @@ public:
     }
     std::uint16_t port() const { return service_->port(); }
     server::ServerStats stats() const { return service_->stats(); }
+    std::vector<std::string> log_lines() const {
+        std::lock_guard lock(mutex_);
+        return log_;
+    }
     bool logged(std::string_view text) const {
         std::lock_guard lock(mutex_);
         for (const auto& line : log_)

@@ -116,7 +116,7 @@ TEST_F(RoomServerTest, RoomListUpdatesAreCoalescedToTenASecond) {
     // Another client creates and leaves a room every 10 ms for two seconds.
     connect(2);
     for (int i = 0; i < 200; ++i) {
-        send(2, wire::CreateRoom{"r" + std::to_string(i), {2, true, true}});
+        send(2, wire::CreateRoom{std::string("r").append(std::to_string(i)), {2, true, true}});
         send(2, wire::LeaveRoom{});
         advance(10);
     }
@@ -137,7 +137,7 @@ TEST_F(RoomServerTest, RejoiningTheLobbyDoesNotEarnMoreLists) {
     // Rooms change all the time while the member asks for the lobby again
     // and again, with and without leaving it in between.
     for (int i = 0; i < 100; ++i) {
-        send(2, wire::CreateRoom{"r" + std::to_string(i), {2, true, true}});
+        send(2, wire::CreateRoom{std::string("r").append(std::to_string(i)), {2, true, true}});
         send(1, wire::JoinLobby{});
         send(1, wire::LeaveLobby{});
         send(1, wire::JoinLobby{});
@@ -308,6 +308,30 @@ TEST(RoomServerLog, AForeignGameVersionReachesLogAndRefusalOnlyPrintable) {
     EXPECT_TRUE(net::utf8_length(refusals[0].text));
     EXPECT_FALSE(net::has_control_character(refusals[0].text)) << refusals[0].text;
     EXPECT_NE(refusals[0].text.find("0.9?" "?[2Jok?"), std::string::npos);
+}
+
+TEST(RoomServerLog, DisconnectsAreLoggedOneByOneOnlyUpToABoundThenSummed) {
+    TimeMs now = 1000;
+    RecordingOutbox outbox(now);
+    std::vector<std::string> lines;
+    RoomServer server(generous_config(), outbox,
+                      [&](net::LogSeverity, std::string_view text) { lines.emplace_back(text); });
+    // 500 clients send garbage, 500 never say hello: 1,000 disconnects in a few seconds.
+    const std::vector<std::uint8_t> garbage{0x01, 0x7F, 0x00, 0x00};
+    for (PeerId peer = 1; peer <= 500; ++peer) {
+        server.on_connect(peer, "flood", now);
+        server.on_receive(peer, net::kReliableChannel, garbage, now);
+    }
+    for (PeerId peer = 501; peer <= 1000; ++peer) server.on_connect(peer, "flood", now);
+    for (int step = 0; step < 1200; ++step) server.tick(now += 5);  // six seconds
+    ASSERT_EQ(outbox.closed.size(), 1000u);
+    EXPECT_EQ(lines.size(), 20u);
+    // Once the window is over, one line sums up the rest by kind.
+    for (int step = 0; step < 1000; ++step) server.tick(now += 5);
+    ASSERT_EQ(lines.size(), 21u);
+    EXPECT_NE(lines.back().find("980 more disconnects"), std::string::npos) << lines.back();
+    EXPECT_NE(lines.back().find("480 unknown message"), std::string::npos) << lines.back();
+    EXPECT_NE(lines.back().find("500 handshake timeout"), std::string::npos) << lines.back();
 }
 
 TEST_F(RoomServerTest, HandshakeAndIdleTimeoutsCloseTheConnection) {

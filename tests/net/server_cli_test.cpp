@@ -34,11 +34,12 @@ TEST(ServerProgram, HelpExplainsEveryOption) {
     const ProgramRun help = run_server("--help");
     ASSERT_EQ(help.status, 0) << help.output;
     const char* options[] = {
-        "--port", "--bind", "--game-version", "--max-sessions", "--max-rooms", "--max-objects-per-room",
+        "--port", "--bind", "--room-hosts", "--advertise", "--redis", "--node-id", "--game-version", "--max-sessions", "--max-rooms", "--max-objects-per-room",
         "--max-room-players", "--messages-per-second", "--message-burst", "--bytes-per-second", "--byte-burst",
         "--rooms-per-minute", "--throttle-tolerance", "--handshake-timeout-ms", "--idle-timeout-ms",
-        "--link-timeout-min-ms", "--link-timeout-max-ms", "--closing-grace-ms", "--room-list-interval-ms",
-        "--run-seconds", "--quiet",
+        "--max-half-open", "--half-open-timeout-ms", "--max-peers-per-address", "--link-timeout-min-ms",
+        "--link-timeout-max-ms", "--closing-grace-ms", "--room-list-interval-ms", "--turn-us",
+        "--run-seconds", "--quiet", "--version", "--help-man",
     };
     for (const char* option : options) EXPECT_NE(help.output.find(option), std::string::npos) << option;
     // Each option listed comes with words of its own: after the name (and

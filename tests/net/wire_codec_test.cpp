@@ -25,6 +25,7 @@ std::vector<ClientMessage> every_client_message() {
             InstantiateObject{first_object_id_of(2) + 7, "Tower", {1, 2, 3}},
             DestroyObject{first_object_id_of(1) + 1},
             TransferOwnership{5, 2},
+            Redeem{0xFEDCBA9876543210ull},
             Match{1, 0, 5, 42, {9, 8, 7, 6}}};
 }
 
@@ -42,6 +43,7 @@ std::vector<ServerMessage> every_server_message() {
             ObjectCreated{first_object_id_of(1) + 1, 1, "Tower", {4, 5}},
             ObjectDestroyed{first_object_id_of(1) + 1},
             OwnerChanged{5, 2},
+            Redirect{"127.0.0.1", 47411, 0x0123456789ABCDEFull},
             Match{2, 1, 0, 3, {}}};
 }
 
@@ -82,10 +84,10 @@ TEST(WireCodec, EveryCutOfAValidPacketIsRefused) {
 }
 
 std::vector<std::uint8_t> packet(std::uint8_t type, std::vector<std::uint8_t> body, std::uint8_t version = kProtocolVersion) {
-    std::vector<std::uint8_t> out{version, type, static_cast<std::uint8_t>(body.size() & 0xFF),
-                                  static_cast<std::uint8_t>(body.size() >> 8)};
-    out.insert(out.end(), body.begin(), body.end());
-    return out;
+    const std::uint8_t header[] = {version, type, static_cast<std::uint8_t>(body.size() & 0xFF),
+                                   static_cast<std::uint8_t>(body.size() >> 8)};
+    body.insert(body.begin(), std::begin(header), std::end(header));
+    return body;
 }
 
 TEST(WireCodec, MalformedClientPacketsNameTheirProblem) {

@@ -7,24 +7,20 @@
 #include "platform/core/log.h"
 #include "progress/keys.h"
 #include "progress/store_idioms.h"
+#include "support/temp_folder.h"
 
 namespace korvalin {
 namespace {
 
+using test::TempFolder;
+
 struct StoreIdioms : ::testing::Test {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("korvalin-idioms-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    TempFolder dir{"korvalin-idioms"};
     Log log;
     std::unique_ptr<SaveStore> store;
     StoreIdioms() {
         log.set_echo(false);
-        std::filesystem::remove_all(dir);
-        store = std::make_unique<SaveStore>(dir, log);
-    }
-    ~StoreIdioms() override {
-        store.reset();
-        std::filesystem::remove_all(dir);
+        store = std::make_unique<SaveStore>(dir.path(), log);
     }
 };
 

@@ -1,6 +1,7 @@
 // Taps, drags, typing and the back key reach the right controls.
 #include <gtest/gtest.h>
 
+#include "platform/media/animator.h"
 #include "platform/media/audio_source.h"
 #include "platform/sdl/input_router.h"
 #include "sdl/world_fixture.h"
@@ -114,6 +115,54 @@ TEST_F(InputRouterTest, PanelSwallowsTapsMeantForTheWorldBehindIt) {
     EXPECT_EQ(taps.plays(), 2u);
 }
 
+TEST_F(InputRouterTest, APanelItsAnimatorHidesTakesNoTaps) {
+    AudioSource& under = counter("Under");
+    AudioSource& hidden = counter("Hidden");
+    GameObject& c = canvas();
+    button(c, "Level", {0, 0, 0}, {60, 60}, under);
+    GameObject& panel = object("Panel", {0, 0, -5}, &c);
+    engine.add_component<UiRect>(panel).size = {400, 300};
+    rect(panel, {400, 300}, Color{255, 244, 220, 255});
+    button(panel, "Collect", {0, 0, -1}, {100, 50}, hidden);
+    Animator& anim = engine.add_component<Animator>(panel);
+    anim.initial = "Hidden";
+    anim.transitions = {"Hidden -> Shown when 1 is true", "Shown -> Hidden when 1 is false"};
+    anim.effects = {"Hidden: hide", "Shown: show"};
+    anim.Awake();
+    tap({0, 0});
+    EXPECT_EQ(under.plays(), 1u) << "the closed panel lets the tap through";
+    EXPECT_EQ(hidden.plays(), 0u);
+    anim.SetBool("1", true);
+    anim.Update();
+    tap({0, 0});
+    EXPECT_EQ(hidden.plays(), 1u) << "the open panel's button takes it";
+    EXPECT_EQ(under.plays(), 1u);
+}
+
+TEST_F(InputRouterTest, APanelItsAnimatorHidesLetsTapsThrough) {
+    AudioSource& taps = counter("Taps");
+    tap_area("Floor", {0, 0, 0}, taps);
+    GameObject& c = canvas();
+    GameObject& panel = object("Panel", {0, 0, 0}, &c);
+    engine.add_component<UiRect>(panel).size = {300, 300};
+    rect(panel, {300, 300}, Color{20, 20, 20, 200});
+    AudioSource& presses = counter("Presses");
+    button(panel, "Close", {0, 0, -1}, {100, 50}, presses);
+    Animator& anim = engine.add_component<Animator>(panel);
+    anim.initial = "Hidden";
+    anim.transitions = {"Hidden -> Shown when 1 is true", "Shown -> Hidden when 1 is false"};
+    anim.effects = {"Hidden: hide"};
+    anim.Awake();
+    tap({0, 0});
+    EXPECT_EQ(taps.plays(), 1u) << "a hidden panel is not over the floor";
+    EXPECT_EQ(presses.plays(), 0u) << "nor is its button";
+    anim.SetBool("1", true);
+    anim.Update();
+    tap({0, 0});
+    EXPECT_EQ(taps.plays(), 1u);
+    EXPECT_EQ(presses.plays(), 1u);
+}
+
 TEST_F(InputRouterTest, NearestTapAreaTakesTheTapThroughTheCamera) {
     camera({10, 0}, 2.5f);  // 144 reference pixels a unit
     AudioSource& back = counter("Back");
@@ -216,6 +265,102 @@ TEST_F(InputRouterTest, BackKeyWhileTypingOnlyEndsTheTyping) {
     engine.frame(1.0f / 60);
     EXPECT_FALSE(router.typing());
     EXPECT_FALSE(engine.services().input.back_pressed());
+}
+
+TEST_F(InputRouterTest, WhatAnAnimatorDrawsHiddenTakesNoTap) {
+    AudioSource& under = counter("Under");
+    AudioSource& panel_button = counter("PanelButton");
+    GameObject& c = canvas();
+    button(c, "Map", {0, 0, 0}, {200, 200}, under);
+    GameObject& panel = object("Panel", {0, 0, -5}, &c);
+    Animator& anim = engine.add_component<Animator>(panel);
+    anim.effects = {"Hidden: hide"};
+    anim.state = "Hidden";
+    button(panel, "Close", {0, 0, -1}, {100, 100}, panel_button);
+    tap({0, 0});
+    EXPECT_EQ(under.plays(), 1u);
+    EXPECT_EQ(panel_button.plays(), 0u);
+    anim.state = "Shown";  // the panel opened
+    tap({0, 0});
+    EXPECT_EQ(panel_button.plays(), 1u);
+    EXPECT_EQ(under.plays(), 1u);
+}
+
+// A drag area reports each move as a number; a wide slider records the last
+// one, and its own change counter how many moves arrived.
+struct DragTest : InputRouterTest {
+    AudioSource& moves = counter("Moves");
+    Slider* last = nullptr;
+
+    DragArea& drag_area(GameObject& parent, Vec3 at, Vec2 size, std::string axis = "y") {
+        GameObject& recorder = object("Recorder", {0, 0, 0}, &counters);
+        Slider& s = engine.add_component<Slider>(recorder);
+        s.minValue = -10000;
+        s.maxValue = 10000;
+        s.onValueChanged.push_back(call(moves.object(), "AudioSource", "Play"));
+        last = &s;
+        GameObject& o = object("Map", at, &parent);
+        engine.add_component<UiRect>(o).size = size;
+        DragArea& area = engine.add_component<DragArea>(o);
+        area.axis = std::move(axis);
+        area.onDrag.push_back(call(recorder, "Slider", "Set"));
+        return area;
+    }
+};
+
+TEST_F(DragTest, AreaFollowsThePointerOncePastTheSlop) {
+    GameObject& c = canvas();
+    drag_area(c, {0, 0, 0}, {400, 600});
+    router.pointer_down({0, 0});
+    router.pointer_move({3, -8});
+    EXPECT_EQ(moves.plays(), 0u) << "within the slop nothing moves";
+    router.pointer_move({3, -40});
+    EXPECT_EQ(last->value, -40) << "the first step counts from the press";
+    router.pointer_move({0, -15});
+    EXPECT_EQ(last->value, 25);
+    router.pointer_up({0, -5});
+    EXPECT_EQ(last->value, 10);
+    EXPECT_EQ(moves.plays(), 3u);
+    router.pointer_move({0, 200});
+    EXPECT_EQ(moves.plays(), 3u) << "after the pointer went up nothing follows";
+}
+
+TEST_F(DragTest, ADragStartedOnAButtonOverTheAreaMovesTheAreaAndDoesNotClick) {
+    AudioSource& clicks = counter("Clicks");
+    GameObject& c = canvas();
+    drag_area(c, {0, 0, 0}, {400, 600});
+    button(c, "Level", {0, 0, -1}, {80, 80}, clicks);
+    router.pointer_down({0, 0});
+    router.pointer_move({0, 6});
+    router.pointer_up({0, 6});
+    EXPECT_EQ(clicks.plays(), 1u) << "a press that barely moves is still a click";
+    EXPECT_EQ(moves.plays(), 0u);
+    router.pointer_down({0, 0});
+    router.pointer_move({0, 30});
+    EXPECT_FALSE(router.state().pressed_button.valid());
+    router.pointer_up({0, 0});
+    EXPECT_EQ(clicks.plays(), 1u);
+    EXPECT_EQ(last->value, -30);
+}
+
+TEST_F(DragTest, APanelOverTheAreaOrAnotherAxisKeepsItStill) {
+    GameObject& c = canvas();
+    drag_area(c, {0, 0, 0}, {400, 600});
+    GameObject& panel = object("Panel", {0, 0, -5}, &c);
+    engine.add_component<UiRect>(panel).size = {100, 100};
+    rect(panel, {100, 100}, Color{255, 255, 255, 255});
+    router.pointer_down({0, 0});
+    router.pointer_move({0, 80});
+    router.pointer_up({0, 80});
+    EXPECT_EQ(moves.plays(), 0u);
+    router.pointer_down({150, 0});
+    router.pointer_move({80, 0});
+    router.pointer_up({80, 0});
+    EXPECT_EQ(moves.plays(), 0u) << "a sideways move does not drag a vertical area";
+    router.pointer_down({150, 0});
+    router.pointer_move({150, 90});
+    router.pointer_up({150, 90});
+    EXPECT_EQ(last->value, 90);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "platform/media/audio_source.h"
 #include "platform/sdl/mixer.h"
 #include "sdl/world_fixture.h"
+#include "support/temp_folder.h"
 
 namespace korvalin {
 namespace {
@@ -15,21 +16,18 @@ namespace {
 constexpr int kRate = 8000;
 
 struct MixerTest : testing::WorldFixture, ::testing::Test {
-    std::filesystem::path dir;
+    test::TempFolder folder{"korvalin-mixer"};
+    const std::filesystem::path& dir = folder.path();
     std::unique_ptr<SoundBank> bank;
     Mixer mixer{2};
     float master = 1;
 
     MixerTest() {
-        dir = std::filesystem::temp_directory_path() /
-              ("korvalin-mixer-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::create_directories(dir);
         // A half-second saw-like ramp would do; a steady tone is easy to check.
         std::ofstream(dir / "tone.json") << R"({"layers": [{"wave": "triangle", "volume": 0.8,
             "envelope": {"attack": 0, "decay": 0, "sustain": 1, "release": 0}, "notes": [{"length": 0.5, "note": 100}]}]})";
         bank = std::make_unique<SoundBank>(dir, kRate, engine.log());
     }
-    ~MixerTest() override { std::filesystem::remove_all(dir); }
 
     AudioSource& source(const std::string& clip = "tone") {
         GameObject& o = object("Speaker", {0, 0, 0});

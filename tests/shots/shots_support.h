@@ -18,6 +18,8 @@
 #include "game/game.h"
 #include "platform/core/engine.h"
 #include "platform/physics/physics.h"
+#include "support/log_errors.h"
+#include "support/temp_folder.h"
 
 namespace korvalin::test {
 
@@ -67,19 +69,14 @@ private:
 class ShotsTest : public ::testing::Test {
 protected:
     ShotsTest() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-        for (char& c : name)
-            if (c == '/') c = '_';
-        save_dir_ = std::filesystem::temp_directory_path() / ("korvalin-shots-" + name + "-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(save_dir_);
-        game_ = std::make_unique<Game>(KORVALIN_ASSETS, save_dir_, 7);
+        game_ = std::make_unique<Game>(KORVALIN_ASSETS, save_dir_.path(), 7);
         engine().log().set_echo(false);
     }
-    ~ShotsTest() override {
-        game_.reset();
-        std::filesystem::remove_all(save_dir_);
-    }
+    ~ShotsTest() override { game_.reset(); }  // the store closes before its folder goes
+
+    // Any error the game logged and the test did not allow fails it.
+    LogErrorCheck log_errors;
+    void TearDown() override { log_errors.check(engine().log()); }
 
     Engine& engine() { return game_->engine(); }
     SaveStore& store() { return game_->store(); }
@@ -135,7 +132,7 @@ protected:
     }
 
 private:
-    std::filesystem::path save_dir_;
+    TempFolder save_dir_{"korvalin-shots"};
     std::unique_ptr<Game> game_;
     std::shared_ptr<const SceneBlueprint> scene_;
     std::vector<Sightings*> watched_;

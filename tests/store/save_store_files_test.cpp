@@ -2,7 +2,6 @@
 // moved aside, a directory that cannot be made is a clear error, and the
 // default location follows the XDG rules.
 #include <gtest/gtest.h>
-#include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -373,29 +372,26 @@ TEST(DefaultSaveDir, FollowsXdgDataHomeThenHome) {
     struct Case {
         std::optional<std::string> xdg_data_home;
         std::optional<std::string> home;
-        fs::path expected;
+        std::optional<fs::path> expected;
     };
     const Case cases[] = {
         {"/data/user", "/home/ada", "/data/user/korvalin"},
         {std::nullopt, "/home/ada", "/home/ada/.local/share/korvalin"},
         {"", "/home/ada", "/home/ada/.local/share/korvalin"},          // empty counts as unset
         {"relative/dir", "/home/ada", "/home/ada/.local/share/korvalin"},  // relative is ignored
+        {"/data/user", std::nullopt, "/data/user/korvalin"},
+        // No folder to take: the game says so instead of guessing one.
+        {std::nullopt, std::nullopt, std::nullopt},
+        {"", "", std::nullopt},
+        {"relative/dir", "relative/home", std::nullopt},
     };
     const EnvironmentGuard guard({"XDG_DATA_HOME", "HOME"});
     for (const Case& c : cases) {
         EnvironmentGuard::set("XDG_DATA_HOME", c.xdg_data_home);
         EnvironmentGuard::set("HOME", c.home);
-        EXPECT_EQ(default_save_dir(), c.expected) << "XDG_DATA_HOME=" << c.xdg_data_home.value_or("(unset)");
+        EXPECT_EQ(default_save_dir(), c.expected) << "XDG_DATA_HOME=" << c.xdg_data_home.value_or("(unset)")
+                                                  << " HOME=" << c.home.value_or("(unset)");
     }
-}
-
-TEST(DefaultSaveDir, WithoutHomeUsesTheAccountsHomeDirectory) {
-    const EnvironmentGuard guard({"XDG_DATA_HOME", "HOME"});
-    ::unsetenv("XDG_DATA_HOME");
-    ::unsetenv("HOME");
-    const passwd* account = ::getpwuid(::getuid());
-    if (account == nullptr || account->pw_dir == nullptr) GTEST_SKIP() << "this account has no home directory entry";
-    EXPECT_EQ(default_save_dir(), fs::path(account->pw_dir) / ".local" / "share" / "korvalin");
 }
 
 }  // namespace

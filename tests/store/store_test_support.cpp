@@ -13,19 +13,6 @@ namespace korvalin::store_test {
 
 namespace fs = std::filesystem;
 
-ScratchDir::ScratchDir() {
-    std::string pattern = (fs::temp_directory_path() / "korvalin-store-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-}
-
-ScratchDir::~ScratchDir() {
-    std::error_code ec;
-    // A test may have taken away the rights; give them back so it can go.
-    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(path_, ec);
-}
-
 CapturedLog::CapturedLog() {
     log_.set_sink([this](LogLevel level, std::string_view text) { lines_.emplace_back(level, std::string(text)); });
 }

@@ -8,20 +8,13 @@
 #include <vector>
 
 #include "platform/core/log.h"
+#include "support/temp_folder.h"
 
 namespace korvalin::store_test {
 
-class ScratchDir {
-public:
-    ScratchDir();
-    ~ScratchDir();
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
+// A scratch directory of its own that removes itself.
+struct ScratchDir : test::TempFolder {
+    ScratchDir() : TempFolder("korvalin-store") {}
 };
 
 class CapturedLog {

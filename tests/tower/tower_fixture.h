@@ -17,7 +17,9 @@
 #include <vector>
 
 #include "battle/level_tuerme.h"
+#include "battle/object_names.h"
 #include "game/game.h"
+#include "support/log_errors.h"
 #include "support/scratch_saves.h"
 #include "platform/core/blueprint.h"
 #include "platform/media/controls.h"
@@ -40,10 +42,14 @@ struct Seen {
 
 class TowerFixture : public ::testing::Test {
 protected:
-    ScratchSaves saves{"korvalin-tower"};
+    TempFolder saves{"korvalin-tower"};
     Game game{KORVALIN_GAME_ASSETS, saves.path(), 11};
 
     TowerFixture() { engine().log().set_echo(false); }
+
+    // Any error the game logged and the test did not allow fails it.
+    LogErrorCheck log_errors;
+    void TearDown() override { log_errors.check(engine().log()); }
 
     Engine& engine() { return game.engine(); }
     World& world() { return engine().world(); }
@@ -81,8 +87,8 @@ protected:
         if (!o || !o->get<LevelTuerme>()) throw std::runtime_error("no slot " + std::to_string(id));
         return *o->get<LevelTuerme>();
     }
-    GameObject* floor(int number) { return world().find("Tower " + std::to_string(number)); }
-    GameObject* enemy(int number) { return world().find("TurmGegner/GegnerTurm" + std::to_string(number)); }
+    GameObject* floor(int number) { return world().find(names::PlayerFloor(number)); }
+    GameObject* enemy(int number) { return world().find(std::string(names::EnemyTower) + "/" + names::EnemyFloor(number)); }
     GameObject* top_piece() { return world().find_with_tag("BossTower2"); }
     Vec2 slot_position(int id) const { return {kSlot0.x, kSlot0.y + kSlotStep * static_cast<float>(id)}; }
 

@@ -42,6 +42,8 @@ void cmd_set(Session&, Args&);
 void cmd_rename(Session&, Args&);
 // random draws (commands_random.cpp)
 void cmd_random(Session&, Args&);
+// rewarded videos (commands_ads.cpp)
+void cmd_ads(Session&, Args&);
 // checks (commands_expect.cpp)
 void cmd_expect(Session&, Args&);
 // looking around (commands_print.cpp)

@@ -74,7 +74,7 @@ MatchResult match_key(SaveStore& store, const Log& log, const std::string& key, 
         return r;
     }
     // Parse the expectation first: a malformed one is a script error, not a failed check.
-    const std::size_t lines_before = log.lines().size();
+    const std::size_t lines_before = log.written();
     if (type == "int") {
         const std::int32_t want = int_value(expected);
         const std::int32_t got = store.ReadInt(key);
@@ -100,7 +100,7 @@ MatchResult match_key(SaveStore& store, const Log& log, const std::string& key, 
     if (const auto stored = store.TypeOf(key); stored && type_name(*stored) != type) {
         r.ok = false;
         r.found += fmt::format(" (the key is stored as {})", type_name(*stored));
-    } else if (log.lines().size() > lines_before) {
+    } else if (log.written() > lines_before) {
         r.ok = false;
         r.found += " (the store warned: " + log.lines().back() + ")";
     }

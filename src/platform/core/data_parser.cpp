@@ -376,10 +376,8 @@ private:
                 if (!bt) fail(&node, fmt::format("{}: \"{}\" has no {} component", what, p, b.component));
                 const OperationInfo* op = bt->operation(b.operation);
                 if (!op) fail(&node, fmt::format("{}: {} has no operation \"{}\"", what, b.component, b.operation));
-                // A slider passes its value, an input field its text, to a call written without an argument.
-                const OpKind supplied = c.type->name == "Slider" ? OpKind::Number
-                                        : c.type->name == "InputField" ? OpKind::Text
-                                                                       : OpKind::None;
+                // A control may hand its own value to a call written without an argument.
+                const OpKind supplied = c.type->bound_call_argument;
                 const bool bare = std::holds_alternative<std::monostate>(b.argument);
                 const bool arg_ok = (bare && (op->argument == OpKind::None || op->argument == supplied)) ||
                                     (op->argument == OpKind::Number && std::holds_alternative<float>(b.argument)) ||

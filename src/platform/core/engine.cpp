@@ -4,8 +4,6 @@
 
 #include <unordered_map>
 
-#include "platform/physics/physics.h"
-
 namespace korvalin {
 
 Engine::Engine(EngineConfig config)
@@ -13,7 +11,7 @@ Engine::Engine(EngineConfig config)
       services_(time_),
       routines_(time_),
       timers_(time_),
-      physics_(std::make_unique<Physics>(*this)),
+      physics_(make_physics(*this)),
       assets_(config_.assets, types_),
       scenes_(*this) {
     services_.random.seed(config_.seed);
@@ -47,6 +45,7 @@ SaveStore& Engine::store() const {
 
 void Engine::frame(float real_seconds) {
     time_.advance(real_seconds);
+    services_.tick(time_);
     run_starts();
     physics_->advance(time_.delta);
     run_updates();

@@ -21,6 +21,7 @@
 #include "platform/core/assets.h"
 #include "platform/core/component.h"
 #include "platform/core/game_time.h"
+#include "platform/core/physics_port.h"
 #include "platform/core/reflection.h"
 #include "platform/core/routine.h"
 #include "platform/core/scene_manager.h"
@@ -60,7 +61,13 @@ public:
     Random& random() { return services_.random; }
     RoutineScheduler& routines() { return routines_; }
     TimerService& timers() { return timers_; }
-    Physics& physics() { return *physics_; }
+    // The physics layer's own interface. A template so that the core needs
+    // only the name: it is instantiated where platform/physics/physics.h is
+    // included, and make_physics always makes a Physics.
+    template <class P = Physics>
+    P& physics() {
+        return static_cast<P&>(*physics_);
+    }
     SceneManager& scenes() { return scenes_; }
     AssetLibrary& assets() { return assets_; }
     const TypeRegistry& types() const { return types_; }
@@ -109,7 +116,7 @@ private:
     World world_;
     RoutineScheduler routines_;
     TimerService timers_;
-    std::unique_ptr<Physics> physics_;
+    std::unique_ptr<PhysicsPort> physics_;
     AssetLibrary assets_;
     SceneManager scenes_;
     SaveStore* store_ = nullptr;

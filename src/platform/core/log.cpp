@@ -4,11 +4,26 @@
 
 namespace korvalin {
 
+namespace {
+// The first `limit` bytes of a text, not cutting a UTF-8 character in two.
+std::string_view cut(std::string_view text, std::size_t limit) {
+    if (text.size() <= limit) return text;
+    std::size_t end = limit;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return text.substr(0, end);
+}
+}  // namespace
+
 void Log::write(LogLevel level, std::string_view text) {
-    // Memory is bounded: a long soak keeps only the most recent lines.
-    constexpr std::size_t kMaxKept = 100000;
-    if (lines_.size() >= kMaxKept) lines_.erase(lines_.begin(), lines_.begin() + kMaxKept / 2);
-    lines_.emplace_back(text);
+    if (lines_.size() == kKeptLines) {
+        lines_.pop_front();
+        levels_.pop_front();
+    }
+    const std::string_view kept = cut(text, kKeptLineBytes);
+    lines_.emplace_back(kept);
+    if (kept.size() < text.size()) lines_.back() += " …";
+    levels_.push_back(level);
+    ++written_;
     if (sink_) {
         sink_(level, text);
         return;

@@ -1,10 +1,14 @@
 #pragma once
 // The game's log: debug, warning and error lines. Lines go to standard error
-// and are kept in memory so tests and the scenario runner can check them.
+// and the most recent ones are kept in memory so tests and the scenario runner
+// can check them. The memory is bounded: at most kKeptLines lines, each cut
+// to kKeptLineBytes, so a long session or a flood of one message cannot grow
+// it; the output always gets the whole line.
+#include <cstddef>
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace korvalin {
 
@@ -13,6 +17,9 @@ enum class LogLevel { Debug, Warning, Error };
 class Log {
 public:
     using Sink = std::function<void(LogLevel, std::string_view)>;
+
+    static constexpr std::size_t kKeptLines = 4096;
+    static constexpr std::size_t kKeptLineBytes = 2048;
 
     void debug(std::string_view text) { write(LogLevel::Debug, text); }
     void warning(std::string_view text) { write(LogLevel::Warning, text); }
@@ -24,11 +31,18 @@ public:
     void set_sink(Sink sink) { sink_ = std::move(sink); }
     void set_echo(bool echo) { echo_ = echo; }
 
-    const std::vector<std::string>& lines() const { return lines_; }
+    // The kept lines, oldest first, and their levels.
+    const std::deque<std::string>& lines() const { return lines_; }
+    const std::deque<LogLevel>& levels() const { return levels_; }
+    // Lines written so far, and those no longer kept.
+    std::size_t written() const { return written_; }
+    std::size_t dropped() const { return written_ - lines_.size(); }
     bool contains(std::string_view text) const;
 
 private:
-    std::vector<std::string> lines_;
+    std::deque<std::string> lines_;
+    std::deque<LogLevel> levels_;
+    std::size_t written_ = 0;
     Sink sink_;
     bool echo_ = true;
 };

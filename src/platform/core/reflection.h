@@ -51,11 +51,15 @@ struct TypeInfo {
     std::type_index type{typeid(void)};
     std::function<std::unique_ptr<Component>()> create;
     bool has_update = true;  // false when the type keeps Component's empty Update
+    bool has_trigger_stay = true;  // false when the type keeps Component's empty OnTriggerStay
     std::vector<FieldInfo> fields;
     std::vector<OperationInfo> operations;
     // A check of the type's own on loaded data (a required template or
     // object left out): a message refuses the data at load.
     std::function<std::optional<std::string>(const ComponentBlueprint&)> validate;
+    // What a control of this type hands to a bound call written without an
+    // argument (a slider its value, an input field its text); None for the rest.
+    OpKind bound_call_argument = OpKind::None;
 
     const FieldInfo* field(std::string_view field_name) const;
     const OperationInfo* operation(std::string_view op_name) const;
@@ -126,6 +130,23 @@ public:
         return *this;
     }
 
+    // A list of whole numbers reads and writes as a list of numbers; each
+    // number is cut toward zero and kept within int's range.
+    Builder& field(std::string name, std::vector<int> C::*member) {
+        info_.fields.push_back(FieldInfo{
+            std::move(name), FieldKind::FloatList, {},
+            [member](const Component& c) -> Value {
+                const std::vector<int>& ints = static_cast<const C&>(c).*member;
+                return std::vector<float>(ints.begin(), ints.end());
+            },
+            [member](Component& c, const Value& v) {
+                std::vector<int>& ints = static_cast<C&>(c).*member;
+                ints.clear();
+                for (float f : std::get<std::vector<float>>(v)) ints.push_back(detail::to_int(f));
+            }});
+        return *this;
+    }
+
     template <class T>
     Builder& field(std::string name, Ref<T> C::*member) {
         info_.fields.push_back(FieldInfo{
@@ -166,6 +187,12 @@ public:
         return *this;
     }
 
+    // The control passes a number or a text to the calls bound to it.
+    Builder& passes_to_bound_calls(OpKind argument) {
+        info_.bound_call_argument = argument;
+        return *this;
+    }
+
 private:
     TypeInfo& info_;
 };
@@ -178,6 +205,7 @@ TypeRegistry::Builder<C> TypeRegistry::add() {
     info->create = [] { return std::make_unique<C>(); };
     // &C::Update names Component's own member unless C (or a base of it) overrides it.
     info->has_update = !std::is_same_v<decltype(&C::Update), void (Component::*)()>;
+    info->has_trigger_stay = !std::is_same_v<decltype(&C::OnTriggerStay), void (Component::*)(GameObject&)>;
     TypeInfo* raw = info.get();
     types_.push_back(std::move(info));
     index(raw);

@@ -5,6 +5,8 @@
 #include <ctime>
 #include <fmt/format.h>
 
+#include "platform/notify/notifier.h"
+
 namespace korvalin {
 
 int Random::range(int min_inclusive, int max_exclusive) {
@@ -80,6 +82,13 @@ LocalDateTime from_tm(const std::tm& tm) {
 }
 }  // namespace
 
+LocalDateTime plus_seconds(const LocalDateTime& moment, std::int64_t seconds) {
+    const auto t = static_cast<std::time_t>(to_epoch(moment) + seconds);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    return from_tm(tm);
+}
+
 void LocalClock::set(const LocalDateTime& moment) {
     set_epoch_ = to_epoch(moment);
     set_at_ = time_.real;
@@ -95,6 +104,17 @@ LocalDateTime LocalClock::now() const {
         localtime_r(&t, &tm);
     }
     return from_tm(tm);
+}
+
+Services::Services(const GameTime& time) : clock(time), input(time) {}
+Services::~Services() = default;
+
+void Services::tick(const GameTime& time) {
+    ads.Advance(time.real_delta);
+    if (notifier && time.real + kTimeEpsilon >= next_notification_check_) {
+        next_notification_check_ = time.real + 1.0;
+        notifier->poll(clock.now());
+    }
 }
 
 void AppServices::open_url(const std::string& url) {

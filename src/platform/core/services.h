@@ -5,14 +5,21 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
 
+#include "platform/ads/ad_service.h"
 #include "platform/core/game_time.h"
 #include "platform/core/log.h"
+#include "platform/core/math.h"
 
 namespace korvalin {
+
+namespace notify {
+class Notifier;
+}
 
 // Uniform random draws from one seedable source. Integers include the lower
 // bound and exclude the upper; reals include both bounds.
@@ -43,6 +50,9 @@ private:
 struct LocalDateTime {
     int year = 2000, month = 1, day = 1, hour = 0, minute = 0, second = 0;
 };
+
+// `moment` moved by whole seconds, across days, months and years.
+LocalDateTime plus_seconds(const LocalDateTime& moment, std::int64_t seconds);
 
 // The device's local date and time. Once set, it runs on from the set moment
 // with the engine's real time, so scripted days are reproducible.
@@ -89,19 +99,36 @@ public:
     // The back key (Escape on a desktop, the system back button on a phone).
     void press_back() { back_frame_ = time_.frame + 1; }
     bool back_pressed() const { return back_frame_ == time_.frame && time_.frame != 0; }
+    // Where the pointer was last seen, in the 1280 x 720 reference view
+    // (origin at the centre, y up). The window layer keeps it up to date.
+    void set_pointer(Vec2 reference_point) { pointer_ = reference_point; }
+    Vec2 pointer() const { return pointer_; }
 
 private:
     const GameTime& time_;
     std::uint64_t back_frame_ = 0;
+    Vec2 pointer_;
 };
 
 struct Services {
-    explicit Services(const GameTime& time) : clock(time), input(time) {}
+    explicit Services(const GameTime& time);
+    ~Services();
+    Services(const Services&) = delete;
+    Services& operator=(const Services&) = delete;
+
     Random random;
     LocalClock clock;
     Log log;
     AppServices app;
     InputState input;
+    ads::AdService ads{log};                   // the rewarded videos
+    std::unique_ptr<notify::Notifier> notifier;  // local notifications; the game installs it
+
+    // Once per frame: placements load, due notifications are shown (checked once a second).
+    void tick(const GameTime& time);
+
+private:
+    double next_notification_check_ = 0;
 };
 
 }  // namespace korvalin

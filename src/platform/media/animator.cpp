@@ -82,6 +82,7 @@ void Animator::Awake() {
 }
 
 void Animator::Update() {
+    if (!enabled) return;
     time_in_state_ += time().delta;
     evaluate();
 }
@@ -126,6 +127,7 @@ bool Animator::GetBool(const std::string& name) const {
 }
 
 std::optional<Animator::Effect> Animator::current_effect() const {
+    if (!enabled) return std::nullopt;
     for (const auto& line : effects) {
         const auto colon = line.find(':');
         if (colon == std::string::npos || trim(line.substr(0, colon)) != state) continue;

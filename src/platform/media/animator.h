@@ -26,6 +26,7 @@ public:
     std::vector<std::string> transitions;
     std::vector<std::string> effects;
     std::string state;  // the current state's name
+    bool enabled = true;  // switched off: it stays in its state and shows no effect
 
     void Awake() override;
     void Update() override;

@@ -70,6 +70,11 @@ void TapArea::Tap() {
     run_bindings(engine(), onTap);
 }
 
+void DragArea::Drag(float movement) {
+    if (!object().active_in_hierarchy() || movement == 0) return;
+    run_bindings(engine(), onDrag, OpArgument{movement});
+}
+
 bool TapArea::contains(Vec2 p) const {
     const Vec3 c = object().to_world({offset.x, offset.y, 0});
     const Vec3 s = object().lossy_scale();

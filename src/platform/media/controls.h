@@ -87,6 +87,21 @@ public:
     bool contains(Vec2 world_point) const;
 };
 
+// A screen area the player drags or swipes across (a scrolling map). Needs a
+// UiRect. While the pointer is held, each move along `axis` ("x" or "y")
+// runs the calls with the movement in pixels of the 1280 x 720 view. A drag
+// that starts on a button lying over the area moves the area instead once
+// the pointer has travelled kSlop pixels, and that button is not clicked.
+class DragArea : public Component {
+public:
+    static constexpr std::string_view kTypeName = "DragArea";
+    static constexpr float kSlop = 12;
+    std::string axis = "y";
+    std::vector<Binding> onDrag;  // calls without an argument get the movement
+    void Drag(float movement);    // as the player's pointer moved by `movement`
+    float along(Vec2 delta) const { return axis == "x" ? delta.x : delta.y; }
+};
+
 // Runs bound calls; an argument-less call to an operation that takes one gets `fallback`.
 void run_bindings(Engine& engine, const std::vector<Binding>& bindings, const OpArgument& fallback = {});
 

@@ -68,6 +68,8 @@ std::optional<std::string> check_shape(const ComponentBlueprint& data) {
     return std::nullopt;
 }
 
+std::optional<std::string> check_drag_area(const ComponentBlueprint& data) { return one_of(data, "axis", {"x", "y"}); }
+
 std::optional<std::string> check_animator(const ComponentBlueprint& data) {
     if (const auto* lines = given<std::vector<std::string>>(data, "transitions"))
         for (const auto& line : *lines)
@@ -105,6 +107,7 @@ void register_engine_types(TypeRegistry& t) {
         .field("transitions", &Animator::transitions)
         .field("effects", &Animator::effects)
         .field("state", &Animator::state)
+        .field("enabled", &Animator::enabled)
         .op("SetTrigger", &Animator::SetTrigger)
         .op("ResetTrigger", &Animator::ResetTrigger)
         .validate(check_animator);
@@ -161,7 +164,8 @@ void register_engine_types(TypeRegistry& t) {
         .field("value", &Slider::value)
         .field("interactable", &Slider::interactable)
         .field("onValueChanged", &Slider::onValueChanged)
-        .op("Set", &Slider::Set);
+        .op("Set", &Slider::Set)
+        .passes_to_bound_calls(OpKind::Number);
     t.add<Image>().field("color", &Image::color).field("fillAmount", &Image::fillAmount).field("visible", &Image::visible);
     t.add<Text>()
         .field("text", &Text::text)
@@ -174,7 +178,14 @@ void register_engine_types(TypeRegistry& t) {
         .field("placeholder", &InputField::placeholder)
         .field("characterLimit", &InputField::characterLimit)
         .field("onEndEdit", &InputField::onEndEdit)
-        .op("Type", &InputField::Type);
+        .op("Type", &InputField::Type)
+        .passes_to_bound_calls(OpKind::Text);
+    t.add<DragArea>()
+        .field("axis", &DragArea::axis)
+        .field("onDrag", &DragArea::onDrag)
+        .op("Drag", &DragArea::Drag)
+        .passes_to_bound_calls(OpKind::Number)
+        .validate(check_drag_area);
     t.add<TapArea>().field("size", &TapArea::size).field("offset", &TapArea::offset).field("onTap", &TapArea::onTap).op("Tap", &TapArea::Tap);
 }
 

@@ -34,10 +34,15 @@ void ClientSession::begin_connecting() {
     ++generation_;
     clear_room();
     room_list_.clear();
+    pending_ticket_ = 0;
     state_ = ClientState::Connecting;
 }
 
-void ClientSession::transport_connected(const std::string& game_version) { send(wire::Hello{game_version}); }
+void ClientSession::transport_connected(const std::string& game_version) {
+    send(wire::Hello{game_version});
+    if (pending_ticket_ != 0) send(wire::Redeem{pending_ticket_});
+    pending_ticket_ = 0;
+}
 
 bool ClientSession::receive(std::span<const std::uint8_t> packet, Delivery delivery) {
     auto decoded = wire::decode_server(packet);
@@ -92,9 +97,19 @@ void ClientSession::apply(const wire::ServerMessage& message, Delivery delivery,
         [&](const auto& m) {
             using T = std::decay_t<decltype(m)>;
             if constexpr (std::is_same_v<T, wire::Welcome>) {
+                // A connection moved to a room host on the way into a room is
+                // no news to the game; its ticket carried the nickname.
+                if (state_ != ClientState::Connecting) return;
                 state_ = ClientState::ConnectedToMaster;
                 if (!nickname_.empty()) send(wire::SetNickname{nickname_});
                 listeners.notify([](RoomListener& l) { l.on_connected_to_master(); });
+            } else if constexpr (std::is_same_v<T, wire::Redirect>) {
+                pending_ticket_ = m.ticket;
+                // The lobby was the old host's: a refused entry comes back to the plain connected state.
+                if (state_ == ClientState::JoiningRoom) state_before_join_ = ClientState::ConnectedToMaster;
+                if (state_ == ClientState::InLobby) state_ = ClientState::ConnectedToMaster;
+                room_list_.clear();
+                if (move_to_) move_to_(m.host, m.port);
             } else if constexpr (std::is_same_v<T, wire::Refused>) {
                 const bool entering = m.operation == Operation::CreateRoom || m.operation == Operation::JoinRoom ||
                                       m.operation == Operation::JoinOrCreateRoom;

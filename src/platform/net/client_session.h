@@ -21,7 +21,11 @@ namespace korvalin::net {
 class ClientSession {
 public:
     using SendPacket = std::function<void(Delivery, std::vector<std::uint8_t>)>;
-    explicit ClientSession(SendPacket send) : send_(std::move(send)) {}
+    // The service handed this client on to another room host: the transport
+    // connects there (and calls transport_connected again).
+    using MoveTo = std::function<void(const std::string& host, std::uint16_t port)>;
+    explicit ClientSession(SendPacket send, MoveTo move_to = {})
+        : send_(std::move(send)), move_to_(std::move(move_to)) {}
 
     // Transport events.
     void begin_connecting();
@@ -91,6 +95,9 @@ private:
     void clear_room();
 
     SendPacket send_;
+    MoveTo move_to_;
+    // The ticket to hand in once the connection to the next host stands.
+    std::uint64_t pending_ticket_ = 0;
     std::deque<Event> events_;
     ClientState state_ = ClientState::Disconnected;
     ClientState state_before_join_ = ClientState::ConnectedToMaster;

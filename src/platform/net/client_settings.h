@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/net/embedded_service.h"
 #include "platform/net/transport/net_log.h"
 #include "platform/net/wire/protocol_constants.h"
 
@@ -15,8 +16,11 @@ struct ClientSettings {
     std::uint16_t server_port = kDefaultPort;
     // When the server is this machine and nothing answers, start the room
     // service inside this process and connect to it. Two copies of the game
-    // on one machine then play each other with no set-up.
+    // on one machine then play each other with no set-up. The service is
+    // started through embedded_service, which the program wires (the
+    // client layer does not link the server); without one nothing is hosted.
     bool host_service_when_alone = true;
+    EmbeddedServiceFactory embedded_service;
     // How long a connection attempt waits for an answer: short on this
     // machine, where an answer is immediate or never comes.
     std::uint32_t connect_timeout_ms = 5000;

@@ -4,7 +4,6 @@
 
 #include "platform/net/transport/enet_library.h"
 #include "platform/net/wire/protocol_constants.h"
-#include "server/room_service.h"
 
 namespace korvalin::net {
 namespace {
@@ -31,7 +30,8 @@ void EnetRoomClient::HostCloser::operator()(_ENetHost* host) const {
 
 EnetRoomClient::EnetRoomClient(ClientSettings settings)
     : settings_(std::move(settings)),
-      session_([this](Delivery delivery, std::vector<std::uint8_t> packet) { send_packet(delivery, std::move(packet)); }) {}
+      session_([this](Delivery delivery, std::vector<std::uint8_t> packet) { send_packet(delivery, std::move(packet)); },
+               [this](const std::string& host, std::uint16_t port) { move_to(host, port); }) {}
 
 EnetRoomClient::~EnetRoomClient() {
     if (peer_ && transport_up_) {
@@ -55,6 +55,9 @@ void EnetRoomClient::connect(std::string_view game_version) {
         return session_.refuse_locally(Operation::Connect, RefusalReason::InvalidArgument,
                                        "game version text is longer than 32 bytes");
     game_version_ = std::string(game_version);
+    target_host_ = settings_.server_host;
+    target_port_ = settings_.server_port;
+    moved_ = false;
     attempts_ = 0;
     session_.begin_connecting();
     start_attempt();
@@ -67,9 +70,9 @@ void EnetRoomClient::start_attempt() {
         log(LogSeverity::Warning, "ENet could not be initialised");
         return session_.transport_lost(DisconnectReason::ConnectFailed);
     }
-    const auto address = resolve_address(settings_.server_host, settings_.server_port);
+    const auto address = resolve_address(target_host_, target_port_);
     if (!address) {
-        log(LogSeverity::Warning, "cannot resolve the room service address '" + settings_.server_host + "'");
+        log(LogSeverity::Warning, "cannot resolve the room service address '" + target_host_ + "'");
         return session_.transport_lost(DisconnectReason::ConnectFailed);
     }
     host_.reset(enet_host_create(nullptr, 1, kChannelCount, 0, 0));
@@ -86,8 +89,8 @@ void EnetRoomClient::start_attempt() {
         close_transport();
         return session_.transport_lost(DisconnectReason::ConnectFailed);
     }
-    const std::uint32_t wait = is_this_machine(settings_.server_host) ? settings_.local_connect_timeout_ms
-                                                                        : settings_.connect_timeout_ms;
+    const std::uint32_t wait =
+        is_this_machine(target_host_) ? settings_.local_connect_timeout_ms : settings_.connect_timeout_ms;
     enet_peer_timeout(peer_, 0, wait, wait);
     enet_host_flush(host_.get());
 }
@@ -101,15 +104,13 @@ void EnetRoomClient::close_transport() {
 
 void EnetRoomClient::attempt_failed() {
     close_transport();
-    const bool local = is_this_machine(settings_.server_host);
-    if (local && attempts_ < kMaxAttempts) {
-        if (settings_.host_service_when_alone && !hosted_) {
-            server::ServerConfig config;
-            config.bind_address = embedded_bind_address(settings_.server_host);
-            config.port = settings_.server_port;
-            config.game_version = game_version_;
+    const bool local = is_this_machine(target_host_);
+    if (local && !moved_ && attempts_ < kMaxAttempts) {
+        if (settings_.host_service_when_alone && settings_.embedded_service && !hosted_) {
+            const EmbeddedServiceRequest request{embedded_bind_address(settings_.server_host), settings_.server_port,
+                                                 game_version_};
             std::string error;
-            hosted_ = server::RoomServiceThread::start(config, hosted_log_.thread_safe_sink(), &error);
+            hosted_ = settings_.embedded_service(request, hosted_log_.thread_safe_sink(), &error);
             if (hosted_) {
                 log(LogSeverity::Debug,
                     "no room service answered on this machine; hosting it in this process at " + hosted_->address());
@@ -120,9 +121,16 @@ void EnetRoomClient::attempt_failed() {
             return start_attempt();
         }
     }
-    log(LogSeverity::Warning, "no room service answered at " + settings_.server_host + ":" +
-                                  std::to_string(settings_.server_port));
+    log(LogSeverity::Warning, "no room service answered at " + target_host_ + ":" + std::to_string(target_port_));
     session_.transport_lost(DisconnectReason::ConnectFailed);
+}
+
+void EnetRoomClient::move_to(const std::string& host, std::uint16_t port) {
+    if (peer_ && transport_up_) enet_peer_disconnect_now(peer_, static_cast<enet_uint32>(DisconnectReason::ClientLeft));
+    target_host_ = host;
+    target_port_ = port;
+    moved_ = true;
+    start_attempt();
 }
 
 void EnetRoomClient::disconnect() {

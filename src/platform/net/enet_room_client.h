@@ -17,10 +17,6 @@
 struct _ENetHost;
 struct _ENetPeer;
 
-namespace korvalin::server {
-class RoomServiceThread;
-}
-
 namespace korvalin::net {
 
 class EnetRoomClient final : public RoomClient {
@@ -79,6 +75,8 @@ public:
 
 private:
     void start_attempt();
+    // The service handed this client on to another room host.
+    void move_to(const std::string& host, std::uint16_t port);
     void service_transport();
     void attempt_failed();
     void close_transport();
@@ -89,6 +87,11 @@ private:
     ClientSession session_;
     ListenerList listeners_;
     std::string game_version_;
+    // Where the current attempt goes: the configured server, or the room
+    // host the service handed this client on to.
+    std::string target_host_;
+    std::uint16_t target_port_ = 0;
+    bool moved_ = false;
     struct HostCloser {
         void operator()(_ENetHost* host) const;
     };
@@ -100,7 +103,7 @@ private:
     std::int64_t last_sent_ms_ = 0;
     bool polling_ = false;
     LogRelay hosted_log_;
-    std::unique_ptr<server::RoomServiceThread> hosted_;
+    std::unique_ptr<EmbeddedService> hosted_;
 };
 
 }  // namespace korvalin::net

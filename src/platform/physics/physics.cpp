@@ -106,6 +106,8 @@ Physics::~Physics() {
     world_->SetContactListener(nullptr);
 }
 
+std::unique_ptr<PhysicsPort> make_physics(Engine& engine) { return std::make_unique<Physics>(engine); }
+
 Vec2 Physics::gravity() const {
     const b2Vec2 g = world_->GetGravity();
     return {g.x, g.y};
@@ -121,7 +123,9 @@ void Physics::begin_pair(std::uint64_t a, std::uint64_t b) {
     if (a == b) return;
     const Key k = ordered(a, b);
     // A pair touching already by a forced contact is one contact: no second begin.
-    if (touching_[k]++ == 0 && !forced_.count(k)) begun_.push_back(k);
+    if (touching_[k]++ > 0) return;
+    if (listens_to_stay(k)) listening_.insert(k);
+    if (!forced_.count(k)) begun_.push_back(k);
 }
 
 void Physics::end_pair(std::uint64_t a, std::uint64_t b) {
@@ -130,6 +134,7 @@ void Physics::end_pair(std::uint64_t a, std::uint64_t b) {
     if (it == touching_.end()) return;  // already ended by a deactivation or destruction
     if (--it->second <= 0) {
         touching_.erase(it);
+        listening_.erase(k);
         if (!forced_.count(k)) ended_.push_back(k);
     }
 }
@@ -298,11 +303,12 @@ void Physics::advance(float game_seconds) {
 void Physics::step() {
     create_bodies();
     sync_in();
+    // Persist is only worth dispatching to pairs where a component listens.
     std::vector<Key>& persisting = persisting_;
     persisting.clear();
-    for (const auto& [k, n] : touching_) persisting.push_back(k);
+    persisting.assign(listening_.begin(), listening_.end());
     for (const auto& k : forced_)
-        if (!touching_.count(k)) persisting.push_back(k);
+        if (!touching_.count(k) && listens_to_stay(k)) persisting.push_back(k);
     begun_.clear();
     ended_.clear();
     world_->Step(kStep, 8, 3);
@@ -315,6 +321,16 @@ void Physics::step() {
     dispatch(begun, ended, persisting);
 }
 
+bool Physics::listens_to_stay(const Key& k) const {
+    for (const std::uint64_t key : {k.first, k.second}) {
+        const GameObject* o = engine_.world().get(id_of(key));
+        if (!o) continue;
+        for (const auto& c : o->components())
+            if (c->type().has_trigger_stay) return true;
+    }
+    return false;
+}
+
 void Physics::dispatch(const std::vector<Key>& begun, const std::vector<Key>& ended, const std::vector<Key>& persisting) {
     World& world = engine_.world();
     enum class Hook { Enter, Stay, Exit };
@@ -324,6 +340,8 @@ void Physics::dispatch(const std::vector<Key>& begun, const std::vector<Key>& en
         const auto& list = self->components();
         for (std::size_t i = 0; i < list.size(); ++i) {
             Component* c = list[i].get();
+            // Most pairs persist with nobody listening: skip the empty calls.
+            if (hook == Hook::Stay && !c->type().has_trigger_stay) continue;
             engine_.guarded(*c, "a trigger callback", [&] {
                 if (hook == Hook::Enter) c->OnTriggerEnter(*other);
                 else if (hook == Hook::Stay) c->OnTriggerStay(*other);
@@ -349,6 +367,7 @@ void Physics::end_contacts(GameObject& object) {
     for (auto it = touching_.begin(); it != touching_.end();) {
         if (it->first.first == key || it->first.second == key) {
             others.push_back(it->first.first == key ? it->first.second : it->first.first);
+            listening_.erase(it->first);
             it = touching_.erase(it);
         } else {
             ++it;

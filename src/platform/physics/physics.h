@@ -11,6 +11,7 @@
 
 #include "platform/core/handle.h"
 #include "platform/core/math.h"
+#include "platform/core/physics_port.h"
 
 class b2World;
 class b2Body;
@@ -21,25 +22,25 @@ class Engine;
 class GameObject;
 class ContactRecorder;
 
-class Physics {
+class Physics final : public PhysicsPort {
 public:
     static constexpr float kStep = 1.0f / 60.0f;
     static constexpr int kMaxStepsPerFrame = 8;
 
     explicit Physics(Engine& engine);
-    ~Physics();
+    ~Physics() override;
     Physics(const Physics&) = delete;
     Physics& operator=(const Physics&) = delete;
 
     // Runs as many fixed steps as the game-time step allows.
-    void advance(float game_seconds);
+    void advance(float game_seconds) override;
     // One fixed step (benchmarks and tests).
     void step();
 
     void track(GameObject& object);  // an object gained a Body or Collider
-    void remove(GameObject& object); // destroyed: ends its contacts, frees its body
+    void remove(GameObject& object) override;  // destroyed: ends its contacts, frees its body
     // Ends every contact of the object (the other side gets its end callback).
-    void end_contacts(GameObject& object);
+    void end_contacts(GameObject& object) override;
 
     // Contacts forced by tools: callbacks on both sides, persist each step until ended.
     void force_begin(GameObject& a, GameObject& b);
@@ -68,6 +69,7 @@ private:
     std::unordered_map<std::uint64_t, Record> records_;
     std::vector<ObjectRef> new_objects_;
     std::map<Key, int> touching_;  // fixture pairs touching per object pair
+    std::set<Key> listening_;      // the touching pairs a component of theirs hears persist for
     std::set<Key> forced_;
     float accumulator_ = 0;
 
@@ -82,6 +84,8 @@ private:
     void sync_in();
     void sync_out();
     void dispatch(const std::vector<Key>& begun, const std::vector<Key>& ended, const std::vector<Key>& persisting);
+    // Whether either object of the pair has a component with an OnTriggerStay of its own.
+    bool listens_to_stay(const Key& k) const;
 };
 
 std::uint64_t physics_key(ObjectId id);

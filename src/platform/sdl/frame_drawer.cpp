@@ -31,22 +31,40 @@ std::optional<SDL_FRect> large_rect(const DrawVertex* t) {
 }  // namespace
 
 void FrameDrawer::draw_triangles(std::size_t first, std::size_t count, const PaintedFrame& frame) {
-    std::size_t run = first;  // start of the triangles not yet drawn
+    // Opaque triangles are drawn without blending: SDL's software renderer
+    // fills those directly, where a blended triangle costs a scratch surface
+    // and a blit each. Runs of one kind go to SDL in one call.
     const std::size_t end = first + count;
+    std::size_t run = first;  // start of the triangles not yet drawn
+    bool run_opaque = true;
     auto flush = [&](std::size_t upto) {
-        if (upto > run) SDL_RenderGeometry(renderer_, nullptr, vertices_.data() + run, static_cast<int>(upto - run), nullptr, 0);
+        if (upto <= run) return;
+        SDL_SetRenderDrawBlendMode(renderer_, run_opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_RenderGeometry(renderer_, nullptr, vertices_.data() + run, static_cast<int>(upto - run), nullptr, 0);
     };
-    for (std::size_t i = first; i + 6 <= end; i += 3) {
-        const auto rect = large_rect(frame.vertices.data() + i);
-        if (!rect) continue;
-        flush(i);
-        const Color c = frame.vertices[i].color;
-        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
-        SDL_RenderFillRectF(renderer_, &*rect);
-        i += 3;
-        run = i + 3;
+    for (std::size_t i = first; i + 3 <= end; i += 3) {
+        const DrawVertex* t = frame.vertices.data() + i;
+        if (i + 6 <= end) {
+            if (const auto rect = large_rect(t)) {
+                flush(i);
+                const Color c = t[0].color;
+                SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+                SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+                SDL_RenderFillRectF(renderer_, &*rect);
+                i += 3;
+                run = i + 3;
+                continue;
+            }
+        }
+        const bool opaque = t[0].color.a == 255 && t[1].color.a == 255 && t[2].color.a == 255;
+        if (opaque != run_opaque) {
+            flush(i);
+            run = i;
+            run_opaque = opaque;
+        }
     }
     flush(end);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
 void FrameDrawer::draw(const PaintedFrame& frame) {

@@ -70,6 +70,13 @@ Polygon circle_polygon(float radius, Vec2 offset, int segments) {
     return p;
 }
 
+int circle_segments(float radius_px, int least, int most) {
+    constexpr float kMaxErrorPx = 0.5f;
+    if (!(radius_px > kMaxErrorPx)) return least;
+    const float n = std::numbers::pi_v<float> / std::acos(1 - kMaxErrorPx / radius_px);
+    return std::clamp(static_cast<int>(std::ceil(n)), least, most);
+}
+
 Polygon clip_at_x(const Polygon& in, float max_x) {
     Polygon out;
     const std::size_t n = in.size();

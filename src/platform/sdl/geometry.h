@@ -18,6 +18,10 @@ using Polygon = std::vector<Vec2>;
 // A rectangle centred on `offset`, its corners rounded by `corner` (clamped to half the shorter side).
 Polygon rect_polygon(Vec2 size, Vec2 offset, float corner, int corner_segments);
 Polygon circle_polygon(float radius, Vec2 offset, int segments);
+// Segments enough for a circle of `radius_px` pixels to stray from the true
+// circle by at most half a pixel, within [least, most]: a small circle is
+// as round with far fewer triangles.
+int circle_segments(float radius_px, int least, int most);
 // The part of a polygon with x <= max_x (the filled part of a bar).
 Polygon clip_at_x(const Polygon& polygon, float max_x);
 float signed_area(const Polygon& polygon);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/media/animator.h"
 #include "platform/media/controls.h"
 #include "platform/media/shape.h"
 
@@ -10,7 +11,15 @@ namespace korvalin {
 
 namespace {
 
-bool is_control(const GameObject& o) { return o.get<Button>() || o.get<Slider>() || o.get<InputField>(); }
+bool is_control(const GameObject& o) {
+    return o.get<Button>() || o.get<Slider>() || o.get<InputField>() || o.get<DragArea>();
+}
+
+bool in_button(const GameObject& o, const GameObject& canvas) {
+    for (const GameObject* p = &o; p && p != &canvas; p = p->parent())
+        if (p->get<Button>()) return true;
+    return false;
+}
 
 bool shows_graphic(const GameObject& o) {
     if (const auto* image = o.get<Image>()) return image->visible;
@@ -19,9 +28,23 @@ bool shows_graphic(const GameObject& o) {
     return false;
 }
 
-// Every active object of a canvas that can take a press, in hierarchy order.
+// Hidden by its animator, as the painter hides it with its children.
+bool hidden_by_animator(const GameObject& o) {
+    const auto* anim = o.get<Animator>();
+    const auto effect = anim ? anim->current_effect() : std::nullopt;
+    return effect && effect->kind == "hide";
+}
+
+bool hidden_by_animator_in_hierarchy(const GameObject& o) {
+    for (const GameObject* p = &o; p; p = p->parent())
+        if (hidden_by_animator(*p)) return true;
+    return false;
+}
+
+// Every active object of a canvas that can take a press, in hierarchy order;
+// what is not drawn takes none.
 void collect_targets(GameObject& o, std::vector<GameObject*>& out) {
-    if (!o.active_self()) return;
+    if (!o.active_self() || hidden_by_animator(o)) return;
     if (o.get<UiRect>() && (is_control(o) || shows_graphic(o))) out.push_back(&o);
     for (const ObjectRef& r : o.children())
         if (GameObject* c = r.get()) collect_targets(*c, out);
@@ -74,11 +97,30 @@ GameObject* InputRouter::hit_tap_area(Vec2 world_point) const {
     GameObject* best = nullptr;
     engine_.world().for_each([&](GameObject& o) {
         const auto* area = o.get<TapArea>();
-        if (!area || !o.active_in_hierarchy() || !area->contains(world_point)) return;
+        if (!area || !o.active_in_hierarchy() || !area->contains(world_point) || hidden_by_animator_in_hierarchy(o)) return;
         // Nearer (smaller z) wins; at the same depth the one drawn later is on top.
         if (!best || o.position().z <= best->position().z) best = &o;
     });
     return best;
+}
+
+GameObject* InputRouter::drag_area_at(Vec2 point) const {
+    for (GameObject* canvas : canvases_top_first(engine_.world())) {
+        if (canvas->get<Canvas>()->order < 0) continue;
+        std::vector<GameObject*> targets;
+        collect_targets(*canvas, targets);
+        std::erase_if(targets, [&](GameObject* t) { return !t->get<UiRect>()->contains(point); });
+        if (targets.empty()) continue;
+        // Topmost first: the smaller z, and at the same z the later one.
+        std::reverse(targets.begin(), targets.end());
+        std::stable_sort(targets.begin(), targets.end(), [](GameObject* a, GameObject* b) { return a->position().z < b->position().z; });
+        for (GameObject* t : targets) {
+            if (t->get<DragArea>()) return t;
+            if (!in_button(*t, *canvas)) return nullptr;  // a panel or another control covers it
+        }
+        return nullptr;
+    }
+    return nullptr;
 }
 
 GameObject* InputRouter::topmost_control(Vec2 point) const {
@@ -89,6 +131,7 @@ GameObject* InputRouter::topmost_control(Vec2 point) const {
 }
 
 void InputRouter::pointer_down(Vec2 point) {
+    engine_.services().input.set_pointer(point);
     Hit hit = hit_canvases(point, true);
     GameObject* tap = nullptr;
     if (!hit.blocked) {
@@ -96,6 +139,14 @@ void InputRouter::pointer_down(Vec2 point) {
         if (!tap) hit = hit_canvases(point, false);
     }
     if (focused_ && (!hit.handler || hit.handler != focused_.get())) commit_field();
+    drag_area_ = {};
+    drag_moving_ = false;
+    if (!tap && (!hit.handler || hit.handler->get<Button>() || hit.handler->get<DragArea>())) {
+        if (GameObject* area = drag_area_at(point)) {
+            drag_area_ = area->ref();
+            drag_last_ = point;
+        }
+    }
     if (tap) {
         tap->get<TapArea>()->Tap();
         return;
@@ -122,18 +173,40 @@ void InputRouter::pointer_down(Vec2 point) {
 }
 
 void InputRouter::pointer_move(Vec2 point) {
+    engine_.services().input.set_pointer(point);
     if (GameObject* s = dragging_.get()) slide(*s, point);
+    drag_to(point);
 }
 
 void InputRouter::pointer_up(Vec2 point) {
+    engine_.services().input.set_pointer(point);
     if (GameObject* s = dragging_.get()) slide(*s, point);
     dragging_ = {};
+    drag_to(point);
+    drag_area_ = {};
+    drag_moving_ = false;
     GameObject* b = pressed_.get();
     pressed_ = {};
     state_.pressed_button = {};
     if (!b || !b->active_in_hierarchy()) return;
     // Released over another control on top of the button: not a click on it.
     if (b->get<UiRect>()->contains(point) && topmost_control(point) == b) b->get<Button>()->Press();
+}
+
+void InputRouter::drag_to(Vec2 point) {
+    GameObject* o = drag_area_.get();
+    if (!o) return;
+    auto* area = o->get<DragArea>();
+    if (!drag_moving_) {
+        if (std::abs(area->along(point - drag_last_)) < DragArea::kSlop) return;
+        // From here on it is a drag: the button under the press is let go.
+        drag_moving_ = true;
+        pressed_ = {};
+        state_.pressed_button = {};
+    }
+    const float movement = area->along(point - drag_last_);
+    drag_last_ = point;
+    area->Drag(movement);
 }
 
 void InputRouter::slide(GameObject& o, Vec2 point) {

@@ -8,12 +8,17 @@
 // the world (higher order first), then the tap areas of world objects, then
 // canvases behind the world; within each, the smaller z is on top and at the
 // same z the later in the hierarchy.
+// What an animator draws hidden (its "hide" state, also on an ancestor)
+// takes no press.
 // In a canvas the hit is the topmost object with a UiRect that is a control
 // or shows a graphic; the press goes to the nearest button, slider or input
 // field at or above it, and a panel with none of them swallows the press.
 // - A button is pressed when the pointer goes up over the button it went down on.
 // - A slider follows the pointer from the press until it goes up.
 // - A tap area is tapped when the pointer goes down on it.
+// - A drag area (a scrolling map) follows the pointer while it is held. A
+//   press on a button lying over the area still clicks it, unless the
+//   pointer travels DragArea::kSlop pixels first: then it drags the area.
 // - A press on an input field starts typing into it; Enter, or a press
 //   anywhere else, hands the typed text to the field.
 #include <string>
@@ -53,6 +58,9 @@ private:
     ObjectRef pressed_;   // the button under the press
     ObjectRef dragging_;  // the slider under the press
     ObjectRef focused_;   // the field being typed into
+    ObjectRef drag_area_;  // the drag area under the press
+    Vec2 drag_last_;       // where the pointer was at the last drag step (or the press)
+    bool drag_moving_ = false;  // the pointer has travelled past the slop
 
     struct Hit {
         GameObject* handler = nullptr;  // a button, slider or field, or none
@@ -61,6 +69,8 @@ private:
     Hit hit_canvases(Vec2 point, bool above_world) const;
     GameObject* hit_tap_area(Vec2 world_point) const;
     GameObject* topmost_control(Vec2 point) const;
+    GameObject* drag_area_at(Vec2 point) const;
+    void drag_to(Vec2 point);
     void slide(GameObject& slider, Vec2 point);
     void commit_field();
 };

@@ -60,7 +60,7 @@ float slider_fraction(const Slider& s) {
 Polygon shape_polygon(const Shape& s, float pixels_per_unit) {
     if (s.kind == "circle") {
         const float r_px = s.radius * pixels_per_unit;
-        return circle_polygon(s.radius, s.offset, std::clamp(static_cast<int>(r_px * 0.6f) + 10, 12, 72));
+        return circle_polygon(s.radius, s.offset, circle_segments(r_px, 8, 72));
     }
     if (s.kind == "polygon") {
         Polygon p;
@@ -243,7 +243,7 @@ void Painter::draw_object(const GameObject& object, const Context& ctx, const Co
     if (const auto* fx = object.get<ParticleEffect>(); fx && !fx->particles().empty()) {
         const std::size_t first = scratch_.size();
         const float life = fx->lifetime > 0 ? fx->lifetime : 1;
-        const int segments = std::clamp(static_cast<int>(fx->size * pixels_per_unit(space) * 0.5f) + 6, 6, 16);
+        const int segments = circle_segments(fx->size / 2 * pixels_per_unit(space), 6, 16);
         for (const auto& q : fx->particles()) {
             const float t = std::clamp(q.age / life, 0.0f, 1.0f);
             const Polygon dot = circle_polygon(fx->size / 2 * (1 - 0.4f * t), q.position, segments);

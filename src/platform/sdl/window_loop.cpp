@@ -10,6 +10,7 @@
 #include "platform/sdl/audio_output.h"
 #include "platform/sdl/event_pump.h"
 #include "platform/sdl/frame_drawer.h"
+#include "platform/sdl/frame_stats.h"
 #include "platform/sdl/input_router.h"
 #include "platform/sdl/painter.h"
 #include "platform/sdl/screenshot.h"
@@ -56,6 +57,7 @@ int VideoSession::run(Engine& engine, const WindowOptions& options) {
     EventPump events(window, router);
     Painter painter;
     PaintedFrame frame;
+    FrameStats stats(options.frame_stats);
     AppServices& app = engine.services().app;
     app.set_url_opener([&log](const std::string& url) {
         if (SDL_OpenURL(url.c_str()) != 0) log.warning(fmt::format("cannot open {}: {}", url, SDL_GetError()));
@@ -73,8 +75,10 @@ int VideoSession::run(Engine& engine, const WindowOptions& options) {
         if (app.quit_requested()) break;
 
         const Uint64 now = SDL_GetPerformanceCounter();
-        const float measured = static_cast<float>(static_cast<double>(now - last) / static_cast<double>(ticks_per_second));
+        const double measured_seconds = static_cast<double>(now - last) / static_cast<double>(ticks_per_second);
+        const float measured = static_cast<float>(measured_seconds);
         last = now;
+        if (n > 0) stats.record(measured_seconds);  // the time from the last frame's start to this one's
         engine.frame(scripted ? kScriptedFrame : std::clamp(measured, 0.0f, kLongestFrame));
         if (app.quit_requested()) break;
 
@@ -93,11 +97,18 @@ int VideoSession::run(Engine& engine, const WindowOptions& options) {
             }
         }
         SDL_RenderPresent(window.renderer());
-        if (last_frame) break;
+        if (last_frame) {
+            stats.record(static_cast<double>(SDL_GetPerformanceCounter() - now) / static_cast<double>(ticks_per_second));
+            break;
+        }
         if (paced) {
             const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / static_cast<double>(ticks_per_second);
             if (spent < frame_budget) SDL_Delay(static_cast<Uint32>((frame_budget - spent) * 1000));
         }
+    }
+    if (std::string error; !stats.finish(error)) {
+        log.error(error);
+        exit_code = 1;
     }
     return exit_code;
 }

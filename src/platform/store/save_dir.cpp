@@ -1,6 +1,3 @@
-#include <pwd.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <string>
 
@@ -19,15 +16,10 @@ const char* absolute_env(const char* name) {
 
 }  // namespace
 
-std::filesystem::path default_save_dir() {
+std::optional<std::filesystem::path> default_save_dir() {
     if (const char* data_home = absolute_env("XDG_DATA_HOME")) return std::filesystem::path(data_home) / "korvalin";
-    const char* home = absolute_env("HOME");
-    if (home == nullptr) {
-        if (const passwd* entry = ::getpwuid(::getuid()); entry != nullptr && entry->pw_dir != nullptr)
-            home = entry->pw_dir;
-    }
-    if (home == nullptr) return std::filesystem::path("korvalin-saves");
-    return std::filesystem::path(home) / ".local" / "share" / "korvalin";
+    if (const char* home = absolute_env("HOME")) return std::filesystem::path(home) / ".local" / "share" / "korvalin";
+    return std::nullopt;
 }
 
 }  // namespace korvalin

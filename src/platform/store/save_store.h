@@ -90,7 +90,9 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// The per-user data directory for saves: $XDG_DATA_HOME/korvalin, else ~/.local/share/korvalin.
-std::filesystem::path default_save_dir();
+// The per-user data directory for saves: $XDG_DATA_HOME/korvalin, else
+// $HOME/.local/share/korvalin; nothing when neither is an absolute path (the
+// caller says so rather than guessing a folder).
+std::optional<std::filesystem::path> default_save_dir();
 
 }  // namespace korvalin

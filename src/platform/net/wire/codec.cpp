@@ -32,6 +32,17 @@ void write_match(ByteWriter& out, const Match& m) {
     out.rest(m.payload);
 }
 
+void write_ticket(ByteWriter& out, std::uint64_t ticket) {
+    out.u32(static_cast<std::uint32_t>(ticket & 0xFFFFFFFFu));
+    out.u32(static_cast<std::uint32_t>(ticket >> 32));
+}
+
+std::uint64_t read_ticket(ByteReader& in) {
+    const std::uint64_t low = in.u32();
+    const std::uint64_t high = in.u32();
+    return low | (high << 32);
+}
+
 void write_fields(ByteWriter& out, const ClientMessage& message) {
     std::visit(
         [&](const auto& m) {
@@ -56,6 +67,8 @@ void write_fields(ByteWriter& out, const ClientMessage& message) {
             } else if constexpr (std::is_same_v<T, TransferOwnership>) {
                 out.u32(m.object);
                 out.u16(m.new_owner);
+            } else if constexpr (std::is_same_v<T, Redeem>) {
+                write_ticket(out, m.ticket);
             } else if constexpr (std::is_same_v<T, Match>) {
                 write_match(out, m);
             } else if constexpr (std::is_same_v<T, JoinLobby> || std::is_same_v<T, LeaveLobby> ||
@@ -116,6 +129,10 @@ void write_fields(ByteWriter& out, const ServerMessage& message) {
             } else if constexpr (std::is_same_v<T, OwnerChanged>) {
                 out.u32(m.object);
                 out.u16(m.owner);
+            } else if constexpr (std::is_same_v<T, Redirect>) {
+                out.str8(m.host);
+                out.u16(m.port);
+                write_ticket(out, m.ticket);
             } else if constexpr (std::is_same_v<T, Match>) {
                 write_match(out, m);
             } else if constexpr (std::is_same_v<T, LobbyJoined> || std::is_same_v<T, RoomLeft>) {
@@ -145,6 +162,7 @@ std::uint8_t type_of(const ClientMessage& message) {
             else if constexpr (std::is_same_v<T, InstantiateObject>) type = ClientType::InstantiateObject;
             else if constexpr (std::is_same_v<T, DestroyObject>) type = ClientType::DestroyObject;
             else if constexpr (std::is_same_v<T, TransferOwnership>) type = ClientType::TransferOwnership;
+            else if constexpr (std::is_same_v<T, Redeem>) type = ClientType::Redeem;
             else if constexpr (std::is_same_v<T, Match>) type = ClientType::Match;
             else static_assert(!sizeof(T), "every client message has a type");
             return static_cast<std::uint8_t>(type);
@@ -170,6 +188,7 @@ std::uint8_t type_of(const ServerMessage& message) {
             else if constexpr (std::is_same_v<T, ObjectCreated>) type = ServerType::ObjectCreated;
             else if constexpr (std::is_same_v<T, ObjectDestroyed>) type = ServerType::ObjectDestroyed;
             else if constexpr (std::is_same_v<T, OwnerChanged>) type = ServerType::OwnerChanged;
+            else if constexpr (std::is_same_v<T, Redirect>) type = ServerType::Redirect;
             else if constexpr (std::is_same_v<T, Match>) type = ServerType::Match;
             else static_assert(!sizeof(T), "every server message has a type");
             return static_cast<std::uint8_t>(type);
@@ -332,6 +351,8 @@ Decoded<ClientMessage> decode_client(std::span<const std::uint8_t> packet) {
                 m.new_owner = in.u16();
                 return m;
             });
+        case ClientType::Redeem:
+            return finish<ClientMessage>(header.body, [](R& in, bool&) -> ClientMessage { return Redeem{read_ticket(in)}; });
         case ClientType::Match:
             return finish<ClientMessage>(header.body, [](R& in, bool&) -> ClientMessage { return read_match(in); });
     }
@@ -448,6 +469,15 @@ Decoded<ServerMessage> decode_server(std::span<const std::uint8_t> packet) {
                 OwnerChanged m;
                 m.object = in.u32();
                 m.owner = in.u16();
+                return m;
+            });
+        case ServerType::Redirect:
+            return finish<ServerMessage>(header.body, [](R& in, bool& ok) -> ServerMessage {
+                Redirect m;
+                m.host = in.str8(kMaxWireStringBytes);
+                m.port = in.u16();
+                m.ticket = read_ticket(in);
+                ok = !m.host.empty() && m.port != 0;
                 return m;
             });
         case ServerType::Match:

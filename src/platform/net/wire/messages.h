@@ -34,6 +34,7 @@ enum class ClientType : std::uint8_t {
     InstantiateObject = 0x0B,
     DestroyObject = 0x0C,
     TransferOwnership = 0x0D,
+    Redeem = 0x0E,
     Match = 0x10,
 };
 
@@ -52,6 +53,7 @@ enum class ServerType : std::uint8_t {
     ObjectCreated = 0x4B,
     ObjectDestroyed = 0x4C,
     OwnerChanged = 0x4D,
+    Redirect = 0x4E,
 };
 
 // A match message: game data from one player to the others of the room.
@@ -122,9 +124,15 @@ struct TransferOwnership {
     bool operator==(const TransferOwnership&) const = default;
 };
 
+// After Hello on the host a Redirect named: hands in its one-time ticket.
+struct Redeem {
+    std::uint64_t ticket = 0;
+    bool operator==(const Redeem&) const = default;
+};
+
 using ClientMessage = std::variant<Hello, JoinLobby, LeaveLobby, CreateRoom, JoinRoom, JoinOrCreateRoom, LeaveRoom,
                                    SetNickname, Ping, LoadScene, InstantiateObject, DestroyObject, TransferOwnership,
-                                   Match>;
+                                   Redeem, Match>;
 
 // Server to client.
 struct Welcome {
@@ -206,8 +214,18 @@ struct OwnerChanged {
     bool operator==(const OwnerChanged&) const = default;
 };
 
+// Go on at another room host: connect there, say Hello and, when the ticket
+// is not 0, Redeem it (it enters the room the request was for). Ticket 0:
+// only the connection moves (a front host spreading its clients).
+struct Redirect {
+    std::string host;
+    std::uint16_t port = 0;
+    std::uint64_t ticket = 0;
+    bool operator==(const Redirect&) const = default;
+};
+
 using ServerMessage = std::variant<Welcome, Refused, LobbyJoined, RoomList, RoomJoined, RoomLeft, PlayerJoined,
                                    PlayerLeft, NicknameChanged, SceneLoad, ObjectCreated, ObjectDestroyed,
-                                   OwnerChanged, Match>;
+                                   OwnerChanged, Redirect, Match>;
 
 }  // namespace korvalin::net::wire

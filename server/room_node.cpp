@@ -1,0 +1,92 @@
+#include "server/room_node.h"
+
+#include <algorithm>
+
+namespace korvalin::server {
+
+std::unique_ptr<RoomNode> RoomNode::start(const NodeConfig& config, net::LogSink log, std::string* error,
+                                          std::shared_ptr<RoomDirectory> directory) {
+    std::unique_ptr<RoomNode> node(new RoomNode());
+    node->config_ = config;
+    node->directory_ = directory ? std::move(directory) : std::make_shared<LocalDirectory>();
+    const std::string advertised = config.advertise_host.empty() ? config.host.bind_address : config.advertise_host;
+
+    if (config.room_hosts <= 1) {
+        HostLinks links;
+        links.directory = node->directory_;
+        links.self = HostAddress{advertised, config.host.port};
+        auto lone = RoomServiceThread::start(config.host, log, error, std::move(links));
+        if (!lone) return nullptr;
+        node->addresses_.push_back(HostAddress{advertised, lone->port()});
+        node->room_hosts_.push_back(std::move(lone));
+        node->public_ = node->room_hosts_.front().get();
+        return node;
+    }
+
+    for (int i = 0; i < config.room_hosts; ++i) {
+        ServerConfig host = config.host;
+        host.port = config.host.port == 0 ? 0 : static_cast<std::uint16_t>(config.host.port + 1 + i);
+        // Port 0: the host names itself by the free port it was given.
+        HostLinks links{node->directory_, HostAddress{advertised, host.port}, {}};
+        auto thread = RoomServiceThread::start(host, log, error, std::move(links));
+        if (!thread) return nullptr;
+        node->addresses_.push_back(HostAddress{advertised, thread->port()});
+        node->room_hosts_.push_back(std::move(thread));
+    }
+    ServerConfig front = config.host;
+    // The front only says hello and hands clients on: its slots are for handshakes.
+    front.max_sessions = 4079;
+    HostLinks links;
+    links.directory = node->directory_;
+    links.self = HostAddress{advertised, config.host.port};
+    RoomNode* self = node.get();
+    links.place_newcomer = [self] { return self->place_newcomer(); };
+    node->front_ = RoomServiceThread::start(front, log, error, std::move(links));
+    if (!node->front_) return nullptr;
+    node->public_ = node->front_.get();
+    return node;
+}
+
+RoomNode::~RoomNode() {
+    front_.reset();
+    room_hosts_.clear();
+}
+
+std::optional<HostAddress> RoomNode::place_newcomer() {
+    std::lock_guard lock(placing_);
+    for (std::size_t tried = 0; tried < room_hosts_.size(); ++tried) {
+        const std::size_t i = next_host_++ % room_hosts_.size();
+        if (room_hosts_[i]->stats().sessions < config_.host.max_sessions) return addresses_[i];
+    }
+    return std::nullopt;
+}
+
+std::vector<HostReport> RoomNode::report() const {
+    std::vector<HostReport> out;
+    if (front_) out.push_back({"front", front_->address(), front_->stats(), front_->thread_id()});
+    for (const auto& host : room_hosts_)
+        out.push_back({front_ ? "room host" : "lone host", host->address(), host->stats(), host->thread_id()});
+    return out;
+}
+
+ServerStats RoomNode::stats() const {
+    ServerStats total;
+    for (const auto& r : report()) {
+        const ServerStats& s = r.stats;
+        total.sessions += s.sessions;
+        total.sessions_total += s.sessions_total;
+        total.lobby_members += s.lobby_members;
+        total.rooms += s.rooms;
+        total.rooms_created_total += s.rooms_created_total;
+        total.room_joins_total += s.room_joins_total;
+        total.messages_relayed += s.messages_relayed;
+        total.room_list_updates_sent += s.room_list_updates_sent;
+        total.refusals += s.refusals;
+        total.throttled_messages += s.throttled_messages;
+        total.half_open += s.half_open;
+        total.redirects += s.redirects;
+    }
+    return total;
+}
+
+}  // namespace korvalin::server

@@ -1,0 +1,72 @@
+#pragma once
+// One node of the room service: a lone room host with both roles (the
+// default, as the game hosts it), or several room hosts, one per thread,
+// behind a front host on the public port. The front says hello to each new
+// client and hands it on to the least busy room host; every room host has
+// the lobby (the list comes from the directory all share) and the rooms
+// created on it, and hands a client that joins a room elsewhere on to that
+// room's host with a one-time ticket.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/net/transport/net_log.h"
+#include "server/room_directory.h"
+#include "server/room_service.h"
+#include "server/server_config.h"
+
+namespace korvalin::server {
+
+struct NodeConfig {
+    ServerConfig host;  // every room host's settings; `port` is the node's public one
+    // 1: one host with both roles on that port. More: a front host there and
+    // this many room hosts on the following ports (or free ones for port 0).
+    int room_hosts = 1;
+    // The address clients are told to reach the room hosts at; empty: the bind address.
+    std::string advertise_host;
+};
+
+struct HostReport {
+    std::string role;  // "front", "room host" or "lone host"
+    std::string address;
+    ServerStats stats;
+    long thread_id = 0;  // the host's thread, for its CPU time in /proc
+};
+
+class RoomNode {
+public:
+    // Starts every host on its thread; on failure returns null and says why.
+    // Without a directory the node keeps one in memory.
+    static std::unique_ptr<RoomNode> start(const NodeConfig& config, net::LogSink log, std::string* error,
+                                           std::shared_ptr<RoomDirectory> directory = nullptr);
+    ~RoomNode();
+    RoomNode(const RoomNode&) = delete;
+    RoomNode& operator=(const RoomNode&) = delete;
+
+    // Where clients connect: the front, or the lone host.
+    const std::string& address() const { return public_->address(); }
+    std::uint16_t port() const { return public_->port(); }
+    // The room hosts' addresses as clients are told them.
+    const std::vector<HostAddress>& room_host_addresses() const { return addresses_; }
+    std::vector<HostReport> report() const;
+    // The sum over every host.
+    ServerStats stats() const;
+    const RoomDirectory& directory() const { return *directory_; }
+
+private:
+    RoomNode() = default;
+    // Round robin over the room hosts that have room for one more.
+    std::optional<HostAddress> place_newcomer();
+
+    NodeConfig config_;
+    std::shared_ptr<RoomDirectory> directory_;
+    std::vector<std::unique_ptr<RoomServiceThread>> room_hosts_;
+    std::vector<HostAddress> addresses_;
+    std::unique_ptr<RoomServiceThread> front_;  // stopped first: it hands clients to the room hosts
+    RoomServiceThread* public_ = nullptr;
+    std::mutex placing_;
+    std::size_t next_host_ = 0;
+};
+
+}  // namespace korvalin::server

@@ -1,0 +1,32 @@
+#pragma once
+// Stored values the tower's components use as indices or caps. A value out of
+// its range (a damaged or hand-edited save) is used clamped and reported once,
+// where it is read; the store itself is left as it is.
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+
+#include "platform/core/log.h"
+
+namespace korvalin {
+
+inline int fit_stored(Log& log, std::string_view owner, std::string_view key, int value, int lowest, int highest,
+                      bool warn = true) {
+    if (value >= lowest && value <= highest) return value;
+    const int fit = std::clamp(value, lowest, highest);
+    if (warn)
+        log.warning(fmt::format("{}: stored {} {} is outside {} to {}; using {}", owner, key, value, lowest, highest, fit));
+    return fit;
+}
+
+inline float fit_stored(Log& log, std::string_view owner, std::string_view key, float value, float lowest,
+                        float highest) {
+    if (value >= lowest && value <= highest) return value;
+    const float fit = std::isnan(value) ? lowest : std::clamp(value, lowest, highest);
+    log.warning(fmt::format("{}: stored {} {} is outside {} to {}; using {}", owner, key, value, lowest, highest, fit));
+    return fit;
+}
+
+}  // namespace korvalin

@@ -1,0 +1,125 @@
+#pragma once
+// A real redis-server for one test: on a free loopback port, with its files
+// in a scratch folder, stopped at the end. Without the program the test is
+// skipped with a message saying how to get it.
+#include <gtest/gtest.h>
+#include <hiredis/hiredis.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/scratch_saves.h"
+
+extern char** environ;
+
+namespace korvalin::net::testing {
+
+// The first program of that name on PATH.
+inline std::optional<std::string> find_program(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    dirs += ":/usr/sbin:/sbin";
+    for (std::size_t at = 0; at <= dirs.size();) {
+        const std::size_t colon = std::min(dirs.find(':', at), dirs.size());
+        const std::filesystem::path candidate = std::filesystem::path(dirs.substr(at, colon - at)) / name;
+        if (!candidate.parent_path().empty() && ::access(candidate.c_str(), X_OK) == 0) return candidate.string();
+        at = colon + 1;
+    }
+    return std::nullopt;
+}
+
+// A TCP port on 127.0.0.1 nobody listens on right now.
+inline std::uint16_t free_tcp_port() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    std::uint16_t port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    ::close(fd);
+    return port;
+}
+
+// Starts a program with arguments; its output goes to the given file.
+inline pid_t spawn_program(const std::vector<std::string>& argv, const std::filesystem::path& output) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    const int result = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return result == 0 ? pid : -1;
+}
+
+class RedisTestServer {
+public:
+    RedisTestServer() : folder_("korvalin-redis") {
+        program_ = find_program("redis-server");
+        if (!program_) return;
+        port_ = free_tcp_port();
+        pid_ = spawn_program({*program_, "--port", std::to_string(port_), "--bind", "127.0.0.1", "--dir",
+                              folder_.path().string(), "--save", "", "--appendonly", "no", "--daemonize", "no",
+                              "--protected-mode", "yes"},
+                             folder_.path() / "redis.log");
+        // Ready when it answers PING; bounded.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (pid_ > 0 && std::chrono::steady_clock::now() < deadline) {
+            const timeval timeout{0, 200000};
+            redisContext* c = redisConnectWithTimeout("127.0.0.1", port_, timeout);
+            if (c && !c->err) {
+                auto* reply = static_cast<redisReply*>(redisCommand(c, "PING"));
+                const bool ok = reply && reply->type == REDIS_REPLY_STATUS;
+                if (reply) freeReplyObject(reply);
+                redisFree(c);
+                if (ok) {
+                    ready_ = true;
+                    return;
+                }
+            } else if (c) {
+                redisFree(c);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    ~RedisTestServer() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    RedisTestServer(const RedisTestServer&) = delete;
+    RedisTestServer& operator=(const RedisTestServer&) = delete;
+
+    bool installed() const { return program_.has_value(); }
+    bool ready() const { return ready_; }
+    std::uint16_t port() const { return port_; }
+    const std::filesystem::path& folder() const { return folder_.path(); }
+
+private:
+    test::ScratchSaves folder_;
+    std::optional<std::string> program_;
+    std::uint16_t port_ = 0;
+    pid_t pid_ = -1;
+    bool ready_ = false;
+};
+
+}  // namespace korvalin::net::testing

@@ -1,0 +1,144 @@
+// A node of several room hosts behind a front: clients are spread over the
+// hosts, every host lists every room, and a join of a room on another host
+// is handed on with a one-time ticket, the nickname and the limits intact.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "net_test_support.h"
+#include "server/room_node.h"
+
+namespace korvalin::net::testing {
+namespace {
+
+std::unique_ptr<server::RoomNode> start_node(int room_hosts) {
+    server::NodeConfig config;
+    config.host = test_config();
+    config.room_hosts = room_hosts;
+    std::string error;
+    auto node = server::RoomNode::start(config, nullptr, &error);
+    if (!node) throw std::runtime_error("room node did not start: " + error);
+    return node;
+}
+
+bool lists_room(const Recorder& r, const std::string& name, int players) {
+    if (r.room_lists.empty()) return false;
+    const auto& list = r.room_lists.back();
+    return std::any_of(list.begin(), list.end(),
+                       [&](const RoomInfo& room) { return room.name == name && room.player_count == players; });
+}
+
+TEST(RoomNode, AJoinOnAnotherHostIsHandedOnWithNicknamesAndLimitsKept) {
+    auto node = start_node(3);
+    ASSERT_EQ(node->room_host_addresses().size(), 3u);
+    TestClient kara(node->port());
+    TestClient ole(node->port());
+    TestClient third(node->port());
+    auto poll = [&] {
+        kara.client.poll();
+        ole.client.poll();
+        third.client.poll();
+    };
+    kara.client.set_nickname("Kara");
+    ole.client.set_nickname("Ole");
+    for (TestClient* c : {&kara, &ole, &third}) c->client.connect("0.1");
+    ASSERT_TRUE(pump_until(poll, [&] { return kara.reports.connected && ole.reports.connected && third.reports.connected; }));
+    // The front handed each on: one report each, nobody stays on the front.
+    EXPECT_EQ(kara.reports.connected + ole.reports.connected + third.reports.connected, 3);
+    const auto hosts = node->report();
+    ASSERT_EQ(hosts.size(), 4u);
+    EXPECT_EQ(hosts[0].role, "front");
+    EXPECT_EQ(hosts[0].stats.redirects, 3u);
+    for (std::size_t i = 1; i < hosts.size(); ++i) EXPECT_EQ(hosts[i].stats.sessions, 1u) << hosts[i].address;
+
+    for (TestClient* c : {&kara, &ole, &third}) c->client.join_lobby();
+    ASSERT_TRUE(pump_until(poll, [&] { return ole.client.in_lobby() && third.client.in_lobby(); }));
+    kara.client.create_room("Nord", RoomOptions{});
+    ASSERT_TRUE(pump_until(poll, [&] { return kara.client.in_room(); }));
+    // Lobby members on the other hosts see the room.
+    ASSERT_TRUE(pump_until(poll, [&] { return lists_room(ole.reports, "Nord", 1) && lists_room(third.reports, "Nord", 1); }));
+
+    ole.client.join_room("Nord");
+    ASSERT_TRUE(pump_until(poll, [&] { return ole.client.in_room() && kara.client.player_count() == 2; }));
+    EXPECT_EQ(ole.reports.connected, 1);  // the move is no news to the game
+    EXPECT_EQ(ole.reports.rooms_joined, 1);
+    EXPECT_EQ(ole.client.local_actor(), 2);
+    EXPECT_EQ(ole.client.master_actor(), 1);
+    ASSERT_EQ(ole.client.players().size(), 2u);
+    EXPECT_EQ(ole.client.players()[0].nickname, "Kara");
+    EXPECT_EQ(ole.client.players()[1].nickname, "Ole");
+    ASSERT_EQ(kara.reports.entered.size(), 1u);
+    EXPECT_EQ(kara.reports.entered[0].nickname, "Ole");
+    EXPECT_TRUE(kara.reports.renamed.empty());
+
+    // Full: refused where the client is, as on one host.
+    ASSERT_TRUE(pump_until(poll, [&] { return lists_room(third.reports, "Nord", 2); }));
+    third.client.join_room("Nord");
+    ASSERT_TRUE(pump_until(poll, [&] { return !third.reports.refusals.empty(); }));
+    EXPECT_EQ(third.reports.refusals[0].reason, RefusalReason::RoomFull);
+    // A name taken on another host is taken.
+    third.client.create_room("Nord", RoomOptions{});
+    ASSERT_TRUE(pump_until(poll, [&] { return third.reports.refusals.size() == 2; }));
+    EXPECT_EQ(third.reports.refusals[1].reason, RefusalReason::RoomNameTaken);
+
+    // Match messages travel between the two, on the room's host.
+    const std::uint8_t hello[] = {1, 2, 3};
+    ASSERT_TRUE(ole.client.send_message(7, hello, Delivery::Reliable));
+    ASSERT_TRUE(pump_until(poll, [&] { return kara.reports.messages.size() == 1; }));
+    EXPECT_EQ(kara.reports.messages[0].sender, 2);
+
+    // Leaving empties the room: it vanishes from every list.
+    kara.client.leave_room();
+    ole.client.leave_room();
+    ASSERT_TRUE(pump_until(poll, [&] { return !kara.client.in_room() && !ole.client.in_room(); }));
+    ASSERT_TRUE(pump_until(poll, [&] { return node->directory().room_count() == 0 && !third.reports.room_lists.empty() &&
+                                              third.reports.room_lists.back().empty(); }));
+}
+
+TEST(RoomNode, ATicketEntersOnceAndOnlyOnItsHost) {
+    auto node = start_node(2);
+    const auto& hosts = node->room_host_addresses();
+    RawClient creator(hosts[0].port);
+    RawClient joiner(hosts[1].port);
+    auto poll = [&] {
+        creator.poll();
+        joiner.poll();
+    };
+    ASSERT_TRUE(pump_until(poll, [&] { return creator.connected() && joiner.connected(); }));
+    creator.send(wire::Hello{"0.1"});
+    joiner.send(wire::Hello{"0.1"});
+    creator.send(wire::CreateRoom{"Sued", {2, true, true}});
+    ASSERT_TRUE(pump_until(poll, [&] { return creator.last<wire::RoomJoined>() != nullptr; }));
+    joiner.send(wire::JoinRoom{"Sued"});
+    ASSERT_TRUE(pump_until(poll, [&] { return joiner.last<wire::Redirect>() != nullptr; }));
+    const wire::Redirect redirect = *joiner.last<wire::Redirect>();
+    EXPECT_EQ(redirect.port, hosts[0].port);
+    EXPECT_NE(redirect.ticket, 0u);
+
+    RawClient first(redirect.port);
+    RawClient again(redirect.port);
+    auto poll_all = [&] {
+        poll();
+        first.poll();
+        again.poll();
+    };
+    ASSERT_TRUE(pump_until(poll_all, [&] { return first.connected() && again.connected(); }));
+    first.send(wire::Hello{"0.1"});
+    first.send(wire::Redeem{redirect.ticket});
+    ASSERT_TRUE(pump_until(poll_all, [&] { return first.last<wire::RoomJoined>() != nullptr; }));
+    EXPECT_EQ(first.last<wire::RoomJoined>()->local_actor, 2);
+    // The same ticket a second time, or a made-up one: refused.
+    again.send(wire::Hello{"0.1"});
+    again.send(wire::Redeem{redirect.ticket});
+    again.send(wire::Redeem{redirect.ticket ^ 1});
+    ASSERT_TRUE(pump_until(poll_all, [&] {
+        return std::count_if(again.received.begin(), again.received.end(),
+                             [](const auto& m) { return std::holds_alternative<wire::Refused>(m); }) == 2;
+    }));
+    EXPECT_EQ(again.last<wire::RoomJoined>(), nullptr);
+}
+
+}  // namespace
+}  // namespace korvalin::net::testing
