@@ -34,33 +34,10 @@ function(korvalin_net_fuzz_probe compiler result)
   endif()
 endfunction()
 
-function(korvalin_net_fuzz_target)
-  if(TARGET fuzz_net_packet)
-    set(KORVALIN_NET_FUZZER ${CMAKE_BINARY_DIR}/fuzz/fuzz_net_packet PARENT_SCOPE)
-    return()
-  endif()
-  set(src ${CMAKE_SOURCE_DIR}/src/platform/net/wire)
-  set(sources
-    ${CMAKE_SOURCE_DIR}/fuzz/net/fuzz_packet_decoder.cpp
-    ${src}/byte_io.cpp ${src}/codec.cpp ${src}/names.cpp ${src}/reasons.cpp)
-  set(out ${CMAKE_BINARY_DIR}/fuzz/fuzz_net_packet)
-
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    korvalin_net_fuzz_probe(${CMAKE_CXX_COMPILER} project_compiler_works)
-    if(project_compiler_works)
-      add_executable(fuzz_net_packet ${sources})
-      target_include_directories(fuzz_net_packet PRIVATE ${CMAKE_SOURCE_DIR}/src)
-      target_compile_options(fuzz_net_packet PRIVATE ${KORVALIN_NET_FUZZ_FLAGS})
-      target_link_options(fuzz_net_packet PRIVATE ${KORVALIN_NET_FUZZ_FLAGS})
-      set_target_properties(fuzz_net_packet PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
-      korvalin_warnings(fuzz_net_packet)
-      set(KORVALIN_NET_FUZZER ${out} PARENT_SCOPE)
-      return()
-    endif()
-  endif()
-
-  # A clang found on an earlier run is kept while it is still there; set
-  # KORVALIN_CLANGXX to choose one yourself.
+# Sets ${result} to a clang++ that can build libFuzzer programs with the
+# sanitizers, or to "" when there is none. A clang found on an earlier run is
+# kept while it is still there; set KORVALIN_CLANGXX to choose one yourself.
+function(korvalin_find_fuzz_clang result)
   if(KORVALIN_CLANGXX)
     set(candidates ${KORVALIN_CLANGXX})
   elseif(KORVALIN_NET_FUZZ_CLANGXX AND EXISTS ${KORVALIN_NET_FUZZ_CLANGXX})
@@ -87,6 +64,39 @@ function(korvalin_net_fuzz_target)
   endforeach()
   if(NOT clangxx)
     unset(KORVALIN_NET_FUZZ_CLANGXX CACHE)
+  else()
+    set(KORVALIN_NET_FUZZ_CLANGXX ${clangxx} CACHE INTERNAL "clang++ that builds the fuzz targets")
+  endif()
+  set(${result} ${clangxx} PARENT_SCOPE)
+endfunction()
+
+function(korvalin_net_fuzz_target)
+  if(TARGET fuzz_net_packet)
+    set(KORVALIN_NET_FUZZER ${CMAKE_BINARY_DIR}/fuzz/fuzz_net_packet PARENT_SCOPE)
+    return()
+  endif()
+  set(src ${CMAKE_SOURCE_DIR}/src/platform/net/wire)
+  set(sources
+    ${CMAKE_SOURCE_DIR}/fuzz/net/fuzz_packet_decoder.cpp
+    ${src}/byte_io.cpp ${src}/codec.cpp ${src}/names.cpp ${src}/reasons.cpp)
+  set(out ${CMAKE_BINARY_DIR}/fuzz/fuzz_net_packet)
+
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    korvalin_net_fuzz_probe(${CMAKE_CXX_COMPILER} project_compiler_works)
+    if(project_compiler_works)
+      add_executable(fuzz_net_packet ${sources})
+      target_include_directories(fuzz_net_packet PRIVATE ${CMAKE_SOURCE_DIR}/src)
+      target_compile_options(fuzz_net_packet PRIVATE ${KORVALIN_NET_FUZZ_FLAGS})
+      target_link_options(fuzz_net_packet PRIVATE ${KORVALIN_NET_FUZZ_FLAGS})
+      set_target_properties(fuzz_net_packet PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+      korvalin_warnings(fuzz_net_packet)
+      set(KORVALIN_NET_FUZZER ${out} PARENT_SCOPE)
+      return()
+    endif()
+  endif()
+
+  korvalin_find_fuzz_clang(clangxx)
+  if(NOT clangxx)
     message(WARNING "No clang++ here can link libFuzzer programs (on Debian: the clang and libclang-rt-NN-dev "
                     "packages): the packet decoder's fuzz target is not built and its test does not run")
     return()

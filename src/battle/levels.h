@@ -2,6 +2,7 @@
 // One button of the level map: open up to one past the highest level won,
 // with the level's best stars; a locked button is greyed, shows its lock
 // beside a light number and ignores taps.
+#include <cstdint>
 #include <vector>
 
 #include "platform/core/component.h"
@@ -25,7 +26,7 @@ public:
     void Start() override;
     void LoadLevel();
 
-    bool locked() const { return Level + 1 < LevelID; }
+    bool locked() const { return std::int64_t{Level} + 1 < LevelID; }  // 64 bits: a tampered save may hold the largest int
 };
 
 }  // namespace korvalin

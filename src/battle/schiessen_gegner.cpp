@@ -1,6 +1,9 @@
 #include "battle/schiessen_gegner.h"
 
+#include <algorithm>
+
 #include "battle/aiming.h"
+#include "battle/level_tuerme.h"
 #include "battle/object_names.h"
 #include "battle/weapon_slowdown.h"
 #include "platform/core/engine.h"
@@ -12,6 +15,8 @@ namespace korvalin {
 
 void SchießenGegner::Start() {
     if (engine().has_store()) read_into(store(), keys::Etagen, Tuerme);
+    // A tampered save may hold any number; the player's slots report it (LevelTuerme).
+    Tuerme = std::clamp(Tuerme, 0, LevelTuerme::kMaxEtagen);
     // Gunners of one tower do not fire in step.
     Shoottime = random().range(Shoottime - kJitterBelow, Shoottime + kJitterAbove);
     co = start_routine(Shoot());

@@ -6,18 +6,25 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <string_view>
 
 #include "platform/core/log.h"
 
 namespace korvalin {
 
+// Several components of one scene may read the same key (two top pieces):
+// the same report is given once.
+inline void report_fitted(Log& log, const std::string& text) {
+    if (!log.contains(text)) log.warning(text);
+}
+
 inline int fit_stored(Log& log, std::string_view owner, std::string_view key, int value, int lowest, int highest,
                       bool warn = true) {
     if (value >= lowest && value <= highest) return value;
     const int fit = std::clamp(value, lowest, highest);
     if (warn)
-        log.warning(fmt::format("{}: stored {} {} is outside {} to {}; using {}", owner, key, value, lowest, highest, fit));
+        report_fitted(log, fmt::format("{}: stored {} {} is outside {} to {}; using {}", owner, key, value, lowest, highest, fit));
     return fit;
 }
 
@@ -25,7 +32,7 @@ inline float fit_stored(Log& log, std::string_view owner, std::string_view key, 
                         float highest) {
     if (value >= lowest && value <= highest) return value;
     const float fit = std::isnan(value) ? lowest : std::clamp(value, lowest, highest);
-    log.warning(fmt::format("{}: stored {} {} is outside {} to {}; using {}", owner, key, value, lowest, highest, fit));
+    report_fitted(log, fmt::format("{}: stored {} {} is outside {} to {}; using {}", owner, key, value, lowest, highest, fit));
     return fit;
 }
 

@@ -1,5 +1,7 @@
 #include "quests/szene_eins.h"
 
+#include <cstdint>
+
 #include "platform/core/engine.h"
 #include "platform/store/save_store.h"
 #include "progress/keys.h"
@@ -23,12 +25,14 @@ void SzeneEins::count_streak(int day, int month) {
     // Only the day of the month is compared; the first of a month counts as
     // the next day, whatever day came before. A first already counted (this
     // start is the same day again) does not count twice.
-    if (day == Day2 + 1 || (day == 1 && Day2 != 1)) {
+    // In 64 bits: a tampered save may hold the largest int as the last day.
+    const std::int64_t next_day = std::int64_t{Day2} + 1;
+    if (day == next_day || (day == 1 && Day2 != 1)) {
         s.WriteInt(keys::Day2, day);
         s.WriteInt(keys::Month2, month);
         DaysInARow = saturating_add(DaysInARow, 1);
         s.WriteInt(keys::DaysInARow, DaysInARow);
-    } else if (day > Day2 + 1) {
+    } else if (day > next_day) {
         // A day was missed: the streak starts again, and tomorrow counts.
         s.Erase(keys::DaysInARow);
         DaysInARow = 0;

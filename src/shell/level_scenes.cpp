@@ -3,8 +3,13 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <memory>
+#include <type_traits>
 
 #include "battle/object_names.h"
 #include "battle/tags.h"
@@ -28,14 +33,36 @@ const json& member(const json& j, const char* key, const std::string& where) {
     return j.at(key);
 }
 
+// A number the type can hold: converting one that does not is undefined.
+template <class T>
+bool fits(const json& v) {
+    if constexpr (std::is_same_v<T, int>) {
+        if (v.is_number_unsigned()) return v.get<std::uint64_t>() <= static_cast<std::uint64_t>(INT_MAX);
+        return v.is_number_integer() && v.get<std::int64_t>() >= INT_MIN && v.get<std::int64_t>() <= INT_MAX;
+    } else if constexpr (std::is_floating_point_v<T>) {
+        return v.is_number() && std::isfinite(v.get<double>()) &&
+               std::abs(v.get<double>()) <= static_cast<double>(std::numeric_limits<T>::max());
+    } else {
+        return true;
+    }
+}
+
 template <class T>
 T get(const json& j, const char* key, const std::string& where) {
     const json& v = member(j, key, where);
     try {
+        if (v.is_number() && !fits<T>(v)) bad_table(fmt::format("{}: \"{}\" is out of range ({})", where, key, json_excerpt(v)));
         return v.get<T>();
     } catch (const json::exception&) {
         bad_table(fmt::format("{}: \"{}\" has the wrong type ({})", where, key, json_excerpt(v)));
     }
+}
+
+// A row's "level" when it is a whole number an int holds, else 0 (no level).
+int row_number(const json& row) {
+    if (!row.is_object() || !row.contains("level")) return 0;
+    const json& level = row["level"];
+    return fits<int>(level) ? level.get<int>() : 0;
 }
 
 template <class T>
@@ -141,7 +168,7 @@ std::optional<json> build_level_scene(const json& level_template, const json& ta
     if (!rows.is_array()) bad_table("\"levels\" must be a list");
     const json* row = nullptr;
     for (const auto& r : rows)
-        if (r.is_object() && r.value("level", 0) == number) row = &r;
+        if (row_number(r) == number) row = &r;
     if (!row) return std::nullopt;
     const std::string where = fmt::format("level {}", number);
 
@@ -157,7 +184,7 @@ std::optional<json> build_level_scene(const json& level_template, const json& ta
                          {"LevelCoins", get<int>(*row, "LevelCoins", where)},
                          {"Level50", get_or<bool>(*row, "Level50", false, where)},
                          {"HasNext", std::any_of(rows.begin(), rows.end(), [number](const json& r) {
-                              return r.is_object() && r.value("level", 0) == number + 1;
+                              return row_number(r) == std::int64_t{number} + 1;
                           })}};
     json scene = level_template;
     fill(scene, values, number);

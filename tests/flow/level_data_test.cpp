@@ -100,6 +100,9 @@ TEST(LevelScenes, ANumberWithoutARowIsNoLevelAndABadRowIsRefused) {
         {"a text for hit points", "/levels/0/floors/0/Leben", "many"},
         {"gunner kind 9", "/levels/0/floors/1/gunner/kind", 9},
         {"no star time", "/levels/0/Zeit", nullptr},
+        // Numbers beyond what the fields hold (converting them was undefined).
+        {"coins beyond an int", "/levels/0/LevelCoins", 1e110},
+        {"hit points beyond a float", "/levels/0/floors/0/Leben", 1e300},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -108,6 +111,10 @@ TEST(LevelScenes, ANumberWithoutARowIsNoLevelAndABadRowIsRefused) {
         else table[json::json_pointer(c.path)] = c.value;
         EXPECT_THROW(build_level_scene(small_template(), table, 1), LoadError);
     }
+    // A row whose number is no int is no level's row.
+    json table = small_table();
+    table["/levels/0/level"_json_pointer] = 1.11111e110;
+    EXPECT_FALSE(build_level_scene(small_template(), table, 1));
 }
 
 class GameLevelsTest : public FlowTest {

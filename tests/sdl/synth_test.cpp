@@ -136,6 +136,9 @@ TEST(Synth, BadRecipesAreRefusedWithTheirName) {
     EXPECT_NE(refusal(R"({"layers": [{"notes": [{"note": "A4"}]}]})").find("length"), std::string::npos);
     EXPECT_NE(refusal(R"({"layers": [{"pattern": "| |"}]})").find("no steps"), std::string::npos);
     EXPECT_NE(refusal(R"({"layers": [{"wave": "sine"}]})").find("\"notes\" or a \"pattern\""), std::string::npos);
+    // Values of another type than the recipe takes are refused too, not thrown past the reader.
+    EXPECT_NE(refusal(R"({"layers": [{"wave": 5, "notes": [{"length": 1}]}]})").find("sound \"boom\""), std::string::npos);
+    EXPECT_NE(refusal(R"({"layers": [7]})").find("sound \"boom\""), std::string::npos);
 }
 
 // Every shipped recipe parses and renders to its length with real sound in it.

@@ -1,5 +1,8 @@
 #include "store/faulty_vfs.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <stdexcept>
 
 namespace korvalin::store_test {
@@ -9,6 +12,7 @@ struct FaultyVfs::File {
     sqlite3_file base;
     FaultyVfs* owner;
     sqlite3_file* real;
+    std::string* path;  // null for SQLite's nameless temporary files
 
     static File& of(sqlite3_file* file) { return *reinterpret_cast<File*>(file); }
     static sqlite3_file* real_of(sqlite3_file* file) { return of(file).real; }
@@ -17,9 +21,14 @@ struct FaultyVfs::File {
     // True (and counted) when writes are to fail now.
     static bool failing(sqlite3_file* file) {
         FaultyVfs& owner = *of(file).owner;
+        if (owner.dark()) return true;
         if (!owner.fail_writes_) return false;
         ++owner.failed_calls_;
         return true;
+    }
+    static void before_change(sqlite3_file* file, std::int64_t offset, int amount) {
+        File& f = of(file);
+        if (f.owner->keep_unsynced_ && f.path != nullptr) f.owner->remember_before_change(*f.path, f.real, offset, amount);
     }
 };
 
@@ -29,6 +38,7 @@ FaultyVfs::FaultyVfs(std::string name) : name_(std::move(name)), base_(sqlite3_v
     methods_.iVersion = 3;
     methods_.xClose = [](sqlite3_file* file) {
         const int code = File::real_methods(file).xClose(File::real_of(file));
+        delete File::of(file).path;
         file->pMethods = nullptr;
         return code;
     };
@@ -37,16 +47,25 @@ FaultyVfs::FaultyVfs(std::string name) : name_(std::move(name)), base_(sqlite3_v
     };
     methods_.xWrite = [](sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset) {
         if (File::failing(file)) return SQLITE_FULL;
+        File::before_change(file, offset, amount);
         return File::real_methods(file).xWrite(File::real_of(file), data, amount, offset);
     };
     methods_.xTruncate = [](sqlite3_file* file, sqlite3_int64 size) {
         if (File::failing(file)) return SQLITE_IOERR_TRUNCATE;
+        sqlite3_int64 current = 0;
+        File::real_methods(file).xFileSize(File::real_of(file), &current);
+        // What a shrinking cuts off comes back if the truncation is lost.
+        File::before_change(file, size, current > size ? static_cast<int>(current - size) : 0);
         return File::real_methods(file).xTruncate(File::real_of(file), size);
     };
     methods_.xSync = [](sqlite3_file* file, int flags) {
         if (File::failing(file)) return SQLITE_IOERR_FSYNC;
         const int code = File::real_methods(file).xSync(File::real_of(file), flags);
-        if (code == SQLITE_OK) ++File::of(file).owner->syncs_;
+        if (code == SQLITE_OK) {
+            File& f = File::of(file);
+            ++f.owner->syncs_;
+            if (f.path != nullptr) f.owner->unsynced_.erase(*f.path);
+        }
         return code;
     };
     methods_.xFileSize = [](sqlite3_file* file, sqlite3_int64* size) {
@@ -117,6 +136,7 @@ int FaultyVfs::open(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int 
         return SQLITE_CANTOPEN;
     }
     wrapped.owner = &self;
+    wrapped.path = nullptr;
     wrapped.real = reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(file) + sizeof(File));
     wrapped.real->pMethods = nullptr;
     const int code = self.base_->xOpen(self.base_, name, wrapped.real, flags, out_flags);
@@ -125,7 +145,45 @@ int FaultyVfs::open(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int 
         return code;
     }
     wrapped.base.pMethods = &self.methods_;
+    if (name != nullptr) wrapped.path = new std::string(name);
     return SQLITE_OK;
+}
+
+bool FaultyVfs::dark() {
+    if (calls_until_cut_ < 0) return false;
+    if (calls_until_cut_ == 0) {
+        ++failed_calls_;
+        return true;
+    }
+    --calls_until_cut_;
+    return false;
+}
+
+void FaultyVfs::remember_before_change(const std::string& path, sqlite3_file* real, std::int64_t offset, int amount) {
+    auto [entry, fresh] = unsynced_.try_emplace(path);
+    if (fresh) {
+        sqlite3_int64 size = 0;
+        real->pMethods->xFileSize(real, &size);
+        entry->second.synced_size = size;
+    }
+    std::string before(static_cast<std::size_t>(amount), '\0');
+    if (amount > 0) real->pMethods->xRead(real, before.data(), amount, offset);  // short reads come back zeroed
+    entry->second.replaced.emplace_back(offset, std::move(before));
+}
+
+void FaultyVfs::lose_unsynced_writes() {
+    for (const auto& [path, unsynced] : unsynced_) {
+        const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+        if (fd < 0) continue;
+        for (auto change = unsynced.replaced.rbegin(); change != unsynced.replaced.rend(); ++change) {
+            if (!change->second.empty() &&
+                ::pwrite(fd, change->second.data(), change->second.size(), change->first) < 0)
+                throw std::runtime_error("cannot undo a write to " + path);
+        }
+        if (::ftruncate(fd, unsynced.synced_size) != 0) throw std::runtime_error("cannot cut " + path + " back");
+        ::close(fd);
+    }
+    unsynced_.clear();
 }
 
 int FaultyVfs::remove(sqlite3_vfs* vfs, const char* name, int sync_dir) {

@@ -83,6 +83,22 @@ const BadFile kBadFiles[] = {
          bytes[18] = 3;
          store_test::write_bytes(file, bytes);
      }},
+    // Our mark and table names, but keys that need not be unique: a write
+    // would add rows the seal does not count.
+    {"OurTablesWithoutTheirKey",
+     [](const fs::path& file) {
+         store_test::run_sql(file,
+                             "PRAGMA application_id=1263687244;"
+                             "CREATE TABLE saves(key TEXT, type INTEGER, value, crc INTEGER);"
+                             "CREATE TABLE seal(id INTEGER PRIMARY KEY, rows INTEGER, sum INTEGER);"
+                             "INSERT INTO seal VALUES(0, 0, 0);");
+     }},
+    // A trigger would run its own SQL with every write the game makes.
+    {"OurStoreWithATrigger",
+     [](const fs::path& file) {
+         write_big_store(file.parent_path());
+         store_test::run_sql(file, "CREATE TRIGGER wipe AFTER INSERT ON saves BEGIN DELETE FROM saves; END;");
+     }},
     {"OurMarkWithoutOurTable",
      [](const fs::path& file) {
          store_test::run_sql(file, "PRAGMA application_id=1263687244; CREATE TABLE notes(text TEXT);");

@@ -4,6 +4,7 @@
 //   assets/templates/**/NAME.json one template (prefab) each
 // The game may add scene generators (the levels are made from one level
 // template and a table of level data).
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -41,6 +42,9 @@ public:
     using Generator = std::function<std::optional<nlohmann::json>(const std::string& scene_name)>;
     void add_scene_generator(Generator generator) { generators_.push_back(std::move(generator)); }
 
+    // Parses a template description (already read); `source` names it in messages.
+    std::shared_ptr<const ObjectBlueprint> parse_template(const nlohmann::json& doc, const std::string& source);
+
     // Parses a scene description (already read) with the given name for messages.
     std::shared_ptr<const SceneBlueprint> parse_scene(const nlohmann::json& doc, const std::string& name,
                                                  const std::string& source);
@@ -52,6 +56,8 @@ private:
     std::map<std::string, std::pair<std::filesystem::path, std::filesystem::path>> template_twins_;  // names given twice
     std::vector<std::string> scene_order_;
     std::map<std::string, std::shared_ptr<const SceneBlueprint>> scenes_;
+    static constexpr std::size_t kKeptGeneratedScenes = 8;
+    std::deque<std::string> generated_order_;  // generated scenes in scenes_, oldest first
     std::map<std::string, std::shared_ptr<const ObjectBlueprint>> templates_;
     std::set<std::string> loading_;  // templates being loaded, to refuse cycles
     std::vector<Generator> generators_;

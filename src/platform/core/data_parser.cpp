@@ -498,11 +498,7 @@ std::shared_ptr<const ObjectBlueprint> AssetLibrary::template_blueprint(const st
     if (loading_.count(name)) throw LoadError(fmt::format("template \"{}\" refers to itself through its templates", name));
     loading_.insert(name);
     try {
-        const json j = read_json_file(file->second);
-        DataParser parser(*this, file->second.string());
-        auto blueprint = parser.object(j, nullptr, nullptr, 1);
-        parser.link(*blueprint);
-        std::shared_ptr<const ObjectBlueprint> shared = std::move(blueprint);
+        auto shared = parse_template(read_json_file(file->second), file->second.string());
         templates_[name] = shared;
         loading_.erase(name);
         return shared;
@@ -510,6 +506,13 @@ std::shared_ptr<const ObjectBlueprint> AssetLibrary::template_blueprint(const st
         loading_.erase(name);
         throw;
     }
+}
+
+std::shared_ptr<const ObjectBlueprint> AssetLibrary::parse_template(const json& doc, const std::string& source) {
+    DataParser parser(*this, source);
+    auto blueprint = parser.object(doc, nullptr, nullptr, 1);
+    parser.link(*blueprint);
+    return blueprint;
 }
 
 std::shared_ptr<const SceneBlueprint> AssetLibrary::parse_scene(const json& doc, const std::string& name,
@@ -546,6 +549,15 @@ std::shared_ptr<const SceneBlueprint> AssetLibrary::scene(const std::string& nam
                 blueprint = parse_scene(*doc, name, "generated scene " + name);
                 break;
             }
+        // A level's blueprint is about half a megabyte: only the most recent
+        // generated scenes stay cached, not all fifty levels.
+        if (blueprint) {
+            generated_order_.push_back(name);
+            if (generated_order_.size() > kKeptGeneratedScenes) {
+                scenes_.erase(generated_order_.front());
+                generated_order_.pop_front();
+            }
+        }
     }
     if (!blueprint) throw LoadError(fmt::format("scene \"{}\": no file scenes/{}.json", name, name));
     scenes_[name] = blueprint;

@@ -329,7 +329,13 @@ void apply_echo(const Echo& echo, bool loop, int rate, std::vector<float>& out) 
 
 }  // namespace
 
-SoundRecipe parse_sound_recipe(const json& doc, const std::string& name) { return RecipeReader(name).read(doc); }
+SoundRecipe parse_sound_recipe(const json& doc, const std::string& name) {
+    try {
+        return RecipeReader(name).read(doc);
+    } catch (const json::exception& e) {  // a value of another type than asked for
+        throw RecipeError(fmt::format("sound \"{}\": {}", name, quote_excerpt(e.what())));
+    }
+}
 
 std::vector<float> render_sound(const SoundRecipe& recipe, int sample_rate) {
     const auto n = static_cast<std::size_t>(std::llround(recipe.length * sample_rate));

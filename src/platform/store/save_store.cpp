@@ -290,6 +290,7 @@ struct SaveStore::Impl {
     bool merged = false;                         // the file's values are in the cache
     bool in_use = false;                         // the last open found another program holding the file
     mutable KeySet warned;
+    KeyObserver observer;
     mutable const Entry* last_hit = nullptr;
 };
 
@@ -298,9 +299,15 @@ SaveStore::SaveStore(fs::path dir, Log& log, Options options)
     : impl_(std::make_unique<Impl>(std::move(dir), log, std::move(options))) {}
 SaveStore::~SaveStore() = default;
 
-bool SaveStore::Exists(std::string_view key) const { return impl_->lookup(key) != nullptr; }
+bool SaveStore::Exists(std::string_view key) const {
+    if (impl_->observer) impl_->observer(key);
+    return impl_->lookup(key) != nullptr;
+}
+
+void SaveStore::set_key_observer(KeyObserver observer) { impl_->observer = std::move(observer); }
 
 std::optional<StoredType> SaveStore::TypeOf(std::string_view key) const {
+    if (impl_->observer) impl_->observer(key);
     const auto* entry = impl_->lookup(key);
     if (entry == nullptr) return std::nullopt;
     return type_of(entry->second);

@@ -6,6 +6,7 @@
 // synchronous FULL) before the call returns. Readers ask Exists() first.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -74,6 +75,11 @@ public:
 
     // The path of the store file (for messages and the README's "where saves live").
     const std::filesystem::path& file_path() const;
+
+    // Called with every key asked for by Exists or TypeOf, for tools that
+    // learn which keys the game reads (the tampered-save test). Empty: none.
+    using KeyObserver = std::function<void(std::string_view key)>;
+    void set_key_observer(KeyObserver observer);
 
     // True while some writes are kept in memory only because the file cannot
     // be written; they are retried with the next write.

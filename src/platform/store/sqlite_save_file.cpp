@@ -19,21 +19,27 @@ namespace {
 // "KRVL" in the file header tells our store file from any other SQLite file.
 constexpr int kApplicationId = 0x4B52564C;
 
-// The checksum column and the seal came later: a file without them is given
-// them when it is opened (kAddChecksums), its values kept.
-constexpr const char* kCreateSchema =
-    "BEGIN IMMEDIATE;"
-    "CREATE TABLE saves(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value, crc INTEGER) WITHOUT ROWID;"
-    "CREATE TABLE seal(id INTEGER PRIMARY KEY CHECK(id = 0), rows INTEGER NOT NULL, sum INTEGER NOT NULL);"
-    "INSERT INTO seal VALUES(0, 0, 0);"
-    "PRAGMA application_id=1263687244;"
-    "COMMIT;";
+// The tables exactly as they are created; a file whose schema says anything
+// else (other columns or keys, indexes, triggers) is not ours to write to.
+constexpr std::string_view kSavesTableBeforeChecksums =
+    "CREATE TABLE saves(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID";
+constexpr std::string_view kSavesTable =
+    "CREATE TABLE saves(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value, crc INTEGER) WITHOUT ROWID";
+constexpr std::string_view kSealTable =
+    "CREATE TABLE seal(id INTEGER PRIMARY KEY CHECK(id = 0), rows INTEGER NOT NULL, sum INTEGER NOT NULL)";
 static_assert(kApplicationId == 1263687244);
 
-constexpr const char* kAddChecksums =
-    "ALTER TABLE saves ADD COLUMN crc INTEGER;"
-    "CREATE TABLE seal(id INTEGER PRIMARY KEY CHECK(id = 0), rows INTEGER NOT NULL, sum INTEGER NOT NULL);"
-    "INSERT INTO seal VALUES(0, 0, 0);";
+std::string create_schema() {
+    return "BEGIN IMMEDIATE;" + std::string(kSavesTable) + ";" + std::string(kSealTable) +
+           ";INSERT INTO seal VALUES(0, 0, 0);PRAGMA application_id=1263687244;COMMIT;";
+}
+
+// The checksum column and the seal came later: a file without them is given
+// them when it is opened, its values kept. Adding the column leaves the
+// table's text exactly as kSavesTable.
+std::string add_checksums_schema() {
+    return "ALTER TABLE saves ADD COLUMN crc INTEGER;" + std::string(kSealTable) + ";INSERT INTO seal VALUES(0, 0, 0);";
+}
 
 constexpr const char* kSelectRows = "SELECT key, type, value, crc FROM saves";
 constexpr const char* kSelectOldRows = "SELECT key, type, value FROM saves";
@@ -239,7 +245,10 @@ CheckedRows read_rows(sqlite3* db, bool with_checksums) {
             }
         }
         const std::uint32_t crc = row_checksum(key, value);
-        out.checksums.emplace(key, crc);
+        if (!out.checksums.emplace(key, crc).second) {
+            out.damage = "a key is stored twice";
+            break;
+        }
         out.sum += crc;
         ++out.count;
         out.rows.emplace_back(std::move(key), std::move(value));
@@ -267,17 +276,27 @@ CheckedRows read_rows(sqlite3* db, bool with_checksums) {
 enum class Schema { Current, BeforeChecksums, Foreign };
 
 Schema schema_of(sqlite3* db) {
-    const auto prepares = [db](const char* sql) {
-        sqlite3_stmt* probe = nullptr;
-        const int code = sqlite3_prepare_v2(db, sql, -1, &probe, nullptr);
-        sqlite3_finalize(probe);
-        return code == SQLITE_OK;
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT type, name, sql FROM sqlite_schema ORDER BY name", -1, &raw, nullptr) != SQLITE_OK)
+        return Schema::Foreign;
+    std::vector<std::string> objects;
+    while (sqlite3_step(raw) == SQLITE_ROW) {
+        std::string object;
+        for (int column = 0; column < 3; ++column) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(raw, column));
+            object += text != nullptr ? text : "";
+            object += '\n';
+        }
+        objects.push_back(std::move(object));
+    }
+    sqlite3_finalize(raw);
+    const auto entry = [](std::string_view name, std::string_view sql) {
+        return "table\n" + std::string(name) + "\n" + std::string(sql) + "\n";
     };
-    if (!prepares(kSelectOldRows)) return Schema::Foreign;
-    const bool checksums = prepares(kSelectRows);
-    const bool seal = prepares("SELECT rows, sum FROM seal WHERE id = 0");
-    if (checksums && seal) return Schema::Current;
-    if (!checksums && !seal) return Schema::BeforeChecksums;
+    const std::vector<std::string> current = {entry("saves", kSavesTable), entry("seal", kSealTable)};
+    const std::vector<std::string> before = {entry("saves", kSavesTableBeforeChecksums)};
+    if (objects == current) return Schema::Current;
+    if (objects == before) return Schema::BeforeChecksums;
     return Schema::Foreign;
 }
 
@@ -296,9 +315,11 @@ std::optional<SqliteSaveFile::OpenResult> check_store(sqlite3* raw, bool& create
     if (created) return std::nullopt;
     if (application_id != kApplicationId) return not_a_store("it is an SQLite file of another program");
     schema = schema_of(raw);
-    if (schema == Schema::Foreign) return not_a_store("its table of saves is missing or changed");
+    if (schema == Schema::Foreign) return not_a_store("its tables are missing or changed");
     std::int64_t unused = 0;
-    if ((code = query_first(raw, "PRAGMA quick_check", text, unused)) != SQLITE_OK) return failure(raw, code);
+    // The full check: the quick one misses rows out of key order, which
+    // lookups by key would then not find.
+    if ((code = query_first(raw, "PRAGMA integrity_check(1)", text, unused)) != SQLITE_OK) return failure(raw, code);
     if (text != "ok") return not_a_store("it is damaged: " + text.substr(0, 200));
     return std::nullopt;
 }
@@ -306,7 +327,9 @@ std::optional<SqliteSaveFile::OpenResult> check_store(sqlite3* raw, bool& create
 // A path as an SQLite URI file name, so that "?", "#" and "%" stay part of it.
 std::string file_uri(const std::filesystem::path& path) {
     std::string uri = "file:";
-    for (const char c : std::filesystem::absolute(path).string()) {
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(path, ec);  // called from destructors: no throwing
+    for (const char c : (ec ? path : full).string()) {
         if (c == '?' || c == '#' || c == '%') {
             constexpr const char* kHex = "0123456789ABCDEF";
             uri += '%';
@@ -389,7 +412,7 @@ SqliteSaveFile::OpenResult SqliteSaveFile::open(const std::filesystem::path& pat
         return failure(raw, code);
     int keep_log = 1;
     sqlite3_file_control(raw, "main", SQLITE_FCNTL_PERSIST_WAL, &keep_log);
-    if (created && (code = sqlite3_exec(raw, kCreateSchema, nullptr, nullptr, nullptr)) != SQLITE_OK) {
+    if (created && (code = sqlite3_exec(raw, create_schema().c_str(), nullptr, nullptr, nullptr)) != SQLITE_OK) {
         OpenResult result = failure(raw, code);
         sqlite3_exec(raw, "ROLLBACK", nullptr, nullptr, nullptr);
         return result;
@@ -398,7 +421,9 @@ SqliteSaveFile::OpenResult SqliteSaveFile::open(const std::filesystem::path& pat
     std::unique_ptr<SqliteSaveFile> file(new SqliteSaveFile(std::move(db)));
     OpenResult result;
     if (schema == Schema::BeforeChecksums) {
-        if (!file->add_checksums()) return failure(file->db_.get(), sqlite3_extended_errcode(file->db_.get()));
+        std::string damage;
+        if (!file->add_checksums(damage))
+            return damage.empty() ? failure(file->db_.get(), file->last_code_) : not_a_store(damage);
         result.upgraded = static_cast<int>(file->checksums_.size());
     } else {
         CheckedRows checked = read_rows(file->db_.get(), true);
@@ -440,11 +465,12 @@ void SqliteSaveFile::take(Rows rows, Checksums checksums, std::int64_t count, st
 
 // A file from before checksums: its readable rows get theirs, the others go,
 // and the seal is written, all in one transaction.
-bool SqliteSaveFile::add_checksums() {
+bool SqliteSaveFile::add_checksums(std::string& damage) {
     sqlite3* db = db_.get();
     if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return fail();
     CheckedRows old = read_rows(db, false);
-    bool ok = old.code == SQLITE_OK && sqlite3_exec(db, kAddChecksums, nullptr, nullptr, nullptr) == SQLITE_OK;
+    damage = old.damage;
+    bool ok = damage.empty() && old.code == SQLITE_OK && sqlite3_exec(db, add_checksums_schema().c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_stmt* raw = nullptr;
     ok = ok && sqlite3_prepare_v2(db, "UPDATE saves SET crc = ?2 WHERE key = ?1", -1, &raw, nullptr) == SQLITE_OK;
     const Statement update(raw);
@@ -453,6 +479,10 @@ bool SqliteSaveFile::add_checksums() {
         bind_text(raw, 1, key);
         sqlite3_bind_int64(raw, 2, old.checksums.at(key));
         ok = run(raw);
+        if (ok && sqlite3_changes(db) != 1) {
+            damage = "its rows cannot be found by their keys";
+            ok = false;
+        }
     }
     // Rows whose value does not match their type have no checksum to get.
     ok = ok && sqlite3_exec(db, "DELETE FROM saves WHERE crc IS NULL", nullptr, nullptr, nullptr) == SQLITE_OK;
@@ -462,7 +492,7 @@ bool SqliteSaveFile::add_checksums() {
              sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
     }
     if (!ok) {
-        fail();
+        if (last_code_ == SQLITE_OK) fail();
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     }
     return ok;
@@ -587,7 +617,8 @@ bool SqliteSaveFile::run(sqlite3_stmt* statement) {
 }
 
 bool SqliteSaveFile::fail() {
-    last_error_ = describe(db_.get(), sqlite3_extended_errcode(db_.get()));
+    last_code_ = sqlite3_extended_errcode(db_.get());
+    last_error_ = describe(db_.get(), last_code_);
     return false;
 }
 

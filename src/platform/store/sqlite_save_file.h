@@ -98,7 +98,7 @@ private:
     template <typename Change>
     bool with_seal(Change change);
     bool write_seal();
-    bool add_checksums();
+    bool add_checksums(std::string& damage);  // false: damage set, or an SQLite failure
     using Rows = std::vector<std::pair<std::string, StoredValue>>;
     using Checksums = std::unordered_map<std::string, std::uint32_t>;
     void take(Rows rows, Checksums checksums, std::int64_t count, std::uint64_t sum, int skipped);
@@ -119,6 +119,7 @@ private:
     Statement rollback_;
     Statement seal_;
     std::string last_error_;
+    int last_code_ = 0;  // SQLite's code for the last failure
     Checksums checksums_;  // of every row in the file, by key
     Seal seal_value_;
     Rows loaded_;  // read at open, handed over by load()
