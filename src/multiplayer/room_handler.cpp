@@ -97,7 +97,9 @@ void RoomHandler::Check() {
 }
 
 Routine RoomHandler::WaitForPlayer(bool Ja) {
-    for (std::size_t step = 0; Ja; step = (step + 1) % kWaitingTexts.size()) {
+    // Ja never changes while it runs: the texts go round until the match loads.
+    if (!Ja) co_return;
+    for (std::size_t step = 0;; step = (step + 1) % kWaitingTexts.size()) {
         co_await wait(kTextStep);
         if (!WaitText) co_return;  // released on loading the match
         WaitText->text = std::string(kWaitingTexts[step]);
