@@ -79,7 +79,9 @@ void TowerSync::receive_tower(net::ObjectId id, int owner, const std::vector<std
 void TowerSync::build_copy(int owner, const Description& tower) {
     world().for_each([&](GameObject& o) {
         auto* place = o.get<InstantiateTowerMultiplayer>();
-        if (!place || place->Owner != owner || place->ID >= kPlaces || place->ID > tower.floors) return;
+        if (!place || place->Owner != owner) return;
+        if (place->ID == tower.floors + 1) place->PlaceTopPiece();
+        if (place->ID >= kPlaces || place->ID > tower.floors) return;
         place->BuildCopy(tower.materials[static_cast<std::size_t>(place->ID)]);
     });
 }
