@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "multiplayer/match_payload.h"
 #include "multiplayer/panels.h"
 #include "multiplayer/tower_sync.h"
 #include "platform/core/game_time.h"
@@ -42,7 +43,7 @@ void MatchMultiplayer::on_match_message(const net::MatchMessage& message) {
     const TowerSync* sync = object().get<TowerSync>();
     const net::RoomClient* client = engine().services().existing_room_client();
     const auto& p = message.payload;
-    const int winner = p.size() == 2 ? p[0] | (p[1] << 8) : 0;
+    const int winner = p.size() == 2 ? match_payload::u16_at(p, 0) : 0;
     if (!sync || !client || sync->opponent_tower() == 0 || message.object != sync->opponent_tower() ||
         winner != client->local_actor()) {
         ++dropped_;
@@ -66,7 +67,8 @@ void MatchMultiplayer::send_result(int winner) {
     net::RoomClient* client = engine().services().existing_room_client();
     const TowerSync* sync = object().get<TowerSync>();
     if (!client || !client->in_room() || !sync || sync->own_tower() == 0 || winner <= 0) return;
-    const std::vector<std::uint8_t> payload{static_cast<std::uint8_t>(winner), static_cast<std::uint8_t>(winner >> 8)};
+    std::vector<std::uint8_t> payload;
+    match_payload::put_u16(payload, static_cast<std::uint16_t>(winner));
     client->send_message(kResultCode, payload, net::Delivery::Reliable, sync->own_tower());
 }
 

@@ -8,6 +8,7 @@
 #include "battle/aiming.h"
 #include "battle/level_tuerme.h"
 #include "battle/object_names.h"
+#include "multiplayer/match_payload.h"
 #include "multiplayer/tower_sync.h"
 #include "platform/core/game_time.h"
 #include "platform/core/world.h"
@@ -36,17 +37,16 @@ bool valid_floor(int n) { return n >= 1 && n <= MatchWeapons::kFloors; }
 }  // namespace
 
 std::vector<std::uint8_t> MatchWeapons::encode(const Shot& shot) {
-    const std::uint32_t s = shot.sequence;
-    return {static_cast<std::uint8_t>(s),         static_cast<std::uint8_t>(s >> 8),
-            static_cast<std::uint8_t>(s >> 16),   static_cast<std::uint8_t>(s >> 24),
-            static_cast<std::uint8_t>(shot.from), static_cast<std::uint8_t>(shot.target),
-            static_cast<std::uint8_t>(shot.kind)};
+    std::vector<std::uint8_t> out;
+    match_payload::put_u32(out, shot.sequence);
+    for (int n : {shot.from, shot.target, shot.kind}) out.push_back(static_cast<std::uint8_t>(n));
+    return out;
 }
 
 std::optional<MatchWeapons::Shot> MatchWeapons::decode(const std::vector<std::uint8_t>& p) {
     if (p.size() != kShotSize) return std::nullopt;
     Shot shot;
-    shot.sequence = p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+    shot.sequence = match_payload::u32_at(p, 0);
     shot.from = p[4];
     shot.target = p[5];
     shot.kind = p[6];

@@ -4,7 +4,6 @@
 // and a floor that falls falls on both devices. Bad shots fire nothing.
 #include <gtest/gtest.h>
 
-#include "multiplayer/health_multiplayer.h"
 #include "multiplayer/match_weapons.h"
 #include "multiplayer/tower_sync.h"
 #include "two_games.h"
@@ -18,9 +17,8 @@ protected:
         a.store().WriteInt("Etagen", 1);
         b.store().WriteInt("Etagen", 1);
         enter_match("fight");
-        ASSERT_TRUE(until([&] { return has(a, "GegnerTurm2") && has(b, "GegnerTurm2"); })) << "the copies were not built";
+        ASSERT_TRUE(until([&] { return a.has("GegnerTurm2") && b.has("GegnerTurm2"); })) << "the copies were not built";
     }
-    static bool has(Copy& copy, const std::string& name) { return copy.engine().world().find(name) != nullptr; }
     MatchWeapons& weapons(Copy& copy) { return copy.component<MatchWeapons>("Match"); }
     TowerSync& sync(Copy& copy) { return copy.component<TowerSync>("Match"); }
     static float life(Copy& copy, const std::string& floor) {
@@ -37,13 +35,13 @@ TEST_F(MatchFightTest, TappedFloorsFireAcrossAndTheOwnerDecidesTheDamage) {
     EXPECT_EQ(weapons(a).selected(), 1);
     a.component<TapArea>("Turm2/Platz1/Tap").Tap();
     ASSERT_TRUE(until([&] { return weapons(b).shots_played() >= 1; })) << "no shot reached the other device";
-    ASSERT_TRUE(until([&] { return !has(b, "Tower 2") || life(b, "Tower 2") < before; }))
+    ASSERT_TRUE(until([&] { return !b.has("Tower 2") || life(b, "Tower 2") < before; }))
         << "the projectile did not hit B's own floor";
     EXPECT_GE(weapons(a).shots_sent(), 1);
     // It keeps firing until the floor falls on B's device; A's copy loses it too.
-    ASSERT_TRUE(until([&] { return !has(a, "GegnerTurm2"); }, 60)) << "the floor never fell on both devices";
-    EXPECT_FALSE(has(b, "Tower 2"));
-    EXPECT_TRUE(has(b, "Tower 1")) << "only the floor aimed at fell";
+    ASSERT_TRUE(until([&] { return !a.has("GegnerTurm2"); }, 60)) << "the floor never fell on both devices";
+    EXPECT_FALSE(b.has("Tower 2"));
+    EXPECT_TRUE(b.has("Tower 1")) << "only the floor aimed at fell";
     EXPECT_EQ(weapons(b).dropped(), 0);
     EXPECT_EQ(weapons(a).shots_played(), 0) << "B never fired";
 }

@@ -4,10 +4,8 @@
 // sender's own loss changes nothing.
 #include <gtest/gtest.h>
 
-#include "multiplayer/health_multiplayer.h"
 #include "multiplayer/match_multiplayer.h"
 #include "multiplayer/tower_sync.h"
-#include "platform/physics/physics.h"
 #include "two_games.h"
 
 namespace korvalin::test {
@@ -18,27 +16,18 @@ protected:
     void SetUp() override {
         // Only a ground floor each: its fall brings the top piece down.
         enter_match("final");
-        ASSERT_TRUE(until([&] { return has(a, "GegnerTurm1") && has(b, "GegnerTurm1"); })) << "the copies were not built";
+        ASSERT_TRUE(until([&] { return a.has("GegnerTurm1") && b.has("GegnerTurm1"); })) << "the copies were not built";
         frames(60);  // the top pieces settle on the ground floors
     }
-    static bool has(Copy& copy, const std::string& name) { return copy.engine().world().find(name) != nullptr; }
     MatchMultiplayer& match(Copy& copy) { return copy.component<MatchMultiplayer>("Match"); }
     TowerSync& sync(Copy& copy) { return copy.component<TowerSync>("Match"); }
 
-    void knock_down(Copy& copy, const std::string& floor) {
-        auto* health = dynamic_cast<HealthMultiplayer*>(copy.engine().world().find(floor)->get<Health>());
-        ASSERT_NE(health, nullptr);
-        health->Leben = 0.5f;
-        GameObject& shot = copy.engine().create_object("Shot");
-        shot.set_tag("GBullet3");
-        copy.engine().physics().force_begin(health->object(), shot);
-    }
     static std::vector<std::uint8_t> winner(int actor) { return {static_cast<std::uint8_t>(actor), 0}; }
 };
 
 TEST_F(MatchResultTest, TheFallenTopPieceLosesAndBothDevicesShowTheSameWinner) {
     EXPECT_FALSE(a.shown("Canvas/Result"));
-    knock_down(b, "Tower 1");
+    b.knock_down("Tower 1");
     ASSERT_TRUE(until([&] { return b.shown("Canvas/Result") && a.shown("Canvas/Result"); }))
         << "the match did not end on both devices";
     EXPECT_EQ(b.text("Canvas/Result/Card/TitleBar"), "You lose");
