@@ -95,6 +95,8 @@ int MatchWeapons::number_of(const GameObject& floor) const {
 
 void MatchWeapons::Update() {
     if (!mounted_) mount();
+    // The selection goes with its floor.
+    if (selected_ != 0 && !world().find(names::PlayerFloor(selected_))) select(0);
     const double now = time().game;
     for (Gun& gun : guns_) {
         GameObject* floor = gun.floor.get();
@@ -125,20 +127,35 @@ void MatchWeapons::Tap(const std::string& place) {
 }
 
 void MatchWeapons::Auswaehlen(int floor) {
-    selected_ = 0;
-    if (!valid_floor(floor)) return;
-    GameObject* own = world().find(names::PlayerFloor(floor));
+    select(0);
+    GameObject* own = valid_floor(floor) ? world().find(names::PlayerFloor(floor)) : nullptr;
     if (!own) return;
     // Only a floor with a weapon can be given a target.
     for (const Gun& gun : guns_)
-        if (gun.floor.get() == own) selected_ = floor;
+        if (gun.floor.get() == own) select(floor);
+}
+
+void MatchWeapons::select(int floor) {
+    selected_ = floor;
+    GameObject* marker = Marker.get();
+    GameObject* own = floor ? world().find(names::PlayerFloor(floor)) : nullptr;
+    if (!marker) return;
+    if (own) {
+        const Vec3 at = own->position();
+        const Vec3 depth = marker->position();
+        // The arrow points toward the opponent's side.
+        const bool left = at.x < 0;
+        marker->set_position({at.x, at.y, depth.z});
+        marker->local().scale = {left ? 1.0f : -1.0f, 1, 1};
+    }
+    marker->set_active(own != nullptr);
 }
 
 void MatchWeapons::GegnerTurm(int floor) {
     if (selected_ == 0 || !valid_floor(floor)) return;
     GameObject* own = world().find(names::PlayerFloor(selected_));
     GameObject* target = world().find(names::EnemyFloor(floor));
-    selected_ = 0;
+    select(0);
     if (!own || !target) return;
     for (Gun& gun : guns_) {
         if (gun.floor.get() != own) continue;

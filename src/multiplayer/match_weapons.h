@@ -29,6 +29,7 @@ public:
     std::vector<TemplateRef> Waffen;      // weapon models, entry kind - 1
     std::vector<TemplateRef> Muni;        // own projectiles ("Bullet1".."Bullet8"), entry kind - 1
     std::vector<TemplateRef> GegnerMuni;  // the opponent's projectiles ("GBullet1".."GBullet8")
+    ObjectRef Marker;                     // drawn over the selected floor
 
     void Awake() override;
     void Update() override;
@@ -66,6 +67,7 @@ private:
     };
 
     void mount();
+    void select(int floor);
     int number_of(const GameObject& floor) const;
     void fire(Gun& gun, int from);
     void play(const Shot& shot);

@@ -72,6 +72,7 @@ void register_match_setup(TypeRegistry& types) {
         .field("Waffen", &MatchWeapons::Waffen)
         .field("Muni", &MatchWeapons::Muni)
         .field("GegnerMuni", &MatchWeapons::GegnerMuni)
+        .field("Marker", &MatchWeapons::Marker)
         .op("Tap", &MatchWeapons::Tap);
     types.add<InstantiateTowerMultiplayer>()
         .field("ID", &InstantiateTowerMultiplayer::ID)

@@ -33,7 +33,10 @@ TEST_F(MatchFightTest, TappedFloorsFireAcrossAndTheOwnerDecidesTheDamage) {
     EXPECT_EQ(weapons(a).selected(), 0) << "a floor without a weapon cannot be selected";
     a.component<TapArea>("Turm1/Platz0/Tap").Tap();
     EXPECT_EQ(weapons(a).selected(), 1);
+    EXPECT_TRUE(a.shown("Selection"));
+    EXPECT_EQ(a.find("Selection").position().x, a.find("Tower 1").position().x);
     a.component<TapArea>("Turm2/Platz1/Tap").Tap();
+    EXPECT_FALSE(a.shown("Selection"));
     ASSERT_TRUE(until([&] { return weapons(b).shots_played() >= 1; })) << "no shot reached the other device";
     ASSERT_TRUE(until([&] { return !b.has("Tower 2") || life(b, "Tower 2") < before; }))
         << "the projectile did not hit B's own floor";
