@@ -8,6 +8,7 @@
 #include "battle/aiming.h"
 #include "battle/level_tuerme.h"
 #include "battle/object_names.h"
+#include "multiplayer/match_multiplayer.h"
 #include "multiplayer/match_payload.h"
 #include "multiplayer/tower_sync.h"
 #include "platform/core/game_time.h"
@@ -97,6 +98,8 @@ void MatchWeapons::Update() {
     if (!mounted_) mount();
     // The selection goes with its floor.
     if (selected_ != 0 && !world().find(names::PlayerFloor(selected_))) select(0);
+    // The weapons fall silent once the match is decided.
+    if (const auto* end = object().get<MatchMultiplayer>(); end && end->over()) return;
     const double now = time().game;
     for (Gun& gun : guns_) {
         GameObject* floor = gun.floor.get();

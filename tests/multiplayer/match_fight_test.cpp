@@ -49,6 +49,17 @@ TEST_F(MatchFightTest, TappedFloorsFireAcrossAndTheOwnerDecidesTheDamage) {
     EXPECT_EQ(weapons(a).shots_played(), 0) << "B never fired";
 }
 
+TEST_F(MatchFightTest, TheWeaponsFallSilentOnceTheMatchIsDecided) {
+    a.component<TapArea>("Turm1/Platz0/Tap").Tap();
+    a.component<TapArea>("Turm2/Platz1/Tap").Tap();
+    ASSERT_TRUE(until([&] { return weapons(a).shots_sent() >= 1; }));
+    b.press("Canvas/MenuButton");
+    ASSERT_TRUE(until([&] { return a.shown("Canvas/Result"); }));
+    const int sent = weapons(a).shots_sent();
+    frames(120);
+    EXPECT_EQ(weapons(a).shots_sent(), sent);
+}
+
 TEST_F(MatchFightTest, ForeignReplayedAndMalformedShotsFireNothing) {
     const net::ObjectId b_tower = sync(b).own_tower();
     ASSERT_NE(b_tower, 0u);
