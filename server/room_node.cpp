@@ -83,6 +83,8 @@ ServerStats RoomNode::stats() const {
         total.room_list_updates_sent += s.room_list_updates_sent;
         total.refusals += s.refusals;
         total.throttled_messages += s.throttled_messages;
+        total.match_results += s.match_results;
+        total.dropped_bad_result += s.dropped_bad_result;
         total.half_open += s.half_open;
         total.redirects += s.redirects;
     }

@@ -133,6 +133,8 @@ void RoomServer::handle(Session& s, const wire::ClientMessage& message, Delivery
                     return;
                 }
                 rooms_.relay(*s.room, s.actor, delivery, m, packet);
+                if (m.code == wire::kMatchResultCode)
+                    if (auto line = rooms_.record_result(*s.room, s.actor, m)) log(net::LogSeverity::Debug, *line);
             } else {
                 if (!s.room) {
                     ++stats_.dropped_not_in_room;

@@ -145,6 +145,24 @@ void RoomSide::relay(RoomId id, int actor, Delivery delivery, const wire::Match&
     ++stats_.messages_relayed;
 }
 
+std::optional<std::string> RoomSide::record_result(RoomId id, int actor, const wire::Match& message) {
+    Room* room = find_mutable(id);
+    // As the relay: only from a member, about an object of his own.
+    if (!room || message.from != actor || !room->member(actor) || room->owner_of(message.object) != actor)
+        return std::nullopt;
+    const auto& p = message.payload;
+    const RoomMember* winner = p.size() == 2 ? room->member(p[0] | (p[1] << 8)) : nullptr;
+    if (!winner || room->result_recorded) {
+        ++stats_.dropped_bad_result;
+        return std::nullopt;
+    }
+    room->result_recorded = true;
+    ++stats_.match_results;
+    // Room names and nicknames are checked printable when they are set.
+    return "match result: room \"" + room->name + "\" won by actor " + std::to_string(winner->actor) + " (\"" +
+           winner->nickname + "\"), reported by actor " + std::to_string(actor);
+}
+
 void RoomSide::rename(RoomId id, int actor, const std::string& nickname) {
     Room* room = find_mutable(id);
     if (!room) return;

@@ -45,6 +45,7 @@ struct Room {
     std::vector<RoomMember> members;  // in order of joining: ascending actor numbers
     std::unordered_map<std::uint32_t, NetObject> objects;
     std::string scene;
+    bool result_recorded = false;  // a finished match's result is logged once per room
 
     // The master client is the player who has been in the room longest.
     int master_actor() const { return members.empty() ? 0 : members.front().actor; }
@@ -71,6 +72,10 @@ public:
     // Messages of a player in a room. Dropped messages are counted.
     void relay(RoomId id, int actor, Delivery delivery, const wire::Match& message,
                std::span<const std::uint8_t> packet);
+    // A relayed match result from a member of the room: the log line that
+    // records it, once per room; nothing for a second one or a winner who
+    // is not in the room (counted).
+    std::optional<std::string> record_result(RoomId id, int actor, const wire::Match& message);
     void rename(RoomId id, int actor, const std::string& nickname);
     std::optional<Refusal> load_scene(RoomId id, int actor, const std::string& scene);
     std::optional<Refusal> instantiate(RoomId id, int actor, const wire::InstantiateObject& request);

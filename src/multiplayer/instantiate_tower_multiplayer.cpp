@@ -1,6 +1,7 @@
 #include "multiplayer/instantiate_tower_multiplayer.h"
 
 #include "battle/object_names.h"
+#include "battle/tags.h"
 #include "multiplayer/health_multiplayer.h"
 #include "multiplayer/room_access.h"
 #include "platform/core/blueprint.h"
@@ -24,6 +25,7 @@ void InstantiateTowerMultiplayer::Start() {
         if (text1_) text1_->text = Name_;
         if (text2_) text2_->text = Name_;
     }
+    if (ID == Tuerme + 1) PlaceTopPiece();
     if (ID == kTopSlot || ID > Tuerme) return;
     const TemplateRef* floor_model = model(TurmUpgrade);
     if (!floor_model) return;
@@ -39,7 +41,16 @@ void InstantiateTowerMultiplayer::BuildCopy(int material) {
     built_from_ = match_model(*floor_model, false);
     GameObject& floor = engine().instantiate(*built_from_, object().position(), 0);
     floor.set_name(names::EnemyFloor(ID + 1));
+    // The own projectiles burst on it, as on an enemy floor of a level.
+    floor.set_tag(std::string(tags::Gegner));
     Tower = floor.ref();
+}
+
+void InstantiateTowerMultiplayer::PlaceTopPiece() {
+    if (!BossTurm || TopPiece) return;
+    const Vec3 at = object().position();
+    // Dropped a little, in front of the floors, as in a level.
+    TopPiece = instantiate(BossTurm, {at.x, at.y - kTopPieceDrop, kTopPieceDepth}, 0);
 }
 
 const TemplateRef* InstantiateTowerMultiplayer::model(int material) const {

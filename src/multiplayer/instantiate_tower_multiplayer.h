@@ -23,6 +23,7 @@ public:
     int Owner = 1;                // the actor whose tower this place is part of (its network view)
     std::vector<TemplateRef> Turm;  // floor models by material level 0-7
     ObjectRef Tower;              // the floor built here
+    TemplateRef BossTurm;         // the top piece, on the place above the highest floor
     Ref<Text> text1_;
     Ref<Text> text2_;
 
@@ -32,6 +33,8 @@ public:
     // On the other device's places: the copy of his floor, of this material.
     // It takes no damage here; its owner's device says when it falls.
     void BuildCopy(int material);
+    // The top piece on this place, above a tower of `floors` floors beyond the ground floor.
+    void PlaceTopPiece();
 
 private:
     // The floor model with the match's floor health in place of a level's,
@@ -39,7 +42,11 @@ private:
     std::shared_ptr<const ObjectBlueprint> match_model(const TemplateRef& model, bool with_health) const;
     const TemplateRef* model(int material) const;
 
+    static constexpr float kTopPieceDrop = 0.2f;
+    static constexpr float kTopPieceDepth = -15;
+
     std::shared_ptr<const ObjectBlueprint> built_from_;
+    ObjectRef TopPiece;
     int Tuerme = 0;
     int TurmUpgrade = 0;
     std::string Name_;

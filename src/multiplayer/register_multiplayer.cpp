@@ -4,6 +4,8 @@
 #include "multiplayer/lobby_canvas.h"
 #include "multiplayer/lobby_connect.h"
 #include "multiplayer/match_multiplayer.h"
+#include "multiplayer/match_sensor.h"
+#include "multiplayer/match_weapons.h"
 #include "multiplayer/player_names.h"
 #include "multiplayer/room_handler.h"
 #include "multiplayer/room_listing.h"
@@ -65,11 +67,19 @@ void register_match_setup(TypeRegistry& types) {
         .field("ResultPanel", &MatchMultiplayer::ResultPanel)
         .field("ResultTitle", &MatchMultiplayer::ResultTitle)
         .field("ResultText", &MatchMultiplayer::ResultText);
+    types.add<MatchSensor>().field("Owner", &MatchSensor::Owner).field("Match", &MatchSensor::Match);
+    types.add<MatchWeapons>()
+        .field("Waffen", &MatchWeapons::Waffen)
+        .field("Muni", &MatchWeapons::Muni)
+        .field("GegnerMuni", &MatchWeapons::GegnerMuni)
+        .field("Marker", &MatchWeapons::Marker)
+        .op("Tap", &MatchWeapons::Tap);
     types.add<InstantiateTowerMultiplayer>()
         .field("ID", &InstantiateTowerMultiplayer::ID)
         .field("Owner", &InstantiateTowerMultiplayer::Owner)
         .field("Turm", &InstantiateTowerMultiplayer::Turm)
         .field("Tower", &InstantiateTowerMultiplayer::Tower)
+        .field("BossTurm", &InstantiateTowerMultiplayer::BossTurm)
         .field("text1_", &InstantiateTowerMultiplayer::text1_)
         .field("text2_", &InstantiateTowerMultiplayer::text2_);
 }

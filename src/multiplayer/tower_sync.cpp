@@ -4,6 +4,7 @@
 
 #include "battle/object_names.h"
 #include "multiplayer/instantiate_tower_multiplayer.h"
+#include "multiplayer/match_payload.h"
 #include "platform/core/world.h"
 #include "platform/store/save_store.h"
 #include "progress/keys.h"
@@ -79,7 +80,9 @@ void TowerSync::receive_tower(net::ObjectId id, int owner, const std::vector<std
 void TowerSync::build_copy(int owner, const Description& tower) {
     world().for_each([&](GameObject& o) {
         auto* place = o.get<InstantiateTowerMultiplayer>();
-        if (!place || place->Owner != owner || place->ID >= kPlaces || place->ID > tower.floors) return;
+        if (!place || place->Owner != owner) return;
+        if (place->ID == tower.floors + 1) place->PlaceTopPiece();
+        if (place->ID >= kPlaces || place->ID > tower.floors) return;
         place->BuildCopy(tower.materials[static_cast<std::size_t>(place->ID)]);
     });
 }
@@ -88,9 +91,9 @@ void TowerSync::own_floor_lost(int number) {
     net::RoomClient* client = engine().services().existing_room_client();
     if (!client || own_tower_ == 0 || !client->is_mine(own_tower_)) return;
     ++sent_;
-    const std::vector<std::uint8_t> payload{static_cast<std::uint8_t>(sent_), static_cast<std::uint8_t>(sent_ >> 8),
-                                            static_cast<std::uint8_t>(sent_ >> 16), static_cast<std::uint8_t>(sent_ >> 24),
-                                            static_cast<std::uint8_t>(number)};
+    std::vector<std::uint8_t> payload;
+    match_payload::put_u32(payload, sent_);
+    payload.push_back(static_cast<std::uint8_t>(number));
     client->send_message(kFloorLostCode, payload, net::Delivery::Reliable, own_tower_);
 }
 
@@ -108,7 +111,7 @@ void TowerSync::on_match_message(const net::MatchMessage& message) {
         return drop("a floor loss about a tower that is not the sender's");
     if (message.payload.size() != 5) return drop("a floor loss of the wrong size");
     const auto& p = message.payload;
-    const std::uint32_t sequence = p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+    const std::uint32_t sequence = match_payload::u32_at(p, 0);
     const int number = p[4];
     if (sequence <= last_received_) return drop("a floor loss replayed or out of order");
     if (number < 1 || number > kPlaces) return drop("a floor loss of a floor that cannot be");

@@ -28,15 +28,6 @@ protected:
     }
     TowerSync& sync(Copy& copy) { return copy.component<TowerSync>("Match"); }
 
-    // Brings the own floor down on its device, as a last hit does.
-    void knock_down(Copy& copy, const std::string& floor) {
-        auto* health = dynamic_cast<HealthMultiplayer*>(copy.engine().world().find(floor)->get<Health>());
-        ASSERT_NE(health, nullptr);
-        health->Leben = 0.5f;
-        GameObject& shot = copy.engine().create_object("Shot");
-        shot.set_tag("GBullet3");
-        copy.engine().physics().force_begin(health->object(), shot);
-    }
     static std::vector<std::uint8_t> floor_loss(std::uint32_t sequence, int floor) {
         return {static_cast<std::uint8_t>(sequence), 0, 0, 0, static_cast<std::uint8_t>(floor)};
     }
@@ -55,7 +46,7 @@ TEST_F(TowerSyncTest, EachDeviceShowsTheOtherTowerFromItsSaveOnTheOtherSide) {
 }
 
 TEST_F(TowerSyncTest, AFloorThatFallsOnItsOwnersDeviceFallsOnTheOtherToo) {
-    knock_down(a, "Tower 2");
+    a.knock_down("Tower 2");
     ASSERT_TRUE(until([&] { return floors(b, "GegnerTurm") == 2; }));
     EXPECT_EQ(floors(a, "Tower "), 2);
     EXPECT_EQ(sync(b).dropped(), 0);

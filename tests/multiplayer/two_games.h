@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "game/game.h"
+#include "multiplayer/health_multiplayer.h"
+#include "platform/physics/physics.h"
 #include "net/net_test_support.h"
 #include "platform/media/controls.h"
 #include "platform/net/room_client.h"
@@ -54,6 +56,16 @@ public:
     const std::string& text(const std::string& path) { return component<Text>(path).text; }
     void press(const std::string& path) { component<Button>(path).Press(); }
     void type(const std::string& path, const std::string& typed) { component<InputField>(path).Type(typed); }
+    bool has(const std::string& name) { return engine().world().find(name) != nullptr; }
+    // Brings an own floor down on this device, as a last hit does.
+    void knock_down(const std::string& floor) {
+        auto* health = dynamic_cast<HealthMultiplayer*>(engine().world().find(floor)->get<Health>());
+        ASSERT_NE(health, nullptr);
+        health->Leben = 0.5f;
+        GameObject& shot = engine().create_object("Shot");
+        shot.set_tag("GBullet3");
+        engine().physics().force_begin(health->object(), shot);
+    }
     bool logged(std::string_view line) {
         for (const std::string& l : game_.engine().log().lines())
             if (l == line) return true;

@@ -69,6 +69,10 @@ struct Match {
     bool operator==(const Match&) const = default;
 };
 
+// The one match code the service reads itself: a finished match's result,
+// `u16` winner actor, which it records in its log once per room.
+inline constexpr std::uint8_t kMatchResultCode = 6;
+
 // Client to server.
 struct Hello {
     std::string game_version;

@@ -1,0 +1,217 @@
+#include "multiplayer/match_weapons.h"
+
+#include <fmt/format.h>
+
+#include <charconv>
+#include <cmath>
+
+#include "battle/aiming.h"
+#include "battle/level_tuerme.h"
+#include "battle/object_names.h"
+#include "multiplayer/match_multiplayer.h"
+#include "multiplayer/match_payload.h"
+#include "multiplayer/tower_sync.h"
+#include "platform/core/game_time.h"
+#include "platform/core/world.h"
+#include "platform/store/save_store.h"
+#include "progress/keys.h"
+#include "progress/store_idioms.h"
+
+namespace korvalin {
+
+namespace {
+
+constexpr std::size_t kShotSize = 7;
+constexpr float kShotDepth = 1;
+constexpr float kWeaponDepth = -1;
+// A projectile flies along its down axis: a quarter turn from the bearing.
+constexpr float kDownAxis = 90;
+
+template <class T>
+const T* entry(const std::vector<T>& list, int index) {
+    if (index < 0 || index >= static_cast<int>(list.size())) return nullptr;
+    return &list[static_cast<std::size_t>(index)];
+}
+
+bool valid_floor(int n) { return n >= 1 && n <= MatchWeapons::kFloors; }
+
+}  // namespace
+
+std::vector<std::uint8_t> MatchWeapons::encode(const Shot& shot) {
+    std::vector<std::uint8_t> out;
+    match_payload::put_u32(out, shot.sequence);
+    for (int n : {shot.from, shot.target, shot.kind}) out.push_back(static_cast<std::uint8_t>(n));
+    return out;
+}
+
+std::optional<MatchWeapons::Shot> MatchWeapons::decode(const std::vector<std::uint8_t>& p) {
+    if (p.size() != kShotSize) return std::nullopt;
+    Shot shot;
+    shot.sequence = match_payload::u32_at(p, 0);
+    shot.from = p[4];
+    shot.target = p[5];
+    shot.kind = p[6];
+    if (!valid_floor(shot.from) || !valid_floor(shot.target) || shot.kind < 1 || shot.kind > kWeaponKinds)
+        return std::nullopt;
+    return shot;
+}
+
+void MatchWeapons::Awake() { listen(); }
+
+void MatchWeapons::mount() {
+    // The own floors stand once the match scene has started on this device.
+    if (!world().find(names::PlayerFloor(1))) return;
+    mounted_ = true;
+    const SaveStore& saves = store();
+    for (int n = 1; n <= kFloors; ++n) {
+        GameObject* floor = world().find(names::PlayerFloor(n));
+        if (!floor) break;
+        const int slot = n - 1;
+        int kind = 0;
+        read_into(saves, keys::Waffe(slot), kind);
+        if (kind < 0 || kind > kWeaponKinds) kind = 0;
+        if (slot == 0 && kind == 0) kind = 1;  // the ground floor always carries a weapon
+        if (kind == 0) continue;
+        float interval = 1;
+        read_into(saves, keys::Shoottime(slot), interval);
+        if (!(interval > 0) || !std::isfinite(interval)) interval = 1;
+        Gun gun;
+        gun.floor = floor;
+        gun.kind = kind;
+        gun.interval = interval / LevelTuerme::divisor(kind);
+        if (const TemplateRef* model = entry(Waffen, kind - 1); model && *model) {
+            const Vec3 at = floor->position();
+            if (GameObject* weapon = instantiate(*model, {at.x, at.y, kWeaponDepth - static_cast<float>(n)}, 0, floor).get())
+                weapon->set_name(std::string(names::Weapon));
+        }
+        guns_.push_back(gun);
+    }
+}
+
+int MatchWeapons::number_of(const GameObject& floor) const {
+    for (int n = 1; n <= kFloors; ++n)
+        if (floor.name() == names::PlayerFloor(n)) return n;
+    return 0;
+}
+
+void MatchWeapons::Update() {
+    if (!mounted_) mount();
+    // The selection goes with its floor.
+    if (selected_ != 0 && !world().find(names::PlayerFloor(selected_))) select(0);
+    // The weapons fall silent once the match is decided.
+    if (const auto* end = object().get<MatchMultiplayer>(); end && end->over()) return;
+    const double now = time().game;
+    for (Gun& gun : guns_) {
+        GameObject* floor = gun.floor.get();
+        GameObject* target = gun.target.get();
+        if (!floor || !target) continue;
+        // The target fell, or the floors moved down and its name is another's now.
+        if (world().find(names::EnemyFloor(gun.target_number)) != target) {
+            gun.target = nullptr;
+            continue;
+        }
+        if (now + kTimeEpsilon < gun.next) continue;
+        gun.next = now + gun.interval;
+        fire(gun, number_of(*floor));
+    }
+}
+
+void MatchWeapons::Tap(const std::string& place) {
+    const auto colon = place.find(':');
+    int actor = 0, floor = 0;
+    if (colon == std::string::npos) return;
+    const char* text = place.data();
+    if (std::from_chars(text, text + colon, actor).ec != std::errc{}) return;
+    if (std::from_chars(text + colon + 1, text + place.size(), floor).ec != std::errc{}) return;
+    const net::RoomClient* client = engine().services().existing_room_client();
+    if (!client || !client->in_room()) return;
+    if (actor == client->local_actor()) Auswaehlen(floor);
+    else GegnerTurm(floor);
+}
+
+void MatchWeapons::Auswaehlen(int floor) {
+    select(0);
+    GameObject* own = valid_floor(floor) ? world().find(names::PlayerFloor(floor)) : nullptr;
+    if (!own) return;
+    // Only a floor with a weapon can be given a target.
+    for (const Gun& gun : guns_)
+        if (gun.floor.get() == own) select(floor);
+}
+
+void MatchWeapons::select(int floor) {
+    selected_ = floor;
+    GameObject* marker = Marker.get();
+    GameObject* own = floor ? world().find(names::PlayerFloor(floor)) : nullptr;
+    if (!marker) return;
+    if (own) {
+        const Vec3 at = own->position();
+        const Vec3 depth = marker->position();
+        // The arrow points toward the opponent's side.
+        const bool left = at.x < 0;
+        marker->set_position({at.x, at.y, depth.z});
+        marker->local().scale = {left ? 1.0f : -1.0f, 1, 1};
+    }
+    marker->set_active(own != nullptr);
+}
+
+void MatchWeapons::GegnerTurm(int floor) {
+    if (selected_ == 0 || !valid_floor(floor)) return;
+    GameObject* own = world().find(names::PlayerFloor(selected_));
+    GameObject* target = world().find(names::EnemyFloor(floor));
+    select(0);
+    if (!own || !target) return;
+    for (Gun& gun : guns_) {
+        if (gun.floor.get() != own) continue;
+        const bool was_firing = static_cast<bool>(gun.target.get());
+        gun.target = target;
+        gun.target_number = floor;
+        // A floor already firing keeps its rhythm; a new one fires at once.
+        if (!was_firing) gun.next = time().game;
+    }
+}
+
+void MatchWeapons::fire(Gun& gun, int from) {
+    GameObject* floor = gun.floor.get();
+    GameObject* target = gun.target.get();
+    const TowerSync* sync = object().get<TowerSync>();
+    net::RoomClient* client = engine().services().existing_room_client();
+    if (!floor || !target || from == 0 || !sync || !client || sync->own_tower() == 0) return;
+    if (const TemplateRef* projectile = entry(Muni, gun.kind - 1)) launch(*projectile, *floor, *target);
+    const Shot shot{++sent_, from, gun.target_number, gun.kind};
+    client->send_message(kShotCode, encode(shot), net::Delivery::Reliable, sync->own_tower());
+}
+
+void MatchWeapons::on_match_message(const net::MatchMessage& message) {
+    if (message.code != kShotCode) return;
+    const TowerSync* sync = object().get<TowerSync>();
+    if (!sync || sync->opponent_tower() == 0 || message.object != sync->opponent_tower())
+        return drop("a shot about a tower that is not the sender's");
+    const auto shot = decode(message.payload);
+    if (!shot) return drop("a shot that does not decode");
+    if (shot->sequence <= last_received_) return drop("a shot replayed or out of order");
+    last_received_ = shot->sequence;
+    play(*shot);
+}
+
+void MatchWeapons::play(const Shot& shot) {
+    GameObject* from = world().find(names::EnemyFloor(shot.from));
+    GameObject* to = world().find(names::PlayerFloor(shot.target));
+    if (!from) return drop("a shot from a floor the copy does not have");
+    if (!to) return drop("a shot at a floor that has fallen");
+    const TemplateRef* projectile = entry(GegnerMuni, shot.kind - 1);
+    if (!projectile) return drop("a shot of a weapon with no projectile");
+    launch(*projectile, *from, *to);
+    ++played_;
+}
+
+void MatchWeapons::launch(const TemplateRef& projectile, const GameObject& from, const GameObject& to) {
+    const Vec3 at = from.position();
+    instantiate(projectile, {at.x, at.y, kShotDepth}, aiming::bearing(at, to.position()) + kDownAxis);
+}
+
+void MatchWeapons::drop(const char* why) {
+    ++dropped_;
+    log().warning(fmt::format("match message dropped: {} ({} dropped)", why, dropped_));
+}
+
+}  // namespace korvalin

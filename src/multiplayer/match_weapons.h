@@ -1,0 +1,86 @@
+#pragma once
+// The fight of a match. Each device mounts its player's weapons on his own
+// floors from his saved tower, as a level does (kind and interval per
+// floor, the ground floor at least kind 1). A tap on an own floor selects
+// it, a tap on an opponent's floor gives it its target; the weapon then
+// fires at its interval until the target falls. Each shot is also a message
+// about the own tower; the other device plays it from its copy of the
+// shooter's floor, so the projectile hits that device's own floor, and the
+// damage is decided there. A shot that does not decode, is not newer than
+// the last, comes from a floor the copy lacks or aims at a floor that is
+// not there is dropped and counted, and fires nothing.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "multiplayer/room_access.h"
+
+namespace korvalin {
+
+class MatchWeapons : public RoomListeningComponent {
+public:
+    static constexpr std::string_view kTypeName = "MatchWeapons";
+    static constexpr std::uint8_t kShotCode = 5;
+    static constexpr int kFloors = 5;
+    static constexpr int kWeaponKinds = 8;
+
+    std::vector<TemplateRef> Waffen;      // weapon models, entry kind - 1
+    std::vector<TemplateRef> Muni;        // own projectiles ("Bullet1".."Bullet8"), entry kind - 1
+    std::vector<TemplateRef> GegnerMuni;  // the opponent's projectiles ("GBullet1".."GBullet8")
+    ObjectRef Marker;                     // drawn over the selected floor
+
+    void Awake() override;
+    void Update() override;
+    void on_match_message(const net::MatchMessage& message) override;
+
+    // Bound to the tap areas of the floor places: "<actor>:<floor number>".
+    // An own floor is selected; an opponent's floor becomes the target.
+    void Tap(const std::string& place);
+    void Auswaehlen(int floor);            // select own floor 1-5
+    void GegnerTurm(int floor);            // aim the selected floor at opponent floor 1-5
+
+    int selected() const { return selected_; }
+    int shots_sent() const { return static_cast<int>(sent_); }
+    int shots_played() const { return played_; }
+    int dropped() const { return dropped_; }
+
+    // A shot as it travels: the sequence, the shooting floor, its target and the weapon kind.
+    struct Shot {
+        std::uint32_t sequence = 0;
+        int from = 0;    // 1-5, the shooter's own floor
+        int target = 0;  // 1-5, the receiver's own floor
+        int kind = 0;    // 1-8
+    };
+    static std::vector<std::uint8_t> encode(const Shot& shot);
+    static std::optional<Shot> decode(const std::vector<std::uint8_t>& payload);
+
+private:
+    struct Gun {
+        ObjectRef floor;   // the own floor carrying the weapon
+        int kind = 0;
+        float interval = 1;
+        ObjectRef target;  // the opponent's floor aimed at
+        int target_number = 0;
+        double next = 0;   // game time of the next shot
+    };
+
+    void mount();
+    void select(int floor);
+    int number_of(const GameObject& floor) const;
+    void fire(Gun& gun, int from);
+    void play(const Shot& shot);
+    void launch(const TemplateRef& projectile, const GameObject& from, const GameObject& to);
+    void drop(const char* why);
+
+    bool mounted_ = false;
+    std::vector<Gun> guns_;
+    int selected_ = 0;
+    std::uint32_t sent_ = 0;
+    std::uint32_t last_received_ = 0;
+    int played_ = 0;
+    int dropped_ = 0;
+};
+
+}  // namespace korvalin
