@@ -13,7 +13,7 @@ namespace korvalin::server {
 
 class EnetOutbox final : public Outbox {
 public:
-    explicit EnetOutbox(ENetHost& host) : host_(host) {}
+    EnetOutbox() = default;
 
     // Called for ENet's connect event: gives the peer an id.
     PeerId adopt(ENetPeer& peer);
@@ -29,7 +29,6 @@ public:
 
 private:
     ENetPeer* lookup(PeerId peer) const;
-    ENetHost& host_;
     std::unordered_map<PeerId, ENetPeer*> peers_;
     PeerId next_id_ = 1;
 };

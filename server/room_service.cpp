@@ -38,7 +38,6 @@ constexpr int kSocketBufferBytes = 4 * 1024 * 1024;
 struct RoomService::Impl {
     Impl(ServerConfig config, net::LogSink log, ENetHost* raw_host, HostLinks links)
         : host(raw_host),
-          outbox(*host),
           guard(*host, HandshakeLimits{config.max_half_open, config.max_peers_per_address, config.half_open_timeout_ms},
                 log),
           server(std::move(config), outbox, std::move(log), std::move(links)) {}
