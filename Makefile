@@ -1,6 +1,7 @@
 # Korvalin: `make play` to play, `make test` to run every test: under the
 # sanitizers (Debug), then again as the optimised Release build, which
-# catches faults that only the optimiser shows.
+# catches faults that only the optimiser shows. The game's fuzz programs are
+# a clang build of their own whatever the preset, so only the first run has them.
 JOBS ?= $(shell nproc)
 ARGS ?=
 
