@@ -1,5 +1,5 @@
 // The soak driver: the game played at full speed for as long as asked, with
-// a fresh seed per run. The autoplay plays random levels while random taps
+// a fresh seed per run unless one is given. The autoplay plays random levels while random taps
 // hit the buttons and tap areas on screen (item uses, purchases, menus),
 // scenes change and the game pauses at random moments, and now and then the
 // game is closed and started again on the same save folder.
@@ -9,7 +9,10 @@
 // It fails (exit 1) on any error line in the log or an escaped exception; a
 // crash ends it with the signal.
 //
-// Usage: soak_driver [--seconds N] [--seed N] [--report-every N] [--save-dir DIR]
+// --frames N stops after N frames instead of a time: with --seed the run is
+// then the same on every machine, which is what the test suite uses.
+//
+// Usage: soak_driver [--seconds N | --frames N] [--seed N] [--report-every N] [--save-dir DIR]
 #include <unistd.h>
 
 #include <algorithm>
@@ -45,6 +48,7 @@ constexpr double kLevelLimit = 600;  // game seconds; a level still running then
 
 struct Settings {
     double seconds = 60;
+    std::uint64_t frames = 0;  // 0: run for `seconds` instead
     std::uint64_t seed = 0;
     double report_every = 10;
     fs::path save_dir;
@@ -66,6 +70,7 @@ Settings parse(int argc, char** argv) {
         if (i + 1 >= argc) throw std::invalid_argument(std::string(arg) + " needs a value");
         const std::string_view value = argv[++i];
         if (arg == "--seconds") s.seconds = static_cast<double>(parse_number(value, "--seconds"));
+        else if (arg == "--frames") s.frames = parse_number(value, "--frames");
         else if (arg == "--seed") s.seed = parse_number(value, "--seed");
         else if (arg == "--report-every") s.report_every = static_cast<double>(parse_number(value, "--report-every"));
         else if (arg == "--save-dir") s.save_dir = value;
@@ -101,7 +106,7 @@ public:
         start_ = Clock::now();
         next_report_ = settings_.report_every;
         open_game();
-        while (elapsed() < settings_.seconds) {
+        while (running()) {
             const int pick = draw(0, 99);
             if (pick < 50) play_level();
             else if (pick < 80) visit_scene();
@@ -125,6 +130,7 @@ public:
 
 private:
     double elapsed() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }
+    bool running() const { return settings_.frames > 0 ? frames_ < settings_.frames : elapsed() < settings_.seconds; }
     int draw(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
 
     void open_game() {
@@ -195,7 +201,7 @@ private:
     }
 
     void tap_for(int frames) {
-        for (int i = 0; i < frames && elapsed() < settings_.seconds; ++i)
+        for (int i = 0; i < frames && running(); ++i)
             if (!frame(20)) return;
     }
 
@@ -214,10 +220,12 @@ private:
         start_game_time_ = engine().time().game;
         const bool leave_early = draw(1, 10) == 1;
         const int leave_at = draw(60, 3600);
-        for (int i = 0; elapsed() < settings_.seconds; ++i) {
+        const std::string level = engine().scenes().active_name();
+        for (int i = 0; running(); ++i) {
             // Taps are rarer here: most of them would hit the pause and item buttons.
             if (!frame(120)) return;
             if (leave_early && i == leave_at) return;
+            if (engine().scenes().active_name() != level) return;  // a tap left the level (menu, restart)
             if (engine().time().game > kLevelLimit + start_game_time_) break;
             if (i % 30 != 0) continue;
             bool ended = false;
