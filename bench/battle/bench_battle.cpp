@@ -41,6 +41,9 @@ constexpr double kItemPause = 1.1;
 constexpr double kItemPhase = 0.7;
 constexpr double kNotGone = -1e9;
 
+// The JSON strings below keep their layout as data: no formatting.
+
+// clang-format off
 std::string floor_json(const std::string& name, const std::string& path, float x, int level, bool enemy, int kind) {
     std::string pictures, obj;
     for (int i = 0; i < 6; ++i) {
@@ -84,6 +87,7 @@ std::string battle_json() {
     objects += R"(, {"name": "ItemsGegner", "components": [{"type": "ItemsGegner", "Items": 0, "Towers": 5, "time": 1000}]})" "]";
     return R"({"objects": )" + objects + "}";
 }
+// clang-format on
 
 // The battle, warmed up until every gunner fires and projectiles are in the air.
 struct Battle {

@@ -13,6 +13,8 @@ constexpr Color kGreen{51, 217, 39, 255};
 
 // Columns: header, colour, group, bar divisor, price, then the bars' base
 // values when previewed, bought and mounted.
+// A table: one row per line, laid out by hand.
+// clang-format off
 constexpr std::array<Kind, kKinds> kTable{{
     {"Explosion", kRed, Group::Explosion, 5.0f, 50, {0.1f, 0.05f, 0.1f}, {0.1f, 0.05f, 0.1f}, {0.1f, 0.05f, 0.1f}},
     {"Electricity", kYellow, Group::Electricity, 4.5f, 150, {0.15f, 0.1f, 0}, {0.15f, 0.1f, 0}, {0.15f, 0.1f, 0}},
@@ -23,6 +25,7 @@ constexpr std::array<Kind, kKinds> kTable{{
     {"Electricity", kYellow, Group::Electricity, 3.0f, 1000, {0.7f, 0.75f, 0.66f}, {0.7f, 0.75f, 0.66f}, {0.7f, 0.75f, 0.66f}},
     {"Freeze", kBlue, Group::Freeze, 2.5f, 1275, {0.9f, 0.85f, 0.9f}, {0.9f, 0.85f, 0.9f}, {0.9f, 0.85f, 0.9f}},
 }};
+// clang-format on
 
 }  // namespace
 

@@ -31,6 +31,8 @@ struct KindRow {
 
 constexpr Color kRed{219, 34, 41, 255}, kYellow{246, 238, 39, 255}, kBlue{39, 203, 244, 255}, kGreen{51, 217, 39, 255};
 
+// A table: one row per line, laid out by hand.
+// clang-format off
 const KindRow kKinds[] = {
     {1, 50, "Explosion", kRed, "Explosion", 5, {0.1f, 0.05f, 0.1f}, {0.1f, 0.05f, 0.1f}, {0.1f, 0.05f, 0.1f}},
     {2, 150, "Electricity", kYellow, "Elektrizitaet", 4.5f, {0.15f, 0.1f, 0}, {0.15f, 0.1f, 0}, {0.15f, 0.1f, 0}},
@@ -41,6 +43,7 @@ const KindRow kKinds[] = {
     {7, 1000, "Electricity", kYellow, "Elektrizitaet", 3, {0.7f, 0.75f, 0.66f}, {0.7f, 0.75f, 0.66f}, {0.7f, 0.75f, 0.66f}},
     {8, 1275, "Freeze", kBlue, "Frost", 2.5f, {0.9f, 0.85f, 0.9f}, {0.9f, 0.85f, 0.9f}, {0.9f, 0.85f, 0.9f}},
 };
+// clang-format on
 
 class WeaponTable : public ::testing::TestWithParam<KindRow> {
 protected:

@@ -194,7 +194,9 @@ TEST_F(Loopback, RefusalsCarryTheirReason) {
     }
     // A name of 32 characters, multibyte ones among them, is fine.
     std::string longest;
+    // clang-format off
     for (int i = 0; i < 16; ++i) longest += "\xC3\xBC" "a";
+    // clang-format on
     c.client.create_room(longest, {});
     ASSERT_TRUE(wait([&] { return c.client.in_room(); }));
     EXPECT_EQ(c.client.room_name(), longest);

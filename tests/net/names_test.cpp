@@ -51,7 +51,9 @@ TEST(Names, RoomNameRules) {
         {"del\x7F", false},
         {"c1\xC2\x85", false},  // U+0085, next line
         {"bad\xC3", false},
+        // clang-format off
         {"Burg \xC3\xBC" "ber dem Fluss", true},
+        // clang-format on
     };
     for (const auto& c : cases) EXPECT_EQ(!room_name_problem(c.name), c.accepted) << c.name;
 }
@@ -128,9 +130,11 @@ TEST(Names, ControlCharactersAreC0DelAndC1) {
 
 TEST(Names, PrintableReplacesControlsAndBrokenBytes) {
     EXPECT_EQ(printable("0.1"), "0.1");
+    // clang-format off
     EXPECT_EQ(printable("Burg \xC3\xBC" "ber"), "Burg \xC3\xBC" "ber");
     EXPECT_EQ(printable("a\nb\x1B[2J"), "a?b?[2J");
     EXPECT_EQ(printable("\xFF\xC3(\xC2\x85"), "?" "?(?");  // bad byte, cut sequence, U+0085
+    // clang-format on
     EXPECT_EQ(printable(std::string("x\0y", 3)), "x?y");
     const std::string noisy = printable("\xE0\x80\xAF\xED\xA0\x80\x7F ok");
     EXPECT_TRUE(utf8_length(noisy));

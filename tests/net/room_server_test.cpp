@@ -301,13 +301,17 @@ TEST(RoomServerLog, AForeignGameVersionReachesLogAndRefusalOnlyPrintable) {
     server.on_receive(1, 0, wire::encode(wire::Hello{"0.9\n\x1B[2Jok\xFF"}), now);
     EXPECT_EQ(outbox.closed.at(1), DisconnectReason::GameVersionMismatch);
     ASSERT_EQ(lines.size(), 1u);
+    // clang-format off
     EXPECT_NE(lines[0].find("game version '0.9?" "?[2Jok?'"), std::string::npos) << lines[0];
+    // clang-format on
     const auto refusals = outbox.to<wire::Refused>(1);
     ASSERT_EQ(refusals.size(), 1u);
     EXPECT_EQ(refusals[0].reason, RefusalReason::GameVersionMismatch);
     EXPECT_TRUE(net::utf8_length(refusals[0].text));
     EXPECT_FALSE(net::has_control_character(refusals[0].text)) << refusals[0].text;
+    // clang-format off
     EXPECT_NE(refusals[0].text.find("0.9?" "?[2Jok?"), std::string::npos);
+    // clang-format on
 }
 
 TEST(RoomServerLog, DisconnectsAreLoggedOneByOneOnlyUpToABoundThenSummed) {

@@ -54,6 +54,8 @@ struct Walk {
 };
 
 TEST_F(QuestBoardTest, EveryLineWalksItsStagesInOrderPayingEachReward) {
+    // A table: one row per line, laid out by hand.
+    // clang-format off
     const std::vector<Walk> walks = {
         {"levels", 0, "Quest1", {{"Level", 50}},
          {{"Master 5 levels", 25}, {"Master 10 levels", 50}, {"Master 15 levels", 75}, {"Master 20 levels", 100},
@@ -76,6 +78,7 @@ TEST_F(QuestBoardTest, EveryLineWalksItsStagesInOrderPayingEachReward) {
         {"christmas", 5, "QuestWE", {{"Geschenke", 25}},
          {{"Collect 5 gifts", 50}, {"Collect 10 gifts", 250}, {"Collect 15 gifts", 500}, {"Collect 25 gifts", 1000}}},
     };
+    // clang-format on
     for (const auto& w : walks) {
         SCOPED_TRACE(w.name);
         store().EraseFile(SaveStore::kDefaultFile);
@@ -112,6 +115,8 @@ struct Shown {
 };
 
 TEST_F(QuestBoardTest, EachStageShowsItsProgressAndIsCompleteByItsOwnRule) {
+    // A table: one row per line, laid out by hand.
+    // clang-format off
     const std::vector<Shown> cases = {
         {"empty store, levels", {}, 0, "Master 5 levels", "0/5", false},
         {"empty store, stars", {}, 3, "Reach 9 stars", "0/9", false},
@@ -134,6 +139,7 @@ TEST_F(QuestBoardTest, EachStageShowsItsProgressAndIsCompleteByItsOwnRule) {
         {"the tornado not bought", {{"ItemBought5", 0}, {"Quest5", 9}}, 4, "Unlock the Tornado", "0/1", false},
         {"14 of 15 gifts", {{"Geschenke", 14}, {"QuestWE", 3}}, 5, "Collect 15 gifts", "14/15", false},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         store().EraseFile(SaveStore::kDefaultFile);

@@ -23,7 +23,8 @@ float edge(Vec2 a, Vec2 b, Vec2 p) { return (b.x - a.x) * (p.y - a.y) - (b.y - a
 
 bool in_triangle(Vec2 p, Vec2 a, Vec2 b, Vec2 c) {
     const float d1 = edge(a, b, p), d2 = edge(b, c, p), d3 = edge(c, a, p);
-    const bool neg = d1 < 0 || d2 < 0 || d3 < 0, pos = d1 > 0 || d2 > 0 || d3 > 0;
+    const bool neg = d1 < 0 || d2 < 0 || d3 < 0;
+    const bool pos = d1 > 0 || d2 > 0 || d3 > 0;
     return !(neg && pos);
 }
 

@@ -100,8 +100,10 @@ TEST(Synth, LoopWrapsItsReleaseTailToTheStart) {
 }
 
 TEST(Synth, GlideChangesPitchOverTheNote) {
+    // clang-format off
     const json doc = json::parse(R"({"layers": [{"wave": "sine", "envelope": {"attack": 0, "decay": 0, "sustain": 1, "release": 0},
         "notes": [{"length": 1, "note": 200, "to": 800}]}]})");
+    // clang-format on
     const auto s = render_sound(parse_sound_recipe(doc, "t"), 16000);
     EXPECT_LT(crossings_per_second(s, 0, 1600, 16000), crossings_per_second(s, 14400, 16000, 16000) / 2.5);
 }

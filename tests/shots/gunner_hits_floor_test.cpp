@@ -14,6 +14,8 @@ struct Kind {
 
 class GunnerHitsFloor : public ShotsTest, public ::testing::WithParamInterface<Kind> {
 protected:
+    // The JSON strings below keep their layout as data: no formatting.
+    // clang-format off
     static std::string level(int kind) {
         // The floor's effect slots take shipped effect templates; its fire and
         // lightning flags are off, so only the base damage can act.
@@ -44,6 +46,7 @@ protected:
                R"(", "Particle": "MuzzleFlash", "Shoottime": 3}],
                   "children": [{"name": "Drehteil", "children": [{"name": "FirePoint", "position": [0.7, 0, 0], "rotation": 90}]}]}]}]}])";
     }
+    // clang-format on
 };
 
 TEST_P(GunnerHitsFloor, TheFloorLosesTheDamageOfTheProjectilesKind) {

@@ -16,6 +16,8 @@ protected:
     static constexpr float kInterval = 1;  // the gunner's Shoottime, kept unjittered by a rigged draw
 
     // The gunner; `laser` gives it a beam and no muzzle flash.
+    // The JSON strings below keep their layout as data: no formatting.
+    // clang-format off
     std::string gunner_json(bool laser, const std::string& projectile = "GBullet3") const {
         return R"({"name": "Waffe", "position": [7, 2, 0],
             "components": [
@@ -26,6 +28,7 @@ protected:
             "children": [{"name": "Drehteil", "children": [{"name": "FirePoint", "position": [0.8, 0, 0], "rotation": 90}]}]})" +
                (laser ? R"(, {"name": "Beam", "active": false, "components": [{"type": "Line"}]})" : "");
     }
+    // clang-format on
     static constexpr std::string_view kFloors = R"(
         {"name": "Tower 1", "tag": "Tower", "position": [-7, 0.7, 0]},
         {"name": "Tower 2", "tag": "Tower", "position": [-7, 2.1, 0]},

@@ -51,8 +51,10 @@ struct Timed {
 class GegnerRemoval : public RemovalTest, public ::testing::WithParamInterface<Timed> {};
 
 TEST_P(GegnerRemoval, PlaysItsSoundOneSecondBeforeTheEnd) {
+    // clang-format off
     const Life l = live(R"({"name": "Timed", "components": [{"type": "AudioSource"},
         {"type": "DestroyComponentGegner", "time": )" + std::to_string(GetParam().time) + R"(, "Audio": "Timed"}]})");
+    // clang-format on
     EXPECT_NEAR(l.sound_at, GetParam().sound_at, kFrameSlack);
     EXPECT_NEAR(l.lifetime, GetParam().lifetime, kFrameSlack);
 }

@@ -120,6 +120,7 @@ TEST_F(SaveStoreValues, IntsBoolsAndTextsRoundTrip) {
 
 TEST_F(SaveStoreValues, KeysAreExactCaseSensitiveUnicode) {
     // Keys that differ only in case, in normalization or by a suffix are all distinct.
+    // clang-format off
     const std::string keys[] = {
         "Schießen1", "schießen1", "SCHIESSEN1", "Schiessen1",
         "Schie\xC3\x9F" "en1",        // the same as the first, spelled in bytes
@@ -128,6 +129,7 @@ TEST_F(SaveStoreValues, KeysAreExactCaseSensitiveUnicode) {
         "Cafe\xCC\x81",                // e followed by a combining accent
         "",
     };
+    // clang-format on
     {
         const auto store = open();
         for (std::size_t i = 0; i < std::size(keys); ++i) store->WriteInt(keys[i], static_cast<std::int32_t>(i));

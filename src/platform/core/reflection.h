@@ -19,6 +19,7 @@ namespace korvalin {
 class Component;
 struct ComponentBlueprint;
 
+// clang-format off
 enum class FieldKind {
     Bool, Int, Float, Text, Vec2, Vec3, Color,
     Object,        // a scene object (or transform) by path
@@ -27,6 +28,7 @@ enum class FieldKind {
     ObjectList, TemplateList, FloatList, TextList,
     Bindings,      // a control's bound calls
 };
+// clang-format on
 
 std::string_view to_string(FieldKind kind);
 
@@ -87,6 +89,7 @@ private:
 };
 
 namespace detail {
+// clang-format off
 template <class T> struct FieldTraits;
 template <> struct FieldTraits<bool> { static constexpr FieldKind kind = FieldKind::Bool; };
 template <> struct FieldTraits<int> { static constexpr FieldKind kind = FieldKind::Int; };
@@ -102,6 +105,7 @@ template <> struct FieldTraits<std::vector<TemplateRef>> { static constexpr Fiel
 template <> struct FieldTraits<std::vector<float>> { static constexpr FieldKind kind = FieldKind::FloatList; };
 template <> struct FieldTraits<std::vector<std::string>> { static constexpr FieldKind kind = FieldKind::TextList; };
 template <> struct FieldTraits<std::vector<Binding>> { static constexpr FieldKind kind = FieldKind::Bindings; };
+// clang-format on
 
 // A number passed to an operation that takes a whole number: cut toward zero,
 // kept within int's range, 0 for a value that is not a number.
@@ -121,6 +125,7 @@ class TypeRegistry::Builder {
 public:
     explicit Builder(TypeInfo& info) : info_(info) {}
 
+    // clang-format off
     template <class T>
     Builder& field(std::string name, T C::*member) {
         info_.fields.push_back(FieldInfo{
@@ -181,6 +186,7 @@ public:
                                                  }});
         return *this;
     }
+    // clang-format on
 
     Builder& validate(std::function<std::optional<std::string>(const ComponentBlueprint&)> check) {
         info_.validate = std::move(check);
