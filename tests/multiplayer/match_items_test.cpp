@@ -9,6 +9,7 @@
 
 #include "battle/items_level.h"
 #include "battle/tags.h"
+#include "multiplayer/match_weapons.h"
 #include "multiplayer/tower_sync.h"
 #include "two_games.h"
 
@@ -19,10 +20,11 @@ class MatchItemsTest : public TwoGames {
 protected:
     void SetUp() override {
         for (Copy* copy : {&a, &b}) copy->store().WriteInt("Etagen", 1);
-        // A's loadout: Lightning, Heal, Tornado; a lightning upgrade bought twice.
+        // A's loadout: Lightning, Heal, Tornado, Freeze; a lightning upgrade bought twice.
         a.store().WriteInt("ItemSelected1", itemsLevel::kLightning);
         a.store().WriteInt("ItemSelected2", itemsLevel::kHeal);
         a.store().WriteInt("ItemSelected3", itemsLevel::kTornado);
+        a.store().WriteInt("ItemSelected4", itemsLevel::kFreeze);
         a.store().WriteFloat("Item8Upgrade", 0.4f);
         enter_match("items");
         ASSERT_TRUE(until([&] { return a.has("GegnerTurm2") && b.has("GegnerTurm2"); })) << "the copies were not built";
@@ -94,6 +96,22 @@ TEST_F(MatchItemsTest, HealActsOnTheOwnFloorAndShowsOnTheOtherCopy) {
     ASSERT_EQ(tagged(b, tags::Heal).size(), 1u);
     EXPECT_EQ(tagged(b, tags::Heal)[0]->parent(), &b.find("GegnerTurm1"));
     EXPECT_FLOAT_EQ(life(b, "Tower 1"), b.find("Tower 1").get<Health>()->Leben_);
+}
+
+TEST_F(MatchItemsTest, AFreezeOnTheOpponentsFloorHoldsItsWeaponThere) {
+    // B's ground floor fires at A's.
+    b.component<TapArea>("Turm2/Platz0/Tap").Tap();
+    b.component<TapArea>("Turm1/Platz0/Tap").Tap();
+    auto& b_weapons = b.component<MatchWeapons>("Match");
+    ASSERT_TRUE(until([&] { return b_weapons.shots_sent() >= 1; }));
+    bar(a).Item4();
+    bar(a).GegnerTurmAuswaehlen("GegnerTurm1");
+    ASSERT_TRUE(until([&] { return items(b).uses_played() == 1; }));
+    frames(2);
+    const int held = b_weapons.shots_sent();
+    frames(120);
+    EXPECT_EQ(b_weapons.shots_sent(), held) << "the frozen weapon fired";
+    ASSERT_TRUE(until([&] { return b_weapons.shots_sent() > held; }, 30)) << "it never fired again after the freeze";
 }
 
 TEST_F(MatchItemsTest, BadItemUsesPlayNothingAndChangeNoTower) {
