@@ -200,7 +200,11 @@ void MatchItems::play_at_once(int item, int target) {
         else instantiate(TornadoLinks, ItemsGegner::kFieldCentre, 0);
         return;
     }
-    GameObject* shower = instantiate(bar->KometObj, itemsLevel::kKometStart, 0).get();
+    // The bar's comets burst on the opponent's floors (the copy here); those
+    // falling on this device's own tower are the kind that burst on own floors.
+    const net::RoomClient* client = engine().services().existing_room_client();
+    const bool on_own = client && target == client->local_actor();
+    GameObject* shower = instantiate(on_own ? KometGegen : bar->KometObj, itemsLevel::kKometStart, 0).get();
     const SpawnKomet* drops = shower ? shower->get<SpawnKomet>() : nullptr;
     if (!drops || drops->Spawnpoint.empty()) return;
     // The shower is moved so that its drop places centre over the target tower.

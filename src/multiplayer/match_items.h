@@ -31,6 +31,7 @@ public:
 
     Ref<TowerSync> Sync;       // the match's towers (on the match object)
     TemplateRef TornadoLinks;  // a tornado that flies to the left tower (the bar's flies right)
+    TemplateRef KometGegen;    // a comet shower whose comets burst on this device's own floors
 
     void Awake() override;
     void Start() override;

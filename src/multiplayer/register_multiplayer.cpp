@@ -75,7 +75,10 @@ void register_match_setup(TypeRegistry& types) {
         .field("GegnerMuni", &MatchWeapons::GegnerMuni)
         .field("Marker", &MatchWeapons::Marker)
         .op("Tap", &MatchWeapons::Tap);
-    types.add<MatchItems>().field("Sync", &MatchItems::Sync).field("TornadoLinks", &MatchItems::TornadoLinks);
+    types.add<MatchItems>()
+        .field("Sync", &MatchItems::Sync)
+        .field("TornadoLinks", &MatchItems::TornadoLinks)
+        .field("KometGegen", &MatchItems::KometGegen);
     types.add<InstantiateTowerMultiplayer>()
         .field("ID", &InstantiateTowerMultiplayer::ID)
         .field("Owner", &InstantiateTowerMultiplayer::Owner)
