@@ -61,10 +61,15 @@ TEST_F(MatchFightTest, TheOpponentsWeaponsStandOnHisCopyFacingTheOtherTower) {
     EXPECT_FLOAT_EQ(weapon(b, "GegnerTurm1")->find_child("Drehteil")->local().rotation, 0);
     EXPECT_FLOAT_EQ(weapon(b, "Tower 2")->find_child("Drehteil")->local().rotation, 180) << "B's own, on the right";
     EXPECT_EQ(weapons(a).dropped(), 0);
-    // A shot turns the copy's weapon toward the floor it aims at.
+    // As from a device that tells no weapons: the copy's floor has none until
+    // its first shot, which also turns it toward the floor it aims at.
+    a.engine().world().destroy(*weapon(a, "GegnerTurm2"));
+    frames(1);
+    ASSERT_EQ(weapon(a, "GegnerTurm2"), nullptr);
     b.client().send_message(MatchWeapons::kShotCode, MatchWeapons::encode(MatchWeapons::Shot{1, 2, 1, 3}),
                             net::Delivery::Reliable, sync(b).own_tower());
     ASSERT_TRUE(until([&] { return weapons(a).shots_played() == 1; }));
+    ASSERT_NE(weapon(a, "GegnerTurm2"), nullptr) << "the shot did not show the weapon";
     GameObject* turned = weapon(a, "GegnerTurm2")->find_child("Drehteil");
     EXPECT_GT(std::abs(turned->local().rotation - 180), 1.0f) << "it turned toward its target";
 }
