@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "battle/items_level.h"
 #include "battle/tags.h"
 #include "multiplayer/match_weapons.h"
@@ -26,6 +28,7 @@ protected:
         a.store().WriteInt("ItemSelected3", itemsLevel::kTornado);
         a.store().WriteInt("ItemSelected4", itemsLevel::kFreeze);
         a.store().WriteFloat("Item8Upgrade", 0.4f);
+        b.store().WriteInt("ItemSelected1", itemsLevel::kGeschenk);
         enter_match("items");
         ASSERT_TRUE(until([&] { return a.has("GegnerTurm2") && b.has("GegnerTurm2"); })) << "the copies were not built";
     }
@@ -112,6 +115,25 @@ TEST_F(MatchItemsTest, AFreezeOnTheOpponentsFloorHoldsItsWeaponThere) {
     frames(120);
     EXPECT_EQ(b_weapons.shots_sent(), held) << "the frozen weapon fired";
     ASSERT_TRUE(until([&] { return b_weapons.shots_sent() > held; }, 30)) << "it never fired again after the freeze";
+}
+
+TEST_F(MatchItemsTest, AGiftFromTheRightIsThrownRaisedTowardTheLeftOnBothDevices) {
+    // The aiming part points at the floor, raised by 15 degrees: for a
+    // throw to the left that is 15 degrees less than the straight line.
+    const auto raised_toward = [](Copy& copy, const std::string& floor) {
+        const GameObject* aim = copy.find("GeschenkItem").find_child("Winkel");
+        const Vec3 from = aim->position(), to = copy.find(floor).position();
+        const float straight = std::atan2(to.y - from.y, to.x - from.x) * 57.29578f;
+        return std::remainder(aim->rotation() - (straight - 15), 360.0f);
+    };
+    bar(b).Item1();
+    bar(b).GegnerTurmAuswaehlen("GegnerTurm1");
+    ASSERT_EQ(items(b).uses_sent(), 1);
+    EXPECT_NEAR(raised_toward(b, "GegnerTurm1"), 0, 0.01f);
+    EXPECT_GT(b.find("GeschenkItem").position().x, 0) << "thrown from B's top piece, on the right";
+    ASSERT_TRUE(until([&] { return items(a).uses_played() == 1; }));
+    EXPECT_NEAR(raised_toward(a, "Tower 1"), 0, 0.01f);
+    EXPECT_GT(a.find("GeschenkItem").position().x, 0) << "thrown from the copy's top piece";
 }
 
 TEST_F(MatchItemsTest, BadItemUsesPlayNothingAndChangeNoTower) {
