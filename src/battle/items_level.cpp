@@ -114,18 +114,20 @@ void itemsLevel::tap(int slot) {
         case kPoison: arm(Poison, slot); break;
         case kLightning: arm(Lightning, slot); break;
         case kGeschenk: arm(Geschenk, slot); break;
-        case kTornado:
-            disarm();
-            instantiate(TornadoObj, kTornadoStart, 0);
-            close();
-            break;
-        case kKomet:
-            disarm();
-            instantiate(KometObj, kKometStart, 0);
-            close();
-            break;
+        case kTornado: use_at_once(kTornado, TornadoObj, kTornadoStart); break;
+        case kKomet: use_at_once(kKomet, KometObj, kKometStart); break;
         default: break;  // an empty slot, or an index the bar does not know
     }
+}
+
+void itemsLevel::use_at_once(int item, const TemplateRef& what, Vec3 at) {
+    if (ItemBarArena* a = arena()) {
+        if (!a->use(item, nullptr)) return;
+    } else {
+        instantiate(what, at, 0);
+    }
+    disarm();
+    close();
 }
 
 void itemsLevel::arm(bool& flag, int slot) {
@@ -212,7 +214,6 @@ void itemsLevel::show_armed() {
 
 void itemsLevel::show_floor_markers() {
     // Only the floors standing now are marked.
-    GameObject* tower = world().find(names::EnemyTower);
     for (std::size_t side : {kOwnSide, kEnemySide}) {
         GameObject* markers = side < Ziele.size() ? Ziele[side].get() : nullptr;
         if (!markers || !markers->active_self()) continue;
@@ -220,7 +221,7 @@ void itemsLevel::show_floor_markers() {
             GameObject* marker = markers->find_child(names::FloorMarker(floor));
             if (!marker) continue;
             const bool stands = side == kOwnSide ? world().find(names::PlayerFloor(floor)) != nullptr
-                                                 : tower && tower->find_child(names::EnemyFloor(floor)) != nullptr;
+                                                 : enemy_floor(names::EnemyFloor(floor)) != nullptr;
             if (marker->active_self() != stands) marker->set_active(stands);
         }
     }
@@ -236,25 +237,41 @@ void itemsLevel::MeinTurmAuswaehlen(const std::string& name) {
     if (!health || health->Gegner) floor = nullptr;
     Ausgewaehlt = floor;
     if (!floor) return;  // the item stays armed
-    put(Heal ? HealObj : ShieldObj, *floor, kOwnFloorDepth, true);
+    if (ItemBarArena* a = arena()) {
+        if (!a->use(Heal ? kHeal : kShield, floor)) return;
+    } else {
+        place(Heal ? kHeal : kShield, *floor);
+    }
     disarm();
     close();
 }
 
 void itemsLevel::GegnerTurmAuswaehlen(const std::string& name) {
     if (!Freeze && !Fire && !Poison && !Lightning && !Geschenk) return;
-    GameObject* tower = world().find(names::EnemyTower);
-    GameObject* floor = tower && plain_name(name) ? tower->find_child(name) : nullptr;
+    GameObject* floor = plain_name(name) ? enemy_floor(name) : nullptr;
     if (!floor) return;  // the item stays armed
     Ausgewaehlt = floor;
-    if (Freeze) put(FreezeObj, *floor, kEnemyFloorDepth, true);
-    else if (Fire) put(FireObj, *floor, kEnemyFloorDepth, true);
-    else if (Poison) put(PoisonObj, *floor, kEnemyFloorDepth, true);
-    else if (Lightning) put(LightningObj, *floor, kEnemyFloorDepth, false);
-    else if (!world().find_with_tag(tags::BossTower2)) return;  // no top piece to throw the gift from
-    else throw_gift(*floor);
+    if (ItemBarArena* a = arena()) {
+        const int item = Freeze ? kFreeze : Fire ? kFire : Poison ? kPoison : Lightning ? kLightning : kGeschenk;
+        if (!a->use(item, floor)) return;
+    } else if (Geschenk) {
+        // Thrown from the player's top piece; without one there is nothing to throw from.
+        const GameObject* top = world().find_with_tag(tags::BossTower2);
+        if (!top) return;
+        throw_gift(*top, *floor);
+    } else {
+        place(armed(), *floor);
+    }
     disarm();
     close();
+}
+
+ItemBarArena* itemsLevel::arena() const { return object().get<ItemBarArena>(); }
+
+GameObject* itemsLevel::enemy_floor(const std::string& name) const {
+    if (const ItemBarArena* a = arena()) return a->opponent_floor(name);
+    GameObject* tower = world().find(names::EnemyTower);
+    return tower ? tower->find_child(name) : nullptr;
 }
 
 void itemsLevel::put(const TemplateRef& what, GameObject& floor, float depth, bool attached) {
@@ -262,17 +279,29 @@ void itemsLevel::put(const TemplateRef& what, GameObject& floor, float depth, bo
     instantiate(what, {at.x, at.y, depth}, 0, attached ? &floor : nullptr);
 }
 
-void itemsLevel::throw_gift(GameObject& floor) {
-    // Thrown from the player's top piece, aimed at the floor and raised for the throw.
-    const GameObject* top = world().find_with_tag(tags::BossTower2);
-    const Vec3 from = top->position();
+void itemsLevel::place(int item, GameObject& floor) {
+    switch (item) {
+        case kHeal: put(HealObj, floor, kOwnFloorDepth, true); break;
+        case kShield: put(ShieldObj, floor, kOwnFloorDepth, true); break;
+        case kFreeze: put(FreezeObj, floor, kEnemyFloorDepth, true); break;
+        case kFire: put(FireObj, floor, kEnemyFloorDepth, true); break;
+        case kPoison: put(PoisonObj, floor, kEnemyFloorDepth, true); break;
+        case kLightning: put(LightningObj, floor, kEnemyFloorDepth, false); break;
+        default: break;  // the others are not placed on a floor
+    }
+}
+
+void itemsLevel::throw_gift(const GameObject& top, const GameObject& floor) {
+    // Aimed at the floor and raised for the throw, toward whichever side the floor is on.
+    const Vec3 from = top.position();
     const ObjectRef copy = instantiate(GeschenkObj, {from.x, from.y, kGiftDepth}, 0);
     GameObject* thrower = copy.get();
     GameObject* aiming = thrower ? thrower->find_child(names::AimingPart) : nullptr;
     if (!aiming) return;
     const Vec3 to = floor.position();
     const Vec3 at = aiming->position();
-    aiming->set_rotation(std::atan2(to.y - at.y, to.x - at.x) * kRadToDeg + kGiftRaise);
+    const float raise = to.x >= at.x ? kGiftRaise : -kGiftRaise;
+    aiming->set_rotation(std::atan2(to.y - at.y, to.x - at.x) * kRadToDeg + raise);
 }
 
 }  // namespace korvalin

@@ -19,6 +19,26 @@
 
 namespace korvalin {
 
+// Where the bar's items act when the towers are not a level's. A component on
+// the bar's object that implements this finds the opponent's floors and
+// plays each use; the bar keeps its slots, arming, closing and cooldown. The
+// two-player match uses it to play every use on both devices.
+class ItemBarArena {
+public:
+    virtual ~ItemBarArena() = default;
+    // The opponent's floor called `name`, or null.
+    virtual GameObject* opponent_floor(const std::string& name) const = 0;
+    // Plays a use of `item` on `floor` (an own floor for Heal and Shield, an
+    // opponent's floor for the items aimed at one, null for Tornado and
+    // Komet). False when it cannot be played now: the item stays armed.
+    virtual bool use(int item, GameObject* floor) = 0;
+
+protected:
+    ItemBarArena() = default;
+    ItemBarArena(const ItemBarArena&) = default;
+    ItemBarArena& operator=(const ItemBarArena&) = default;
+};
+
 class itemsLevel : public Component {
 public:
     static constexpr std::string_view kTypeName = "itemsLevel";
@@ -92,6 +112,12 @@ public:
 
     Routine Wait();
 
+    // What a use creates, for an arena that plays uses itself: the item's
+    // copy on `floor` as the bar places it (Heal to Lightning), or the gift
+    // thrown from the top piece `top` at `floor`.
+    void place(int item, GameObject& floor);
+    void throw_gift(const GameObject& top, const GameObject& floor);
+
     // The item a slot holds now (10 when empty or out of range), for the bar's readers.
     int item_in_slot(int slot) const;
     // The armed item's index, or -1.
@@ -116,8 +142,10 @@ private:
     void show_layout();
     void show_armed();
     void show_floor_markers();
+    void use_at_once(int item, const TemplateRef& what, Vec3 at);
+    ItemBarArena* arena() const;
+    GameObject* enemy_floor(const std::string& name) const;
     void put(const TemplateRef& what, GameObject& floor, float depth, bool attached);
-    void throw_gift(GameObject& floor);
 };
 
 }  // namespace korvalin

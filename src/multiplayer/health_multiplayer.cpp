@@ -52,8 +52,8 @@ void HealthMultiplayer::derive_modifiers() {
     }
     // The opponent's floors: the own item upgrades of tornado and lightning; the heal stays as set.
     const SaveStore& saves = store();
-    TornadoDamage = upgrade_level(saves, log(), keys::ItemUpgrade("7"), TornadoDamage) * 15 + 25;
-    LightningDamage = upgrade_level(saves, log(), keys::ItemUpgrade("8"), LightningDamage) * 20 + 10;
+    TornadoDamage = tornado_damage(upgrade_level(saves, log(), keys::ItemUpgrade("7"), TornadoDamage));
+    LightningDamage = lightning_damage(upgrade_level(saves, log(), keys::ItemUpgrade("8"), LightningDamage));
 }
 
 bool HealthMultiplayer::reacts_to(std::string_view tag) const { return tag != tags::Komet && tag != tags::Geschenk; }

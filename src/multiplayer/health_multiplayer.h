@@ -12,6 +12,15 @@ class HealthMultiplayer : public Health {
 public:
     static constexpr std::string_view kTypeName = "HealthMultiplayer";
 
+    // What a tornado and a lightning take from a floor, by the upgrade level
+    // (0-1) of the player who used it.
+    static float tornado_damage(float level) { return level * 15 + 25; }
+    static float lightning_damage(float level) { return level * 20 + 10; }
+    // On an own floor: the opponent's tornado or lightning, played here from
+    // his message, takes what his upgrade level says.
+    void opponent_tornado(float level) { TornadoDamage = tornado_damage(level); }
+    void opponent_lightning(float level) { LightningDamage = lightning_damage(level); }
+
 protected:
     void derive_modifiers() override;
     bool reacts_to(std::string_view tag) const override;

@@ -35,6 +35,8 @@ public:
     void BuildCopy(int material);
     // The top piece on this place, above a tower of `floors` floors beyond the ground floor.
     void PlaceTopPiece();
+    // The top piece placed here, or null.
+    GameObject* top_piece() const { return TopPiece.get(); }
 
 private:
     // The floor model with the match's floor health in place of a level's,

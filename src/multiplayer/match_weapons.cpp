@@ -8,6 +8,7 @@
 #include "battle/aiming.h"
 #include "battle/level_tuerme.h"
 #include "battle/object_names.h"
+#include "battle/tags.h"
 #include "multiplayer/match_multiplayer.h"
 #include "multiplayer/match_payload.h"
 #include "multiplayer/tower_sync.h"
@@ -22,6 +23,8 @@ namespace korvalin {
 namespace {
 
 constexpr std::size_t kShotSize = 7;
+constexpr std::uint8_t kKindsFormat = 1;
+constexpr float kFacingLeft = 180;
 constexpr float kShotDepth = 1;
 constexpr float kWeaponDepth = -1;
 // A projectile flies along its down axis: a quarter turn from the bearing.
@@ -34,6 +37,13 @@ const T* entry(const std::vector<T>& list, int index) {
 }
 
 bool valid_floor(int n) { return n >= 1 && n <= MatchWeapons::kFloors; }
+
+// A freeze on a floor (an item or a hit's effect, attached to it) holds its weapon.
+bool frozen(const GameObject& floor) {
+    for (const ObjectRef& child : floor.children())
+        if (const GameObject* c = child.get(); c && c->compare_tag(tags::Freeze)) return true;
+    return false;
+}
 
 }  // namespace
 
@@ -56,6 +66,34 @@ std::optional<MatchWeapons::Shot> MatchWeapons::decode(const std::vector<std::ui
     return shot;
 }
 
+std::vector<std::uint8_t> MatchWeapons::encode(const Kinds& kinds) {
+    std::vector<std::uint8_t> out{kKindsFormat};
+    for (int kind : kinds) out.push_back(static_cast<std::uint8_t>(kind));
+    return out;
+}
+
+std::optional<MatchWeapons::Kinds> MatchWeapons::decode_kinds(const std::vector<std::uint8_t>& p) {
+    if (p.size() != 1 + kFloors || p[0] != kKindsFormat) return std::nullopt;
+    Kinds kinds{};
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        if (p[i + 1] > kWeaponKinds) return std::nullopt;
+        kinds[i] = p[i + 1];
+    }
+    return kinds;
+}
+
+MatchWeapons::Kinds MatchWeapons::saved_kinds(const SaveStore& saves) {
+    Kinds kinds{};
+    for (int slot = 0; slot < kFloors; ++slot) {
+        int kind = 0;
+        read_into(saves, keys::Waffe(slot), kind);
+        if (kind < 0 || kind > kWeaponKinds) kind = 0;
+        if (slot == 0 && kind == 0) kind = 1;  // the ground floor always carries a weapon
+        kinds[static_cast<std::size_t>(slot)] = kind;
+    }
+    return kinds;
+}
+
 void MatchWeapons::Awake() { listen(); }
 
 void MatchWeapons::mount() {
@@ -63,14 +101,12 @@ void MatchWeapons::mount() {
     if (!world().find(names::PlayerFloor(1))) return;
     mounted_ = true;
     const SaveStore& saves = store();
+    const Kinds kinds = saved_kinds(saves);
     for (int n = 1; n <= kFloors; ++n) {
         GameObject* floor = world().find(names::PlayerFloor(n));
         if (!floor) break;
         const int slot = n - 1;
-        int kind = 0;
-        read_into(saves, keys::Waffe(slot), kind);
-        if (kind < 0 || kind > kWeaponKinds) kind = 0;
-        if (slot == 0 && kind == 0) kind = 1;  // the ground floor always carries a weapon
+        const int kind = kinds[static_cast<std::size_t>(slot)];
         if (kind == 0) continue;
         float interval = 1;
         read_into(saves, keys::Shoottime(slot), interval);
@@ -79,13 +115,33 @@ void MatchWeapons::mount() {
         gun.floor = floor;
         gun.kind = kind;
         gun.interval = interval / LevelTuerme::divisor(kind);
-        if (const TemplateRef* model = entry(Waffen, kind - 1); model && *model) {
-            const Vec3 at = floor->position();
-            if (GameObject* weapon = instantiate(*model, {at.x, at.y, kWeaponDepth - static_cast<float>(n)}, 0, floor).get())
-                weapon->set_name(std::string(names::Weapon));
-        }
+        mount_model(*floor, n, kind);
         guns_.push_back(gun);
     }
+}
+
+GameObject* MatchWeapons::mount_model(GameObject& floor, int number, int kind) {
+    if (GameObject* mounted = floor.find_child(names::Weapon)) return mounted;
+    const TemplateRef* model = entry(Waffen, kind - 1);
+    if (!model || !*model) return nullptr;
+    const Vec3 at = floor.position();
+    GameObject* weapon = instantiate(*model, {at.x, at.y, kWeaponDepth - static_cast<float>(number)}, 0, &floor).get();
+    if (!weapon) return nullptr;
+    weapon->set_name(std::string(names::Weapon));
+    // The models face right, as the left tower's do; the right tower's look the other way.
+    if (GameObject* turning = weapon->find_child(names::TurningPart); turning && at.x > 0) turning->set_rotation(kFacingLeft);
+    return weapon;
+}
+
+void MatchWeapons::turn(GameObject& floor, const GameObject& target) {
+    if (GameObject* weapon = floor.find_child(names::Weapon))
+        if (GameObject* turning = weapon->find_child(names::TurningPart)) aiming::turn_toward(*turning, target);
+}
+
+void MatchWeapons::show_opponent_weapons(const Kinds& kinds) {
+    for (int n = 1; n <= kFloors; ++n)
+        if (const int kind = kinds[static_cast<std::size_t>(n - 1)]; kind != 0)
+            if (GameObject* floor = world().find(names::EnemyFloor(n))) mount_model(*floor, n, kind);
 }
 
 int MatchWeapons::number_of(const GameObject& floor) const {
@@ -110,7 +166,7 @@ void MatchWeapons::Update() {
             gun.target = nullptr;
             continue;
         }
-        if (now + kTimeEpsilon < gun.next) continue;
+        if (now + kTimeEpsilon < gun.next || frozen(*floor)) continue;
         gun.next = now + gun.interval;
         fire(gun, number_of(*floor));
     }
@@ -176,16 +232,23 @@ void MatchWeapons::fire(Gun& gun, int from) {
     const TowerSync* sync = object().get<TowerSync>();
     net::RoomClient* client = engine().services().existing_room_client();
     if (!floor || !target || from == 0 || !sync || !client || sync->own_tower() == 0) return;
+    turn(*floor, *target);
     if (const TemplateRef* projectile = entry(Muni, gun.kind - 1)) launch(*projectile, *floor, *target);
     const Shot shot{++sent_, from, gun.target_number, gun.kind};
     client->send_message(kShotCode, encode(shot), net::Delivery::Reliable, sync->own_tower());
 }
 
 void MatchWeapons::on_match_message(const net::MatchMessage& message) {
-    if (message.code != kShotCode) return;
+    if (message.code != kShotCode && message.code != kWeaponsCode) return;
     const TowerSync* sync = object().get<TowerSync>();
-    if (!sync || sync->opponent_tower() == 0 || message.object != sync->opponent_tower())
-        return drop("a shot about a tower that is not the sender's");
+    const bool senders = sync && sync->opponent_tower() != 0 && message.object == sync->opponent_tower();
+    if (message.code == kWeaponsCode) {
+        if (!senders) return drop("weapons of a tower that is not the sender's");
+        const auto kinds = decode_kinds(message.payload);
+        if (!kinds) return drop("weapons that do not decode");
+        return show_opponent_weapons(*kinds);
+    }
+    if (!senders) return drop("a shot about a tower that is not the sender's");
     const auto shot = decode(message.payload);
     if (!shot) return drop("a shot that does not decode");
     if (shot->sequence <= last_received_) return drop("a shot replayed or out of order");
@@ -200,6 +263,9 @@ void MatchWeapons::play(const Shot& shot) {
     if (!to) return drop("a shot at a floor that has fallen");
     const TemplateRef* projectile = entry(GegnerMuni, shot.kind - 1);
     if (!projectile) return drop("a shot of a weapon with no projectile");
+    // An older device tells no weapons: its first shot from a floor shows the weapon there.
+    mount_model(*from, shot.from, shot.kind);
+    turn(*from, *to);
     launch(*projectile, *from, *to);
     ++played_;
 }

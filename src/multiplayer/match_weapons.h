@@ -9,6 +9,12 @@
 // damage is decided there. A shot that does not decode, is not newer than
 // the last, comes from a floor the copy lacks or aims at a floor that is
 // not there is dropped and counted, and fires nothing.
+//
+// The opponent's weapons are drawn on the copy of his tower: his device
+// sends the kinds on his floors right after his tower's description (an
+// older device that sends none has its weapons drawn from its first shot of
+// each floor). Weapons turn toward what they fire at on both devices. A
+// freeze on a floor holds its weapon, as in a level.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -19,10 +25,13 @@
 
 namespace korvalin {
 
+class SaveStore;
+
 class MatchWeapons : public RoomListeningComponent {
 public:
     static constexpr std::string_view kTypeName = "MatchWeapons";
     static constexpr std::uint8_t kShotCode = 5;
+    static constexpr std::uint8_t kWeaponsCode = 8;  // the weapon kinds of a tower, about its object
     static constexpr int kFloors = 5;
     static constexpr int kWeaponKinds = 8;
 
@@ -56,6 +65,13 @@ public:
     static std::vector<std::uint8_t> encode(const Shot& shot);
     static std::optional<Shot> decode(const std::vector<std::uint8_t>& payload);
 
+    // A tower's weapons as they travel: the kind (0 none, 1-8) on floors 1-5.
+    using Kinds = std::array<int, kFloors>;
+    static std::vector<std::uint8_t> encode(const Kinds& kinds);
+    static std::optional<Kinds> decode_kinds(const std::vector<std::uint8_t>& payload);
+    // The kinds the saved tower carries: "Waffe" + slot, the ground floor at least kind 1.
+    static Kinds saved_kinds(const SaveStore& saves);
+
 private:
     struct Gun {
         ObjectRef floor;   // the own floor carrying the weapon
@@ -72,6 +88,10 @@ private:
     void fire(Gun& gun, int from);
     void play(const Shot& shot);
     void launch(const TemplateRef& projectile, const GameObject& from, const GameObject& to);
+    // The weapon model of `kind` on floor `number`, facing the other tower; the floor's own if it has one.
+    GameObject* mount_model(GameObject& floor, int number, int kind);
+    void show_opponent_weapons(const Kinds& kinds);
+    static void turn(GameObject& floor, const GameObject& target);
     void drop(const char* why);
 
     bool mounted_ = false;

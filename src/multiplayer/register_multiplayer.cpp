@@ -3,6 +3,7 @@
 #include "multiplayer/lobby_buttons.h"
 #include "multiplayer/lobby_canvas.h"
 #include "multiplayer/lobby_connect.h"
+#include "multiplayer/match_items.h"
 #include "multiplayer/match_multiplayer.h"
 #include "multiplayer/match_sensor.h"
 #include "multiplayer/match_weapons.h"
@@ -74,6 +75,10 @@ void register_match_setup(TypeRegistry& types) {
         .field("GegnerMuni", &MatchWeapons::GegnerMuni)
         .field("Marker", &MatchWeapons::Marker)
         .op("Tap", &MatchWeapons::Tap);
+    types.add<MatchItems>()
+        .field("Sync", &MatchItems::Sync)
+        .field("TornadoLinks", &MatchItems::TornadoLinks)
+        .field("KometGegen", &MatchItems::KometGegen);
     types.add<InstantiateTowerMultiplayer>()
         .field("ID", &InstantiateTowerMultiplayer::ID)
         .field("Owner", &InstantiateTowerMultiplayer::Owner)

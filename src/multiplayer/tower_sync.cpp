@@ -5,6 +5,7 @@
 #include "battle/object_names.h"
 #include "multiplayer/instantiate_tower_multiplayer.h"
 #include "multiplayer/match_payload.h"
+#include "multiplayer/match_weapons.h"
 #include "platform/core/world.h"
 #include "platform/store/save_store.h"
 #include "progress/keys.h"
@@ -57,7 +58,15 @@ void TowerSync::Update() {
     own_tower_ = client->instantiate(kTowerTemplate, data);
     // The other device may still be on its way into the match and miss the
     // object's report: it asks again when it arrives (see below).
-    if (own_tower_ != 0) client->send_message(kReadyCode, {}, net::Delivery::Reliable, own_tower_);
+    if (own_tower_ == 0) return;
+    client->send_message(kReadyCode, {}, net::Delivery::Reliable, own_tower_);
+    send_weapons(*client, 0);
+}
+
+void TowerSync::send_weapons(net::RoomClient& client, int to) {
+    // Right behind the tower it arms, on the same ordered channel.
+    client.send_message(MatchWeapons::kWeaponsCode, MatchWeapons::encode(MatchWeapons::saved_kinds(store())),
+                        net::Delivery::Reliable, own_tower_, to);
 }
 
 void TowerSync::on_object_instantiated(const net::NetworkObject& object) {
@@ -101,8 +110,10 @@ void TowerSync::on_match_message(const net::MatchMessage& message) {
     if (message.code == kReadyCode) {
         // The other device is in the match: it hears this tower again.
         net::RoomClient* client = engine().services().existing_room_client();
-        if (client && own_tower_ != 0)
+        if (client && own_tower_ != 0) {
             client->send_message(kTowerCode, encode(saved_tower()), net::Delivery::Reliable, own_tower_, message.sender);
+            send_weapons(*client, message.sender);
+        }
         return;
     }
     if (message.code == kTowerCode) return receive_tower(message.object, message.sender, message.payload);

@@ -49,6 +49,7 @@ private:
     void receive_tower(net::ObjectId id, int owner, const std::vector<std::uint8_t>& data);
     void build_copy(int owner, const Description& tower);
     void take_out_copy_floor(int number);
+    void send_weapons(net::RoomClient& client, int to);
     void drop(const char* why);
 
     net::ObjectId own_tower_ = 0;

@@ -16,6 +16,7 @@ protected:
     void SetUp() override {
         a.store().WriteInt("Etagen", 1);
         b.store().WriteInt("Etagen", 1);
+        b.store().WriteInt("Waffe1", 3);  // B's upper floor carries a kind 3; A's only the ground floor's
         enter_match("fight");
         ASSERT_TRUE(until([&] { return a.has("GegnerTurm2") && b.has("GegnerTurm2"); })) << "the copies were not built";
     }
@@ -47,6 +48,30 @@ TEST_F(MatchFightTest, TappedFloorsFireAcrossAndTheOwnerDecidesTheDamage) {
     EXPECT_TRUE(b.has("Tower 1")) << "only the floor aimed at fell";
     EXPECT_EQ(weapons(b).dropped(), 0);
     EXPECT_EQ(weapons(a).shots_played(), 0) << "B never fired";
+}
+
+TEST_F(MatchFightTest, TheOpponentsWeaponsStandOnHisCopyFacingTheOtherTower) {
+    const auto weapon = [](Copy& copy, const std::string& floor) { return copy.find(floor).find_child("Waffe"); };
+    // A sees B's weapons (on the right, facing left), B sees A's (on the left, facing right).
+    ASSERT_TRUE(until([&] { return weapon(a, "GegnerTurm2") != nullptr; })) << "B's weapons never reached A";
+    ASSERT_NE(weapon(a, "GegnerTurm1"), nullptr) << "the ground floor always carries one";
+    ASSERT_NE(weapon(b, "GegnerTurm1"), nullptr);
+    EXPECT_EQ(weapon(b, "GegnerTurm2"), nullptr) << "A's upper floor has none";
+    EXPECT_FLOAT_EQ(weapon(a, "GegnerTurm2")->find_child("Drehteil")->local().rotation, 180);
+    EXPECT_FLOAT_EQ(weapon(b, "GegnerTurm1")->find_child("Drehteil")->local().rotation, 0);
+    EXPECT_FLOAT_EQ(weapon(b, "Tower 2")->find_child("Drehteil")->local().rotation, 180) << "B's own, on the right";
+    EXPECT_EQ(weapons(a).dropped(), 0);
+    // As from a device that tells no weapons: the copy's floor has none until
+    // its first shot, which also turns it toward the floor it aims at.
+    a.engine().world().destroy(*weapon(a, "GegnerTurm2"));
+    frames(1);
+    ASSERT_EQ(weapon(a, "GegnerTurm2"), nullptr);
+    b.client().send_message(MatchWeapons::kShotCode, MatchWeapons::encode(MatchWeapons::Shot{1, 2, 1, 3}),
+                            net::Delivery::Reliable, sync(b).own_tower());
+    ASSERT_TRUE(until([&] { return weapons(a).shots_played() == 1; }));
+    ASSERT_NE(weapon(a, "GegnerTurm2"), nullptr) << "the shot did not show the weapon";
+    GameObject* turned = weapon(a, "GegnerTurm2")->find_child("Drehteil");
+    EXPECT_GT(std::abs(turned->local().rotation - 180), 1.0f) << "it turned toward its target";
 }
 
 TEST_F(MatchFightTest, TheWeaponsFallSilentOnceTheMatchIsDecided) {
