@@ -34,12 +34,7 @@ protected:
         std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
     bool until(const std::function<bool()>& done, double seconds = 10) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (done()) return true;
-            frame();
-        }
-        return done();
+        return frames_until([this] { frame(); }, done, seconds);
     }
 
     // Rooms "Room 1" to "Room N", each opened by a player who waits in it.
