@@ -102,6 +102,9 @@ void Bot::on_object_instantiated(const net::NetworkObject& object) {
 
 void Bot::on_match_message(const net::MatchMessage& message) {
     if (message.delivery != net::Delivery::Reliable) return;  // "still here": nothing to check
+    // Every message is about the sender's tower; its description may come before the object's report.
+    if (message.object != opponent_tower && message.code != TowerSync::kTowerCode)
+        return bad("a message about another object");
     std::uint32_t sequence = 0;
     const auto& p = message.payload;
     switch (message.code) {
@@ -132,8 +135,6 @@ void Bot::on_match_message(const net::MatchMessage& message) {
             break;
         default: return bad("a message of an unknown code");
     }
-    if (message.object != opponent_tower && message.code != TowerSync::kTowerCode)
-        return bad("a message about another object");
     const auto it = opponent->sent_.find(sent_key(message.code, sequence));
     if (it == opponent->sent_.end()) return bad("a message its sender never sent");
     samples_.phases[static_cast<int>(phase_of(message.code))].one_way_ms.push_back(ms_since(it->second));
