@@ -14,13 +14,13 @@ class RoomListScroll : public Component {
 public:
     static constexpr std::string_view kTypeName = "RoomListScroll";
 
-    float Window = 290;     // the height of the list's window
+    float Window = 284;     // the height of the list's window
     float Step = 124;       // one arrow press
     ObjectRef Bar;          // the scroll bar: hidden while every room is in view
     Ref<Button> UpArrow;    // towards the first rooms
     Ref<Button> DownArrow;  // towards the last rooms
     ObjectRef Thumb;        // the bar's thumb (a Shape): its height and place show the part in view
-    float Track = 198;      // the height the thumb moves in, centred on the Thumb's first place
+    float Track = 188;      // the height the thumb moves in, centred on the Thumb's first place
 
     void Awake() override;
     void Update() override;

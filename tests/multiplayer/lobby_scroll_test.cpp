@@ -91,7 +91,7 @@ TEST_F(LobbyScrollTest, ASwipeScrollsToTheLastRoomAndATapThereJoinsIt) {
 
     swipe_up(400);  // further than the list goes
     frame();
-    EXPECT_FLOAT_EQ(scroll().offset(), 9 * 62 - 290) << "kept at the last room";
+    EXPECT_FLOAT_EQ(scroll().offset(), 9 * 62 - 284) << "kept at the last room";
     EXPECT_FALSE(player.component<Button>("Canvas/Lobby/RoomBar/Down").interactable);
     EXPECT_TRUE(player.component<Button>("Canvas/Lobby/RoomBar/Up").interactable);
     const float y = on_screen(last).y;
@@ -109,16 +109,16 @@ TEST_F(LobbyScrollTest, ArrowsAndTheWheelStepAndAShorterListComesBack) {
     ASSERT_NO_FATAL_FAILURE(enter_lobby_with(9));
     const Vec2 down = on_screen("Canvas/Lobby/RoomBar/Down"), up = on_screen("Canvas/Lobby/RoomBar/Up");
     EXPECT_FALSE(player.component<Button>("Canvas/Lobby/RoomBar/Up").interactable) << "at the first room";
-    for (float expected : {124.0f, 248.0f, 268.0f}) {
+    for (float expected : {124.0f, 248.0f, 274.0f}) {
         tap(down);
         EXPECT_FLOAT_EQ(scroll().offset(), expected);
     }
     tap(up);
-    EXPECT_FLOAT_EQ(scroll().offset(), 144);
+    EXPECT_FLOAT_EQ(scroll().offset(), 150);
     router.wheel(on_screen(kWindow), 1);
-    EXPECT_FLOAT_EQ(scroll().offset(), 144 - DragArea::kWheelStep) << "the wheel turned away: towards the first rooms";
+    EXPECT_FLOAT_EQ(scroll().offset(), 150 - DragArea::kWheelStep) << "the wheel turned away: towards the first rooms";
     router.wheel(on_screen(kWindow), -1);
-    EXPECT_FLOAT_EQ(scroll().offset(), 144);
+    EXPECT_FLOAT_EQ(scroll().offset(), 150);
 
     // Six rooms close: the three left fit, the list is back at its start and the bar goes.
     for (std::size_t i = 0; i < 6; ++i) hosts[i]->client.leave_room();
