@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "bot_fleet.h"
+#include "common/bench_figures.h"
 #include "driver_processes.h"
 #include "platform/net/transport/enet_library.h"
 #include "server/room_node.h"
@@ -65,13 +66,6 @@ struct Options {
     double setup_rate = 2000;  // connections (and room creations) per second while setting up
     bool record = false;       // add the figures to $KORVALIN_BENCH_FIGURES (budgets: bench/budgets.txt)
 };
-
-double percentile(std::vector<double> values, double p) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const auto rank = static_cast<std::size_t>(p / 100.0 * static_cast<double>(values.size() - 1) + 0.5);
-    return values[std::min(rank, values.size() - 1)];
-}
 
 // Services the fleet until done() or the time is up; sleeps a little when idle.
 template <class Done>
@@ -132,12 +126,7 @@ void print_per_host(const char* phase, const std::map<std::uint16_t, int>& count
 // Appends a figure to the `make bench` summary's file, when asked to; its
 // budget is in bench/budgets.txt under the same name.
 void record_figure(const Options& o, const std::string& name, double value, const char* unit, const std::string& what) {
-    const char* path = std::getenv("KORVALIN_BENCH_FIGURES");
-    if (!o.record || !path) return;
-    if (std::FILE* out = std::fopen(path, "a")) {
-        std::fprintf(out, "%s\t%.6g\t%s\tvalue\t\t%s\n", name.c_str(), value, unit, what.c_str());
-        std::fclose(out);
-    }
+    if (o.record) bench::record_figure(name, value, unit, what);
 }
 
 void measure_sessions(const Options& o, const server::RoomNode* local, const std::optional<ServerProbe>& probe) {

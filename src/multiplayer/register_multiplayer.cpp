@@ -10,6 +10,7 @@
 #include "multiplayer/player_names.h"
 #include "multiplayer/room_handler.h"
 #include "multiplayer/room_listing.h"
+#include "multiplayer/room_list_scroll.h"
 #include "multiplayer/show_rooms.h"
 #include "multiplayer/tower_sync.h"
 #include "multiplayer/wait_multiplayer.h"
@@ -33,6 +34,17 @@ void register_lobby(TypeRegistry& types) {
         .op("SetRoomNameText", &RoomListing::SetRoomNameText)
         .op("JoinRoom", &RoomListing::JoinRoom);
     types.add<ShowRooms>().field("_roomListing", &ShowRooms::_roomListing).field("spacing", &ShowRooms::spacing);
+    types.add<RoomListScroll>()
+        .field("Window", &RoomListScroll::Window)
+        .field("Step", &RoomListScroll::Step)
+        .field("Bar", &RoomListScroll::Bar)
+        .field("UpArrow", &RoomListScroll::UpArrow)
+        .field("DownArrow", &RoomListScroll::DownArrow)
+        .field("Thumb", &RoomListScroll::Thumb)
+        .field("Track", &RoomListScroll::Track)
+        .op("Up", &RoomListScroll::Up)
+        .op("Down", &RoomListScroll::Down)
+        .op("Drag", &RoomListScroll::Drag);
     types.add<LobbyCanvas>()
         .field("_roomLayoutGroup", &LobbyCanvas::_roomLayoutGroup)
         .op("OnClickJoinRoom", &LobbyCanvas::OnClickJoinRoom);

@@ -17,7 +17,7 @@ class LobbyTest : public TwoGames {};
 
 // The entry of the room list naming `room`, or null.
 RoomListing* listed(Copy& copy, const std::string& room) {
-    for (const auto& entry : copy.component<ShowRooms>("Canvas/Lobby/Rooms")._roomListingButtons)
+    for (const auto& entry : copy.component<ShowRooms>("Canvas/Lobby/RoomWindow/Rooms")._roomListingButtons)
         if (entry && entry->RoomName == room) return entry.get();
     return nullptr;
 }

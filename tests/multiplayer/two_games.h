@@ -24,6 +24,16 @@ namespace korvalin::test {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
+// Runs `frame` until the condition holds; false after `seconds` of real time.
+inline bool frames_until(const std::function<void()>& frame, const std::function<bool()>& done, double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (done()) return true;
+        frame();
+    }
+    return done();
+}
+
 // One copy of the game.
 class Copy {
 public:
@@ -101,12 +111,7 @@ protected:
     }
     // Frames until the condition holds; false after `seconds` of real time.
     bool until(const std::function<bool()>& done, double seconds = 10) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (done()) return true;
-            frame();
-        }
-        return done();
+        return frames_until([this] { frame(); }, done, seconds);
     }
 
     // Both copies in the lobby panel.

@@ -363,5 +363,43 @@ TEST_F(DragTest, APanelOverTheAreaOrAnotherAxisKeepsItStill) {
     EXPECT_EQ(last->value, 90);
 }
 
+// A scrolling list: buttons in a masked window over a drag area.
+TEST_F(DragTest, InsideAMaskOnlyWhatIsInTheWindowTakesAPress) {
+    AudioSource& first = counter("First");
+    AudioSource& cut = counter("Cut");
+    GameObject& c = canvas();
+    drag_area(c, {0, 0, 0}, {200, 100});
+    GameObject& window = *engine.world().find("Map");
+    engine.add_component<UiMask>(window);
+    button(window, "First", {0, 20, -1}, {180, 40}, first);
+    button(window, "Cut", {0, -60, -1}, {180, 40}, cut);  // half of it below the window
+    tap({0, 20});
+    tap({0, -45});
+    EXPECT_EQ(first.plays(), 1u);
+    EXPECT_EQ(cut.plays(), 1u) << "the part in the window takes the tap";
+    tap({0, -70});
+    EXPECT_EQ(cut.plays(), 1u) << "the part below the window is not there for the pointer";
+    router.pointer_down({0, -45});
+    router.pointer_up({0, -70});
+    EXPECT_EQ(cut.plays(), 1u) << "released outside the window: no click";
+    // A drag from a button in the window still moves the list.
+    router.pointer_down({0, 20});
+    router.pointer_move({0, 60});
+    router.pointer_up({0, 60});
+    EXPECT_EQ(first.plays(), 1u);
+    EXPECT_EQ(last->value, 40);
+}
+
+TEST_F(DragTest, TheMouseWheelMovesTheAreaUnderThePointer) {
+    GameObject& c = canvas();
+    drag_area(c, {0, 0, 0}, {200, 100});
+    router.wheel({0, 0}, -2);
+    EXPECT_EQ(last->value, 2 * DragArea::kWheelStep) << "turned towards the player: on towards what lies after";
+    router.wheel({0, 0}, 1);
+    EXPECT_EQ(last->value, -DragArea::kWheelStep);
+    router.wheel({300, 0}, 1);
+    EXPECT_EQ(moves.plays(), 2u) << "beside the area the wheel moves nothing";
+}
+
 }  // namespace
 }  // namespace korvalin

@@ -33,6 +33,8 @@ std::optional<Color> colour_at(const PaintedFrame& f, Vec2 pixel) {
     std::optional<Color> top;
     for (const DrawCommand& c : f.commands) {
         if (c.kind != DrawCommand::Kind::Triangles) continue;
+        if (c.clip && (pixel.x < c.clip->x || pixel.x > c.clip->x + c.clip->w || pixel.y < c.clip->y || pixel.y > c.clip->y + c.clip->h))
+            continue;
         for (std::size_t i = c.first; i + 2 < c.first + c.count; i += 3)
             if (in_triangle(pixel, f.vertices[i].position, f.vertices[i + 1].position, f.vertices[i + 2].position)) top = f.vertices[i].color;
     }
@@ -162,6 +164,37 @@ TEST_F(PainterTest, CanvasOrderStacksCanvasesAndNegativeOrderGoesBehindTheWorld)
     EXPECT_EQ(colour_at(frame, {640 + 25, 360}), kBlue);
     EXPECT_EQ(colour_at(frame, {640 + 34, 360}), kRed) << "the world covers the canvas of negative order";
     EXPECT_EQ(colour_at(frame, {640 + 100, 360}), (Color{10, 10, 10, 255}));
+}
+
+TEST_F(PainterTest, AMaskCutsWhatItAndItsChildrenDrawAtItsRect) {
+    GameObject& c = canvas();
+    GameObject& window = object("Window", {100, 0, 0}, &c);
+    engine.add_component<UiRect>(window).size = {200, 100};
+    engine.add_component<UiMask>(window);
+    GameObject& content = object("Content", {0, 0, 0}, &window);
+    rect(object("Strip", {0, -40, 0}, &content), {100, 300}, kBlue);
+    engine.add_component<Text>(object("Label", {0, 0, 0}, &content)).text = "Room";
+    GameObject& inner = object("Inner", {0, 0, 0}, &content);
+    engine.add_component<UiRect>(inner).size = {50, 400};
+    engine.add_component<UiMask>(inner);
+    rect(object("Wide", {0, 0, 0}, &inner), {400, 10}, kGreen);
+    rect(object("Outside", {300, 0, 0}, &c), {100, 300}, kRed);
+    paint(2560, 1440);  // two window pixels to a point
+    const Vec2 centre{1280 + 200, 720};
+    EXPECT_EQ(colour_at(frame, {centre.x, centre.y + 90}), kBlue) << "in the window";
+    EXPECT_EQ(colour_at(frame, {centre.x, centre.y + 110}), std::nullopt) << "below the window";
+    EXPECT_EQ(colour_at(frame, {centre.x + 40, centre.y}), kGreen) << "in both windows";
+    EXPECT_EQ(colour_at(frame, {centre.x + 60, centre.y}), kBlue) << "outside the inner window: what lies under it";
+    EXPECT_EQ(colour_at(frame, {1280 + 600, 720 + 200}), kRed) << "beside the mask nothing is cut";
+    for (const DrawCommand& command : frame.commands)
+        if (command.kind == DrawCommand::Kind::Text) {
+            ASSERT_TRUE(command.clip.has_value()) << "text is cut too";
+            EXPECT_EQ(*command.clip, (PixelRect{1280, 620, 400, 200}));
+        }
+    // A window moved out of the view draws nothing.
+    window.local().position = {100, 2000, 0};
+    paint();
+    EXPECT_EQ(bounds_of(frame, kBlue).x1, -1e9f);
 }
 
 TEST_F(PainterTest, HiddenThingsAreNotDrawn) {

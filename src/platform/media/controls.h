@@ -25,6 +25,14 @@ public:
     bool contains(Vec2 world_point) const;
 };
 
+// A canvas object whose UiRect is a window onto its children (a scrolling
+// list): what they draw is cut at the rectangle's edges, and a press outside
+// it does not reach them.
+class UiMask : public Component {
+public:
+    static constexpr std::string_view kTypeName = "UiMask";
+};
+
 class Button : public Component {
 public:
     static constexpr std::string_view kTypeName = "Button";
@@ -96,6 +104,7 @@ class DragArea : public Component {
 public:
     static constexpr std::string_view kTypeName = "DragArea";
     static constexpr float kSlop = 12;
+    static constexpr float kWheelStep = 40;  // a mouse wheel's notch, as a drag of this many pixels
     std::string axis = "y";
     std::vector<Binding> onDrag;  // calls without an argument get the movement
     void Drag(float movement);    // as the player's pointer moved by `movement`

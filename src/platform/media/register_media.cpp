@@ -157,6 +157,7 @@ void register_engine_types(TypeRegistry& t) {
     t.add<Camera>().field("size", &Camera::size).field("background", &Camera::background);
     t.add<Canvas>().field("order", &Canvas::order);
     t.add<UiRect>().field("size", &UiRect::size);
+    t.add<UiMask>();
     t.add<Button>().field("onClick", &Button::onClick).field("interactable", &Button::interactable).op("Press", &Button::Press);
     t.add<Slider>()
         .field("minValue", &Slider::minValue)

@@ -49,6 +49,14 @@ bool EventPump::poll() {
                     router_.pointer_up(from_touch(e.tfinger.x, e.tfinger.y));
                 }
                 break;
+            case SDL_MOUSEWHEEL:
+                if (e.wheel.which != SDL_TOUCH_MOUSEID && e.wheel.y != 0) {
+                    int x = 0, y = 0;
+                    SDL_GetMouseState(&x, &y);
+                    const float notches = static_cast<float>(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y);
+                    router_.wheel(from_window(static_cast<float>(x), static_cast<float>(y)), notches);
+                }
+                break;
             case SDL_KEYDOWN:
                 switch (e.key.keysym.scancode) {
                     case SDL_SCANCODE_ESCAPE:

@@ -1,7 +1,8 @@
 #pragma once
 // Reads SDL's events and hands them to the input router in reference-view
 // points: the left mouse button and the first finger on a touch screen are
-// the pointer; Escape (and a phone's back key) is the back key; typed text
+// the pointer; the mouse wheel turns what lies under the mouse; Escape (and
+// a phone's back key) is the back key; typed text
 // and Backspace and Enter go to the field being typed into.
 #include <SDL.h>
 

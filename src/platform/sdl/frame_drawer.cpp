@@ -28,6 +28,15 @@ std::optional<SDL_FRect> large_rect(const DrawVertex* t) {
     return SDL_FRect{x0, y0, x1 - x0, y1 - y0};
 }
 
+// A mask's window in whole pixels, inside the view's.
+SDL_Rect inside(const SDL_Rect& view, const PixelRect& window) {
+    const int x0 = std::max(view.x, static_cast<int>(std::lround(window.x)));
+    const int y0 = std::max(view.y, static_cast<int>(std::lround(window.y)));
+    const int x1 = std::min(view.x + view.w, static_cast<int>(std::lround(window.x + window.w)));
+    const int y1 = std::min(view.y + view.h, static_cast<int>(std::lround(window.y + window.h)));
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
 }  // namespace
 
 void FrameDrawer::draw_triangles(std::size_t first, std::size_t count, const PaintedFrame& frame) {
@@ -82,7 +91,17 @@ void FrameDrawer::draw(const PaintedFrame& frame) {
         const DrawVertex& d = frame.vertices[i];
         vertices_[i] = SDL_Vertex{{d.position.x, d.position.y}, {d.color.r, d.color.g, d.color.b, d.color.a}, {0, 0}};
     }
+    // A masked command is cut at its mask's window, inside the view. (SDL
+    // takes an empty clip rectangle for none: such a command is left out.)
+    std::optional<PixelRect> current;
+    SDL_Rect cut = clip;
     for (const DrawCommand& c : frame.commands) {
+        if (current != c.clip) {
+            current = c.clip;
+            cut = c.clip ? inside(clip, *c.clip) : clip;
+            if (cut.w > 0 && cut.h > 0) SDL_RenderSetClipRect(renderer_, &cut);
+        }
+        if (cut.w <= 0 || cut.h <= 0) continue;
         if (c.kind == DrawCommand::Kind::Text) {
             text_.draw(frame.texts[c.first]);
         } else if (c.count >= 3) {

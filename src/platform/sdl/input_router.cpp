@@ -41,6 +41,16 @@ bool hidden_by_animator_in_hierarchy(const GameObject& o) {
     return false;
 }
 
+// Inside the window of every mask above it: a masked object takes no press
+// where it is not drawn.
+bool unmasked_at(const GameObject& o, Vec2 point) {
+    for (const GameObject* p = &o; p; p = p->parent())
+        if (const auto* rect = p->get<UiRect>(); rect && p->get<UiMask>() && !rect->contains(point)) return false;
+    return true;
+}
+
+bool takes_press_at(const GameObject& o, Vec2 point) { return o.get<UiRect>()->contains(point) && unmasked_at(o, point); }
+
 // Every active object of a canvas that can take a press, in hierarchy order;
 // what is not drawn takes none.
 void collect_targets(GameObject& o, std::vector<GameObject*>& out) {
@@ -82,7 +92,7 @@ InputRouter::Hit InputRouter::hit_canvases(Vec2 point, bool above_world) const {
         // The topmost as drawn: the smallest z, and at the same z the later one.
         GameObject* top = nullptr;
         for (GameObject* t : targets)
-            if (t->get<UiRect>()->contains(point) && (!top || t->position().z <= top->position().z)) top = t;
+            if (takes_press_at(*t, point) && (!top || t->position().z <= top->position().z)) top = t;
         if (!top) continue;
         for (GameObject* o = top; o; o = o->parent()) {
             if (is_control(*o)) return {o, true};
@@ -109,7 +119,7 @@ GameObject* InputRouter::drag_area_at(Vec2 point) const {
         if (canvas->get<Canvas>()->order < 0) continue;
         std::vector<GameObject*> targets;
         collect_targets(*canvas, targets);
-        std::erase_if(targets, [&](GameObject* t) { return !t->get<UiRect>()->contains(point); });
+        std::erase_if(targets, [&](GameObject* t) { return !takes_press_at(*t, point); });
         if (targets.empty()) continue;
         // Topmost first: the smaller z, and at the same z the later one.
         std::reverse(targets.begin(), targets.end());
@@ -186,7 +196,11 @@ void InputRouter::pointer_up(Vec2 point) {
     state_.pressed_button = {};
     if (!b || !b->active_in_hierarchy()) return;
     // Released over another control on top of the button: not a click on it.
-    if (b->get<UiRect>()->contains(point) && topmost_control(point) == b) b->get<Button>()->Press();
+    if (takes_press_at(*b, point) && topmost_control(point) == b) b->get<Button>()->Press();
+}
+
+void InputRouter::wheel(Vec2 point, float notches) {
+    if (GameObject* area = drag_area_at(point)) area->get<DragArea>()->Drag(-notches * DragArea::kWheelStep);
 }
 
 void InputRouter::drag_to(Vec2 point) {

@@ -13,6 +13,7 @@
 // In a canvas the hit is the topmost object with a UiRect that is a control
 // or shows a graphic; the press goes to the nearest button, slider or input
 // field at or above it, and a panel with none of them swallows the press.
+// Inside a UiMask, only what lies within the mask's rectangle takes a press.
 // - A button is pressed when the pointer goes up over the button it went down on.
 // - A slider follows the pointer from the press until it goes up.
 // - A tap area is tapped when the pointer goes down on it.
@@ -36,6 +37,10 @@ public:
     void pointer_down(Vec2 reference_point);
     void pointer_move(Vec2 reference_point);
     void pointer_up(Vec2 reference_point);
+    // A mouse wheel turned by `notches` (positive: away from the player) over
+    // a drag area moves it as a drag of DragArea::kWheelStep pixels a notch,
+    // towards what lies before (as a finger drawn down a list).
+    void wheel(Vec2 reference_point, float notches);
 
     void text_typed(const std::string& utf8);
     void backspace();

@@ -79,6 +79,25 @@ Polygon filled_part(const Polygon& p, float fill) {
     return clip_at_x(p, lo + (hi - lo) * fill);
 }
 
+// The window pixels a UiRect covers (the box around it, when it is turned).
+PixelRect covered_pixels(const UiRect& rect, const Affine& m) {
+    float lo_x = 0, hi_x = 0, lo_y = 0, hi_y = 0;
+    bool first = true;
+    for (const Vec2 corner : {Vec2{-1, -1}, Vec2{1, -1}, Vec2{1, 1}, Vec2{-1, 1}}) {
+        const Vec2 p = m.apply({corner.x * rect.size.x / 2, corner.y * rect.size.y / 2});
+        lo_x = first ? p.x : std::min(lo_x, p.x), hi_x = first ? p.x : std::max(hi_x, p.x);
+        lo_y = first ? p.y : std::min(lo_y, p.y), hi_y = first ? p.y : std::max(hi_y, p.y);
+        first = false;
+    }
+    return {lo_x, lo_y, hi_x - lo_x, hi_y - lo_y};
+}
+
+PixelRect intersection(const PixelRect& a, const PixelRect& b) {
+    const float x = std::max(a.x, b.x), y = std::max(a.y, b.y);
+    const float right = std::min(a.x + a.w, b.x + b.w), bottom = std::min(a.y + a.h, b.y + b.h);
+    return {x, y, std::max(0.0f, right - x), std::max(0.0f, bottom - y)};
+}
+
 TextAlign parse_align(const std::string& a) {
     if (a == "left") return TextAlign::Left;
     if (a == "right") return TextAlign::Right;
@@ -110,6 +129,7 @@ struct Painter::Context {
     const GameObject* slider = nullptr;
     float slider_fraction = 0;
     bool slider_fill = false;  // this object is a slider's "Fill"
+    std::optional<PixelRect> clip;  // the window of the masks above, in window pixels
 };
 
 void Painter::paint(const World& world, const Letterbox& view, double real_time, const ControlState& controls, PaintedFrame& out) {
@@ -188,6 +208,11 @@ void Painter::visit(const GameObject& object, const Context& parent, bool in_can
         ctx.slider = &object;
         ctx.slider_fraction = slider_fraction(*s);
     }
+    if (const auto* rect = object.get<UiRect>(); rect && in_canvas && object.get<UiMask>()) {
+        const PixelRect window = covered_pixels(*rect, ctx.space_to_pixels.after(ctx.effect).after(local_to_space(object)));
+        ctx.clip = intersection(parent.clip ? *parent.clip : letterbox_->viewport(), window);
+        if (ctx.clip->w <= 0 || ctx.clip->h <= 0) return;  // nothing of it can show
+    }
     draw_object(object, ctx, *controls_);
     for (const ObjectRef& ref : object.children())
         if (const GameObject* child = ref.get()) visit(*child, ctx, in_canvas, canvases);
@@ -225,7 +250,7 @@ void Painter::draw_object(const GameObject& object, const Context& ctx, const Co
         const std::size_t first = scratch_.size();
         fill_polygon(p, multiply(s->fill, tint), m, scratch_);
         if (s->outline_width > 0) stroke_polygon(p, s->outline_width, multiply(s->outline, tint), m, scratch_);
-        add_vertices_item(depth, first);
+        add_vertices_item(depth, first, ctx);
     }
     if (image && !has_shape && !graphics_hidden) {
         const auto* rect = object.get<UiRect>();
@@ -233,12 +258,12 @@ void Painter::draw_object(const GameObject& object, const Context& ctx, const Co
         const Polygon p = filled_part(rect_polygon(size, {}, 0, 0), fill);
         const std::size_t first = scratch_.size();
         fill_polygon(p, tint, m, scratch_);
-        add_vertices_item(depth, first);
+        add_vertices_item(depth, first, ctx);
     }
     if (const auto* line = object.get<Line>()) {
         const std::size_t first = scratch_.size();
         stroke_segment(line->start.xy(), line->end.xy(), line->width, line->color, space, scratch_);
-        add_vertices_item(depth, first);
+        add_vertices_item(depth, first, ctx);
     }
     if (const auto* fx = object.get<ParticleEffect>(); fx && !fx->particles().empty()) {
         const std::size_t first = scratch_.size();
@@ -249,7 +274,7 @@ void Painter::draw_object(const GameObject& object, const Context& ctx, const Co
             const Polygon dot = circle_polygon(fx->size / 2 * (1 - 0.4f * t), q.position, segments);
             fill_polygon(dot, with_alpha(fx->color, 1 - t), space, scratch_);
         }
-        add_vertices_item(depth, first);
+        add_vertices_item(depth, first, ctx);
     }
 
     const auto* text = object.get<Text>();
@@ -288,17 +313,17 @@ void Painter::draw_object(const GameObject& object, const Context& ctx, const Co
     t.pixel_size = static_cast<int>(std::lround(static_cast<float>(font_size) * ctx.text_unit * m.apply_vector({0, 1}).length()));
     t.angle = std::atan2(m.b, m.a) * kRadToDeg;
     if (t.pixel_size < 2) return;
-    add_text_item(depth, std::move(t));
+    add_text_item(depth, std::move(t), ctx);
 }
 
-void Painter::add_vertices_item(float depth, std::size_t first) {
+void Painter::add_vertices_item(float depth, std::size_t first, const Context& ctx) {
     if (scratch_.size() == first) return;
-    items_.push_back(Item{depth, seq_++, false, first, scratch_.size() - first});
+    items_.push_back(Item{depth, seq_++, false, first, scratch_.size() - first, ctx.clip});
 }
 
-void Painter::add_text_item(float depth, TextDraw text) {
+void Painter::add_text_item(float depth, TextDraw text, const Context& ctx) {
     texts_.push_back(std::move(text));
-    items_.push_back(Item{depth, seq_++, true, texts_.size() - 1, 1});
+    items_.push_back(Item{depth, seq_++, true, texts_.size() - 1, 1, ctx.clip});
 }
 
 void Painter::flush_items(PaintedFrame& out) {
@@ -306,11 +331,12 @@ void Painter::flush_items(PaintedFrame& out) {
     for (const Item& item : items_) {
         if (item.is_text) {
             out.texts.push_back(texts_[item.first]);
-            out.commands.push_back({DrawCommand::Kind::Text, out.texts.size() - 1, 1});
+            out.commands.push_back({DrawCommand::Kind::Text, out.texts.size() - 1, 1, item.clip});
             continue;
         }
-        if (out.commands.empty() || out.commands.back().kind != DrawCommand::Kind::Triangles)
-            out.commands.push_back({DrawCommand::Kind::Triangles, out.vertices.size(), 0});
+        if (out.commands.empty() || out.commands.back().kind != DrawCommand::Kind::Triangles ||
+            out.commands.back().clip != item.clip)
+            out.commands.push_back({DrawCommand::Kind::Triangles, out.vertices.size(), 0, item.clip});
         out.vertices.insert(out.vertices.end(), scratch_.begin() + static_cast<std::ptrdiff_t>(item.first),
                             scratch_.begin() + static_cast<std::ptrdiff_t>(item.first + item.count));
         out.commands.back().count += item.count;

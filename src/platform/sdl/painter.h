@@ -27,6 +27,10 @@
 // - World text is fontSize / 100 units high; canvas text fontSize pixels of
 //   the reference view. With a UiRect the text is aligned and wrapped in it.
 // - A held button is drawn darker, a button that is not interactable faded.
+// - A canvas object with a UiMask cuts what it and its descendants draw at
+//   its UiRect (within an outer mask's rectangle, if any); out of the view
+//   they are not drawn at all.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,6 +58,7 @@ struct DrawCommand {
     enum class Kind { Triangles, Text } kind = Kind::Triangles;
     std::size_t first = 0;  // first vertex, or the text's index
     std::size_t count = 0;  // vertices (a multiple of 3)
+    std::optional<PixelRect> clip;  // window pixels outside it are left as they are
 };
 
 struct PaintedFrame {
@@ -85,6 +90,7 @@ private:
         std::size_t seq = 0;
         bool is_text = false;
         std::size_t first = 0, count = 0;  // in scratch_ (vertices) or out.texts
+        std::optional<PixelRect> clip;
     };
     struct Context;
 
@@ -95,8 +101,8 @@ private:
 
     void visit(const GameObject& object, const Context& parent, bool in_canvas, std::vector<const GameObject*>* canvases);
     void draw_object(const GameObject& object, const Context& ctx, const ControlState& controls);
-    void add_vertices_item(float depth, std::size_t first);
-    void add_text_item(float depth, TextDraw text);
+    void add_vertices_item(float depth, std::size_t first, const Context& ctx);
+    void add_text_item(float depth, TextDraw text, const Context& ctx);
     void flush_items(PaintedFrame& out);
 
     const ControlState* controls_ = nullptr;

@@ -25,6 +25,7 @@ struct Affine {
 
 struct PixelRect {
     float x = 0, y = 0, w = 0, h = 0;
+    bool operator==(const PixelRect&) const = default;
 };
 
 // The letterboxed reference view inside a window of `width` x `height` pixels.
