@@ -1,5 +1,7 @@
 #include "balance/strategy.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -158,7 +160,7 @@ public:
             case K::ItemUpgrade: return press(upgrades_, kItemUpgrades[static_cast<std::size_t>(w.value)].operation);
             case K::Character:
                 open_pages();
-                return press(*heroes_, w.value == kChristmasEdition ? std::string("BuyCharacter7WE") : "BuyCharacter" + std::to_string(w.value));
+                return press(*heroes_, w.value == kChristmasEdition ? std::string("BuyCharacter7WE") : fmt::format("BuyCharacter{}", w.value));
             case K::BarSlot:
                 open_pages();
                 press(*slots_, w.value == 3 ? "Liste3" : "Liste4");
@@ -209,7 +211,7 @@ private:
         const BarSlots now = bar(store);
         const bool placed = std::find(now.begin(), now.end(), index) != now.end();
         if (!placed && read_int(store, keys::ItemBought(index)) != kNotOwned) {
-            press(*card, "I" + std::to_string(w.floor));
+            press(*card, fmt::format("I{}", w.floor));
             press(*card, "Replace_");
         }
     }
