@@ -9,11 +9,15 @@
 #include <benchmark/benchmark.h>
 
 #include <box2d/box2d.h>
+#include <fmt/format.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -230,19 +234,48 @@ BENCHMARK(BM_BattleFrame)->Apply(per_frame);
 void BM_BattleFrameWithItems(benchmark::State& state) { battle_frames(state, true); }
 BENCHMARK(BM_BattleFrameWithItems)->Apply(per_frame);
 
+// Where korvalin-balance keeps its players' saves: a memory-backed folder
+// where the system has one. A level writes some eighty keys (the floors'
+// shooting states and targets, the outcome), each durable before the write
+// returns; on a disk their syncs would be measured, not the game.
+std::filesystem::path save_folder(const std::string& name) {
+    const std::filesystem::path memory = "/dev/shm";
+    std::error_code ec;
+    const auto base = std::filesystem::is_directory(memory, ec) ? memory : std::filesystem::temp_directory_path();
+    return base / (name + "-" + std::to_string(::getpid()));
+}
+
+double thread_seconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Adds a figure to the closing summary of `make bench` (its budget is in
+// bench/budgets.txt under the same name).
+void record_figure(const std::string& name, double value, const char* unit, const std::string& what) {
+    const char* path = std::getenv("KORVALIN_BENCH_FIGURES");
+    if (!path) return;
+    if (std::FILE* out = std::fopen(path, "a")) {
+        std::fprintf(out, "%s\t%.6g\t%s\tvalue\t\t%s\n", name.c_str(), value, unit, what.c_str());
+        std::fclose(out);
+    }
+}
+
 // A whole level headless, as the balance run plays it: the level scene
 // loaded, the autoplay driving the starting tower until a top piece lands.
-// "x_real_time" is game seconds per wall second; "frame" the wall time of one
-// frame of the level, loading included.
+// "x_real_time" is game seconds per second of the thread's time on its core;
+// "frame" that time for one frame of the level, loading included.
 // Arguments: the level, and 1 for a tower of five floors (weapon kinds 4 to
 // 8, gold floors) in place of the starting tower.
 void BM_FullLevelHeadless(benchmark::State& state) {
     const int level = static_cast<int>(state.range(0));
     const bool five_floors = state.range(1) != 0;
-    const auto dir = std::filesystem::temp_directory_path() / ("korvalin-bench-full-level-" + std::to_string(::getpid()));
+    const auto dir = save_folder("korvalin-bench-full-level");
     std::filesystem::remove_all(dir);
     double game_seconds = 0, frames = 0;
     LevelOutcome last;
+    double cpu_seconds = 0;
     {
         Game game(KORVALIN_ASSETS, dir, 1);
         game.engine().log().set_echo(false);
@@ -253,17 +286,23 @@ void BM_FullLevelHeadless(benchmark::State& state) {
                 game.store().WriteInt(keys::Upgrade(f), 4);
             }
         }
+        const double cpu_start = thread_seconds();
         for (auto _ : state) {
             last = play_level(game.engine(), level, 900);
             game_seconds += last.seconds;
             frames += std::round(last.seconds * 60);
         }
+        cpu_seconds = thread_seconds() - cpu_start;
     }
     std::filesystem::remove_all(dir);
     state.counters["game_s"] = last.seconds;
     state.counters["won"] = last.won;
     state.counters["x_real_time"] = benchmark::Counter(game_seconds, benchmark::Counter::kIsRate);
     state.counters["frame"] = benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // The last run is the one the table shows: its figure is the one kept.
+    if (cpu_seconds > 0)
+        record_figure(fmt::format("full_level_{}_x_real_time", level), game_seconds / cpu_seconds, "x",
+                      fmt::format("level {} headless with {}", level, five_floors ? "five floors" : "the starting tower"));
 }
 BENCHMARK(BM_FullLevelHeadless)->Args({1, 0})->Args({15, 0})->Args({30, 0})->Args({40, 1})->Args({50, 1})->Unit(benchmark::kMillisecond);
 

@@ -81,16 +81,22 @@ void Autoplay::use_items(const std::string& enemy_floor) {
     GameObject* weakest = weakest_own_floor();
     const Health* hurt = weakest ? weakest->get<Health>() : nullptr;
     const bool needs_heal = hurt && hurt->Leben < hurt->Leben_ * kHealBelow;
-    int heal = 0, attack = 0, shield = 0;
+    // Several attack items are used in turn: the first after the one used
+    // last, else the first.
+    int heal = 0, attack = 0, next_attack = 0, shield = 0;
     for (int slot = itemsLevel::kSlots; slot >= 1; --slot) {
         switch (bar->item_in_slot(slot)) {
             case itemsLevel::kHeal: heal = slot; break;
             case itemsLevel::kShield: shield = slot; break;
             case itemsLevel::kFreeze: case itemsLevel::kFire: case itemsLevel::kPoison: case itemsLevel::kTornado:
-            case itemsLevel::kLightning: case itemsLevel::kKomet: case itemsLevel::kGeschenk: attack = slot; break;
+            case itemsLevel::kLightning: case itemsLevel::kKomet: case itemsLevel::kGeschenk:
+                attack = slot;
+                if (slot > last_attack_) next_attack = slot;
+                break;
             default: break;
         }
     }
+    if (next_attack) attack = next_attack;
     auto tap = [bar](int slot) {
         if (slot == 1) bar->Item1();
         else if (slot == 2) bar->Item2();
@@ -101,6 +107,7 @@ void Autoplay::use_items(const std::string& enemy_floor) {
         tap(heal);
         bar->MeinTurmAuswaehlen(weakest->name());
     } else if (attack) {
+        last_attack_ = attack;
         tap(attack);
         bar->GegnerTurmAuswaehlen(enemy_floor);  // Tornado and Komet need no floor
     } else if (shield && weakest) {

@@ -5,7 +5,8 @@
 // whenever a target falls. A weapon aims once, when it gets its target, so a
 // target that has dropped down the enemy tower is given again to re-aim.
 // Whenever the item bar is open it uses an item: a heal for a hurt floor,
-// else an attack on the same enemy floor, else a shield.
+// else an attack on the same enemy floor (several attack items in turn),
+// else a shield.
 // Used by the headless autoplay run and by tests.
 #include <array>
 #include <optional>
@@ -50,6 +51,7 @@ private:
     GameObject* weakest_own_floor() const;
     void use_items(const std::string& enemy_floor);
 
+    int last_attack_ = 0;  // the bar slot of the attack item used last
     std::array<std::optional<Vec3>, 6> aimed_at_;  // per slot: where its target stood when it aimed
     std::array<std::optional<Vec3>, 6> seen_at_;   // per slot: where its target stood last frame
 };

@@ -62,5 +62,40 @@ TEST_F(ShoppingTest, DeepRaisesTheGroundFloorBeforeBuyingFloors) {
     EXPECT_FALSE(store().Exists(keys::Etagen)) << "no coin left for the first floor";
 }
 
+// The heroes player fills his item bar through the item page: a third slot
+// and fire in it; a character once his stars allow it (passed over until
+// then, not saved up for), and items only that character can use, into the
+// slot the wish names when the bar is full.
+TEST_F(ShoppingTest, HeroesBuysBarSlotsItemsAndCharactersAsTheirStarsAllow) {
+    const Strategy& heroes = *find_strategy("heroes");
+    // Floor (100), its weapon (50), the third slot (100), then fire (300),
+    // which the card sells only to a balance above its price.
+    store().WriteInt(keys::Coin, 550);
+    EXPECT_EQ(go_shopping(game.engine(), store(), heroes), 250);
+    EXPECT_EQ(store().ReadInt(keys::SlotI1), 1);
+    EXPECT_FALSE(store().Exists(keys::ItemBought(3)));
+    store().WriteInt(keys::Coin, 301);
+    EXPECT_EQ(go_shopping(game.engine(), store(), heroes), 300);
+    EXPECT_EQ(store().ReadInt(keys::ItemSelected(3)), 3) << "fire in the third slot";
+
+    // Rich, with 35 stars: the Crow and lightning (fourth slot), but not the
+    // Dark demon (100 stars) nor the tornado that he alone of the two can use.
+    store().WriteInt(keys::Coin, 2'000'000);
+    store().WriteInt(keys::Star, 35);
+    go_shopping(game.engine(), store(), heroes);
+    EXPECT_EQ(store().ReadInt(keys::Character), 5);
+    EXPECT_EQ(store().ReadInt(keys::SlotI2), 1);
+    EXPECT_EQ(store().ReadInt(keys::ItemSelected(4)), 6) << "lightning in the fourth slot";
+    EXPECT_FALSE(store().Exists(keys::CharacterState(8)));
+    EXPECT_TRUE(store().Exists(keys::WaffeBuy(8, 4))) << "the wishes below them were bought meanwhile";
+
+    store().WriteInt(keys::Star, 100);
+    go_shopping(game.engine(), store(), heroes);
+    EXPECT_EQ(store().ReadInt(keys::Character), 8);
+    EXPECT_EQ(store().ReadInt(keys::ItemSelected(2)), 5) << "the tornado in place of the shield, the bar being full";
+    EXPECT_EQ(store().ReadInt(keys::ItemSelected(3)), 3);
+    EXPECT_EQ(store().ReadInt(keys::ItemSelected(4)), 6);
+}
+
 }  // namespace
 }  // namespace korvalin::balance

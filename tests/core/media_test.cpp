@@ -150,6 +150,26 @@ TEST_F(MediaTest, ParticleBurstOnPlayEmitNAndStopLetsThemFade) {
     EXPECT_EQ(p.emitted, 17) << "a count below one emits nothing";
 }
 
+TEST_F(MediaTest, ParticlesAreWhereTheirAgeHasFlownThemWhenAsked) {
+    GameObject& o = engine.create_object("Sparks");
+    o.local().position = {2, 1, 0};
+    auto& p = engine.add_component<ParticleEffect>(o);  // its burst of 12, from (2, 1)
+    p.spread = 0;  // what is emitted from now on goes straight up
+    p.lifetime = 1;
+    p.Stop();
+    p.Emit(1);  // the 13th, straight up
+    run(0.5);
+    ASSERT_EQ(p.particles().size(), 13u);
+    const auto& q = p.particles().back();
+    EXPECT_NEAR(q.age, 0.5f, 0.02f);
+    EXPECT_NEAR(q.position.x, 2.0f, 1e-4f);
+    EXPECT_GT(q.position.y, 1.0f) << "flown up from its emitter";
+    EXPECT_NEAR(q.position.y, 1.0f + q.velocity.y * q.age, 1e-4f);
+    run(0.6);
+    EXPECT_TRUE(p.particles().empty()) << "gone after their lifetime";
+    EXPECT_EQ(p.alive(), 0u);
+}
+
 TEST_F(MediaTest, AHugeEmitIsKeptToTheMostThatMayFlyAtOnce) {
     auto& p = make<ParticleEffect>("Sparks");
     p.Emit(2'000'000'000);

@@ -52,6 +52,29 @@ TEST_F(PhysicsTest, TriggerOverlapIsReportedToBothWithPersistEachStep) {
     EXPECT_EQ(journal.count("Sensor exit Ball"), 1);
 }
 
+// An object's contacts are found by its own key, whether it is the smaller
+// or the larger key of the pair: each ends once, on both sides.
+TEST_F(PhysicsTest, DestroyingAnObjectEndsEachOfItsContactsOnce) {
+    box("Left", {-1.5f, 0, 0}, {1, 1}, "", true);
+    GameObject& middle = box("Middle", {0, 0, 0}, {3, 2}, "", false);  // a static block
+    box("Right", {1.5f, 0, 0}, {1, 1}, "", true);
+    engine.frame(kFrame);
+    engine.frame(kFrame);
+    ASSERT_EQ(journal.count("Left enter Middle"), 1);
+    ASSERT_EQ(journal.count("Right enter Middle"), 1);
+    ASSERT_EQ(engine.physics().contact_count(), 2u);
+    engine.world().destroy(middle);
+    engine.frame(kFrame);
+    EXPECT_EQ(journal.count("Left exit Middle"), 1);
+    EXPECT_EQ(journal.count("Right exit Middle"), 1);
+    EXPECT_EQ(engine.physics().contact_count(), 0u);
+    box("Again", {0, 0, 0}, {3, 2}, "", false);
+    run_for(engine, 0.1);
+    EXPECT_EQ(journal.count("Left enter Again"), 1) << "the ended pairs are gone from both indexes";
+    EXPECT_EQ(journal.count("Right enter Again"), 1);
+    EXPECT_EQ(journal.count("Left exit Middle"), 1);
+}
+
 TEST_F(PhysicsTest, CopyCreatedOverlappingReportsTheBeginAtTheNextStep) {
     box("Floor", {0, 0, 0}, {2, 1}, "dynamic", false).get<Body>()->gravity_scale = 0;
     engine.frame(kFrame);

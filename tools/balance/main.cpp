@@ -32,12 +32,14 @@ std::filesystem::path scratch_folder() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::string names;
+    for (const Strategy& s : strategies()) names += (names.empty() ? "" : ", ") + s.name;
     CLI::App app{"Plays the levels in order as players spending their coins by a strategy, and reports the balance."};
     std::vector<std::string> chosen;
     int seeds = 1, first = 1, last = 50, attempts = 3, tune_tries = 0;
     std::string report, assets, save_dir;
     bool check = false;
-    app.add_option("--strategy", chosen, "a strategy to play (default: all): wide, deep, items");
+    app.add_option("--strategy", chosen, "a strategy to play (default: all): " + names);
     app.add_option("--seeds", seeds, "seeds 1..N for each strategy")->check(CLI::Range(1, 100));
     app.add_option("--first", first, "first level played")->check(CLI::Range(1, 50));
     app.add_option("--last", last, "last level played")->check(CLI::Range(1, 50));
@@ -56,7 +58,7 @@ int main(int argc, char** argv) {
     for (const auto& name : chosen) {
         const Strategy* s = find_strategy(name);
         if (!s) {
-            std::fprintf(stderr, "korvalin-balance: there is no strategy \"%s\"; the strategies are wide, deep, items\n", name.c_str());
+            std::fprintf(stderr, "korvalin-balance: there is no strategy \"%s\"; the strategies are %s\n", name.c_str(), names.c_str());
             return 2;
         }
         plays.push_back(s);

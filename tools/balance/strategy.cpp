@@ -1,5 +1,8 @@
 #include "balance/strategy.h"
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <stdexcept>
 
 #include "builder/spawn_panel.h"
@@ -8,7 +11,13 @@
 #include "progress/item_upgrades.h"
 #include "progress/keys.h"
 #include "shell/scene_names.h"
+#include "shop/character_items.h"
+#include "shop/character_table.h"
+#include "shop/charaktere.h"
 #include "shop/items_shop.h"
+#include "shop/liste_select.h"
+#include "shop/loadout.h"
+#include "shop/seiten.h"
 
 namespace korvalin::balance {
 
@@ -23,6 +32,15 @@ Wish weapon(int f, int kind) { return {K::Weapon, f, kind, 1}; }
 Wish material(int f, int level) { return {K::Material, f, level, 1}; }
 Wish stat(int f, int n, int steps) { return {K::Stat, f, n, steps}; }
 Wish item(int entry, int steps) { return {K::ItemUpgrade, 0, entry, steps}; }
+Wish character(int number) { return {K::Character, 0, number, 1}; }
+Wish bar_slot(int slot) { return {K::BarSlot, 0, slot, 1}; }
+Wish loadout(int number, int replaces) { return {K::Item, replaces, number, 1}; }
+
+// Item numbers of the item cards (the stored index is one less).
+constexpr int kFire = 4, kTornado = 6, kLightning = 7;
+// The characters the heroes strategy buys: the Crow (works with lightning)
+// and the Dark demon (works with the tornado too).
+constexpr int kCrow = 5, kDarkDemon = 8;
 
 // Every floor raised to a weapon kind and a material level, top floor last.
 void raise_all(std::vector<Wish>& out, int kind, int level) {
@@ -80,6 +98,23 @@ Strategy items() {
     return s;
 }
 
+Strategy heroes() {
+    Strategy s = wide();
+    s.name = "heroes";
+    s.summary = "as wide, with a third bar slot and fire early, then the Crow with lightning, then the Dark demon with the tornado";
+    std::vector<Wish> out;
+    for (const Wish& w : s.wishes) {
+        const bool first_of_kind = w.kind == K::Weapon && w.floor == 0;
+        if (first_of_kind && w.value == 3) out.insert(out.end(), {character(kCrow), bar_slot(4), loadout(kLightning, 4)});
+        if (first_of_kind && w.value == 4) out.insert(out.end(), {character(kDarkDemon), loadout(kTornado, 2)});
+        out.push_back(w);
+        // The second floor's weapon: then the bar's third slot, with fire in it.
+        if (w.kind == K::Weapon && w.floor == 1 && w.value == 1) out.insert(out.end(), {bar_slot(3), loadout(kFire, 3)});
+    }
+    s.wishes = std::move(out);
+    return s;
+}
+
 float read_float(const SaveStore& store, std::string_view key) { return store.Exists(key) ? store.ReadFloat(key) : 0.0f; }
 int read_int(const SaveStore& store, std::string_view key) { return store.Exists(key) ? store.ReadInt(key) : 0; }
 
@@ -103,23 +138,89 @@ T& the_one(Engine& engine) {
     return *found;
 }
 
-// One press of the control that buys the wish's next step.
-void buy_step(SpawnPanel& panel, ItemsShop& shop, const Wish& w) {
-    switch (w.kind) {
-        case K::Floor: return press(panel, "neueEtage");
-        case K::ItemUpgrade: return press(shop, kItemUpgrades[static_cast<std::size_t>(w.value)].operation);
-        default: break;
-    }
-    press(panel, "Auswaelen", static_cast<float>(w.floor));
-    if (w.kind == K::Weapon) press(panel, "BuyWaffe" + std::to_string(w.value));
-    else if (w.kind == K::Material) press(panel, "Upgrade");
-    else press(panel, "Upgrade_" + std::to_string(w.value));
+BarSlots bar(const SaveStore& store) {
+    BarSlots slots = kDefaultSlots;
+    for (int n = 1; n <= kBarSlots; ++n)
+        if (const std::string key = keys::ItemSelected(n); store.Exists(key)) slots[static_cast<std::size_t>(n - 1)] = store.ReadInt(key);
+    return slots;
 }
+
+int selected_character(const SaveStore& store) { return store.Exists(keys::Character) ? store.ReadInt(keys::Character) : 1; }
+
+// The builder scene's shops. The character and item pages start hidden, and
+// their components start when first shown, as when a player opens them.
+class Shops {
+public:
+    explicit Shops(Engine& engine) : engine_(engine), panel_(the_one<SpawnPanel>(engine)), upgrades_(the_one<ItemsShop>(engine)) {}
+
+    // One press (or the presses of one purchase) of the controls that buy the wish's next step.
+    void buy_step(const SaveStore& store, const Wish& w) {
+        switch (w.kind) {
+            case K::Floor: return press(panel_, "neueEtage");
+            case K::ItemUpgrade: return press(upgrades_, kItemUpgrades[static_cast<std::size_t>(w.value)].operation);
+            case K::Character:
+                open_pages();
+                return press(*heroes_, w.value == kChristmasEdition ? std::string("BuyCharacter7WE") : fmt::format("BuyCharacter{}", w.value));
+            case K::BarSlot:
+                open_pages();
+                press(*slots_, w.value == 3 ? "Liste3" : "Liste4");
+                return press(*slots_, "Buy1");
+            case K::Item: return buy_item(store, w);
+            default: break;
+        }
+        press(panel_, "Auswaelen", static_cast<float>(w.floor));
+        if (w.kind == K::Weapon) press(panel_, "BuyWaffe" + std::to_string(w.value));
+        else if (w.kind == K::Material) press(panel_, "Upgrade");
+        else press(panel_, "Upgrade_" + std::to_string(w.value));
+    }
+
+private:
+    Engine& engine_;
+    SpawnPanel& panel_;
+    ItemsShop& upgrades_;
+    Charaktere* heroes_ = nullptr;
+    ListeSelect* slots_ = nullptr;
+    std::vector<CharacterItems*> cards_;  // entry item number - 1
+
+    void open_pages() {
+        if (heroes_) return;
+        Seiten& tabs = the_one<Seiten>(engine_);
+        for (const char* page : {"Items", "Characters", "Towers"}) {
+            press(tabs, page);
+            engine_.frame(1.0f / 60);
+        }
+        heroes_ = &the_one<Charaktere>(engine_);
+        slots_ = &the_one<ListeSelect>(engine_);
+        cards_.assign(kItemKinds, nullptr);
+        engine_.world().for_each([this](GameObject& o) {
+            if (auto* card = o.get<CharacterItems>(); card && card->Item >= 1 && card->Item <= kItemKinds)
+                cards_[static_cast<std::size_t>(card->Item - 1)] = card;
+        });
+    }
+
+    // The item's card: refreshed first, as its tile does; bought, or put
+    // into the bar when owned; with a full bar, into the slot the wish names.
+    void buy_item(const SaveStore& store, const Wish& w) {
+        open_pages();
+        CharacterItems* card = cards_[static_cast<std::size_t>(w.value - 1)];
+        if (!card) throw std::runtime_error("the item page has no card for item " + std::to_string(w.value));
+        press(*card, "Updaten");
+        const int index = w.value - 1;
+        if (read_int(store, keys::ItemBought(index)) == kNotOwned) press(*card, "BuyItem_");
+        else press(*card, "SelectItem_");
+        const BarSlots now = bar(store);
+        const bool placed = std::find(now.begin(), now.end(), index) != now.end();
+        if (!placed && read_int(store, keys::ItemBought(index)) != kNotOwned) {
+            press(*card, fmt::format("I{}", w.floor));
+            press(*card, "Replace_");
+        }
+    }
+};
 
 }  // namespace
 
 const std::vector<Strategy>& strategies() {
-    static const std::vector<Strategy> all{wide(), deep(), items()};
+    static const std::vector<Strategy> all{wide(), deep(), items(), heroes()};
     return all;
 }
 
@@ -142,24 +243,39 @@ bool fulfilled(const SaveStore& store, const Wish& w) {
         }
         case K::ItemUpgrade:
             return steps_of(read_float(store, keys::ItemUpgrade(kItemUpgrades[static_cast<std::size_t>(w.value)].id))) >= w.steps;
+        case K::Character: return read_int(store, character_state_key(w.value)) != kNotOwned;
+        case K::BarSlot: return read_int(store, w.value == 3 ? keys::SlotI1 : keys::SlotI2) == 1;
+        case K::Item: {
+            const BarSlots now = bar(store);
+            return std::find(now.begin(), now.end(), w.value - 1) != now.end();
+        }
     }
     return true;
+}
+
+bool within_reach(const SaveStore& store, const Wish& w) {
+    switch (w.kind) {
+        case K::Character: return read_int(store, keys::Star) >= character_entry(w.value).stars;
+        case K::Item: return item_works_with(w.value - 1, selected_character(store));
+        default: return true;
+    }
 }
 
 int go_shopping(Engine& engine, const SaveStore& store, const Strategy& strategy) {
     engine.set_time_scale(1);
     engine.scenes().load_now(std::string(scenes::Builder));
     engine.frame(1.0f / 60);  // every Start of the builder and the shop
-    SpawnPanel& panel = the_one<SpawnPanel>(engine);
-    ItemsShop& shop = the_one<ItemsShop>(engine);
+    Shops shops(engine);
     const int before = read_int(store, keys::Coin);
     for (const Wish& w : strategy.wishes) {
         // A wish on a floor the tower does not have yet waits for that floor.
-        if (w.kind != K::Floor && w.kind != K::ItemUpgrade && w.floor > read_int(store, keys::Etagen)) break;
+        const bool on_a_floor = w.kind == K::Weapon || w.kind == K::Material || w.kind == K::Stat;
+        if (on_a_floor && w.floor > read_int(store, keys::Etagen)) break;
+        if (!within_reach(store, w)) continue;
         while (!fulfilled(store, w)) {
             const int coins = read_int(store, keys::Coin);
-            buy_step(panel, shop, w);
-            if (read_int(store, keys::Coin) == coins) return before - coins;  // cannot afford it: save up
+            shops.buy_step(store, w);
+            if (!fulfilled(store, w) && read_int(store, keys::Coin) == coins) return before - coins;  // cannot afford it: save up
         }
     }
     return before - read_int(store, keys::Coin);

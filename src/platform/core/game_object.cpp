@@ -41,14 +41,18 @@ void GameObject::set_active(bool active) {
 
 GameObject* GameObject::parent() const { return world_->get(parent_); }
 
-Vec3 GameObject::position() const {
+WorldPose GameObject::world_pose() const {
     const GameObject* p = parent();
-    if (!p) return local_.position;
-    const Vec3 base = p->position();
-    const Vec3 s = p->lossy_scale();
-    const Vec2 offset = rotate({local_.position.x * s.x, local_.position.y * s.y}, p->rotation());
-    return {base.x + offset.x, base.y + offset.y, base.z + local_.position.z};
+    if (!p) return {local_.position, local_.rotation, local_.scale};
+    const WorldPose up = p->world_pose();
+    const Vec3 s = up.scale;
+    const Vec2 offset = rotate({local_.position.x * s.x, local_.position.y * s.y}, up.rotation);
+    return {{up.position.x + offset.x, up.position.y + offset.y, up.position.z + local_.position.z},
+            up.rotation + local_.rotation,
+            {s.x * local_.scale.x, s.y * local_.scale.y, s.z * local_.scale.z}};
 }
+
+Vec3 GameObject::position() const { return world_pose().position; }
 
 void GameObject::set_position(Vec3 world_position) {
     const GameObject* p = parent();
@@ -56,10 +60,10 @@ void GameObject::set_position(Vec3 world_position) {
         local_.position = world_position;
         return;
     }
-    const Vec3 base = p->position();
-    const Vec3 s = p->lossy_scale();
-    const Vec2 offset = rotate(world_position.xy() - base.xy(), -p->rotation());
-    local_.position = {s.x != 0 ? offset.x / s.x : 0, s.y != 0 ? offset.y / s.y : 0, world_position.z - base.z};
+    const WorldPose up = p->world_pose();
+    const Vec3 s = up.scale;
+    const Vec2 offset = rotate(world_position.xy() - up.position.xy(), -up.rotation);
+    local_.position = {s.x != 0 ? offset.x / s.x : 0, s.y != 0 ? offset.y / s.y : 0, world_position.z - up.position.z};
 }
 
 float GameObject::rotation() const {
@@ -80,10 +84,10 @@ Vec3 GameObject::lossy_scale() const {
 }
 
 Vec3 GameObject::to_world(Vec3 local_point) const {
-    const Vec3 base = position();
-    const Vec3 s = lossy_scale();
-    const Vec2 offset = rotate({local_point.x * s.x, local_point.y * s.y}, rotation());
-    return {base.x + offset.x, base.y + offset.y, base.z + local_point.z};
+    const WorldPose here = world_pose();
+    const Vec3 s = here.scale;
+    const Vec2 offset = rotate({local_point.x * s.x, local_point.y * s.y}, here.rotation);
+    return {here.position.x + offset.x, here.position.y + offset.y, here.position.z + local_point.z};
 }
 
 void GameObject::set_parent(GameObject* new_parent) {

@@ -20,6 +20,13 @@ struct Transform {
     Vec3 scale{1, 1, 1};
 };
 
+// An object's transform composed with all its parents'.
+struct WorldPose {
+    Vec3 position;
+    float rotation = 0;  // degrees about z
+    Vec3 scale{1, 1, 1};
+};
+
 class GameObject {
 public:
     GameObject(World& world, ObjectId id, std::string name);
@@ -57,6 +64,9 @@ public:
     float rotation() const;
     void set_rotation(float world_degrees);
     Vec3 lossy_scale() const;
+    // Position, rotation and scale in the world from one walk up the parents
+    // (each of the three on its own walks them again).
+    WorldPose world_pose() const;
     // Where a local point of this object lies in the world.
     Vec3 to_world(Vec3 local_point) const;
 

@@ -26,30 +26,41 @@ RoutineHandle RoutineScheduler::start(Component* owner, Routine routine) {
     Entry& e = *entry;
     entries_.push_back(std::move(entry));
     resume(e);
-    const std::uint64_t id = e.id;
     const bool alive = !e.stopped && !e.handle.done();
-    collect();  // may free `e` when the routine ended without waiting
-    return RoutineHandle{alive ? id : 0};
+    if (!alive) end(e);  // ended without waiting: its frame goes now
+    return RoutineHandle{alive ? e.id : 0};
+}
+
+RoutineScheduler::Entry* RoutineScheduler::find(std::uint64_t id) const {
+    const auto it = std::lower_bound(entries_.begin(), entries_.end(), id, [](const auto& e, std::uint64_t v) { return e->id < v; });
+    return it != entries_.end() && (*it)->id == id ? it->get() : nullptr;
+}
+
+void RoutineScheduler::end(Entry& e) {
+    e.stopped = true;
+    ended_ = true;
+    // With no routine on the stack the frame is freed now (its locals end
+    // with the stop); the entry itself is dropped by the next collect.
+    if (depth_ == 0 && e.handle) {
+        e.handle.destroy();
+        e.handle = {};
+    }
 }
 
 void RoutineScheduler::stop(RoutineHandle handle) {
     if (!handle) return;
-    for (auto& e : entries_)
-        if (e->id == handle.id) e->stopped = true;
-    collect();
+    if (Entry* e = find(handle.id)) end(*e);
 }
 
 void RoutineScheduler::stop_all(const Component* owner) {
     for (auto& e : entries_)
-        if (e->owner == owner) e->stopped = true;
-    collect();
+        if (e->owner == owner) end(*e);
 }
 
 bool RoutineScheduler::running(RoutineHandle handle) const {
     if (!handle) return false;
-    for (const auto& e : entries_)
-        if (e->id == handle.id) return !e->stopped && e->handle && !e->handle.done();
-    return false;
+    const Entry* e = find(handle.id);
+    return e && !e->stopped && e->handle && !e->handle.done();
 }
 
 std::size_t RoutineScheduler::count() const {
@@ -76,10 +87,12 @@ void RoutineScheduler::resume(Entry& e) {
     e.handle.resume();
     e.running = false;
     --depth_;
+    if (e.handle.done()) ended_ = true;
     if (e.handle.promise().error && on_error) {
         auto error = e.handle.promise().error;
         e.handle.promise().error = nullptr;
         e.stopped = true;
+        ended_ = true;
         on_error(e.owner, error);
     }
 }
@@ -87,18 +100,19 @@ void RoutineScheduler::resume(Entry& e) {
 void RoutineScheduler::resume_due() {
     // Routines started during this pass wait for the next frame: only the
     // entries present now are looked at.
-    std::vector<Entry*> snapshot;
-    snapshot.reserve(entries_.size());
+    due_.clear();
     for (auto& e : entries_)
-        if (!e->stopped && e->handle && !e->handle.done() && due(*e)) snapshot.push_back(e.get());
-    for (Entry* e : snapshot) resume(*e);
+        if (!e->stopped && e->handle && !e->handle.done() && due(*e)) due_.push_back(e.get());
+    for (Entry* e : due_) resume(*e);
     collect();
 }
 
+// Once a frame: frees what ended while a routine was on the stack and drops
+// the entries of every routine that has ended.
 void RoutineScheduler::collect() {
-    if (depth_ > 0) return;  // a routine is on the stack: free frames later
+    if (depth_ > 0 || !ended_) return;
+    ended_ = false;
     std::erase_if(entries_, [](const std::unique_ptr<Entry>& e) {
-        if (e->running) return false;
         if (e->stopped || !e->handle || e->handle.done()) {
             if (e->handle) e->handle.destroy();
             return true;

@@ -147,8 +147,8 @@ void World::flush_destroyed() {
         batch.swap(pending_);
         for (const ObjectId id : batch) destroy_now(id);
     }
-    if (!order_stale_) return;
-    order_stale_ = false;
+    if (dead_in_order_ <= live_) return;
+    dead_in_order_ = 0;
     std::erase_if(order_, [this](ObjectId id) { return get(id) == nullptr; });
 }
 
@@ -173,7 +173,7 @@ void World::destroy_now(ObjectId id) {
         if (s.generation != it->generation || !s.object) continue;
         unindex_name(*s.object);
         s.object.reset();
-        order_stale_ = true;
+        ++dead_in_order_;
         free_.push_back(it->index);
         --live_;
     }

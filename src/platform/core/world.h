@@ -83,8 +83,11 @@ private:
     std::unordered_map<std::string, std::vector<ObjectId>, NameHash, std::equal_to<>> by_name_;
     std::vector<std::uint64_t> created_;  // per slot: creation stamp, for "first in creation order"
     std::uint64_t next_stamp_ = 0;
-    bool order_stale_ = false;
-    std::uint64_t activations_ = 0;  // an object was destroyed since order_ was last compacted
+    // Destroyed objects still listed in order_: the list is compacted once
+    // they are as many as the live ones, not after every frame that
+    // destroyed a projectile (the walks over it skip them meanwhile).
+    std::size_t dead_in_order_ = 0;
+    std::uint64_t activations_ = 0;
 
     void index_name(const GameObject& object);
     void unindex_name(const GameObject& object);

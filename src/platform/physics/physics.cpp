@@ -9,6 +9,15 @@
 #include "platform/core/engine.h"
 #include "platform/physics/body.h"
 
+// Box2D times every step, and every island within it, for b2World::GetProfile,
+// which the game never reads: some eighty wall-clock reads a battle frame,
+// a fifth of a headless frame's time on a virtual machine. Its timer's three
+// functions are called through the library's symbol table, so these
+// definitions take their place: the profile reads zero, nothing else changes.
+b2Timer::b2Timer() : m_start_sec(0), m_start_usec(0) {}
+void b2Timer::Reset() {}
+float b2Timer::GetMilliseconds() const { return 0.0f; }
+
 namespace korvalin {
 
 std::uint64_t physics_key(ObjectId id) { return (std::uint64_t{id.index} << 32) | id.generation; }
@@ -124,6 +133,7 @@ void Physics::begin_pair(std::uint64_t a, std::uint64_t b) {
     const Key k = ordered(a, b);
     // A pair touching already by a forced contact is one contact: no second begin.
     if (touching_[k]++ > 0) return;
+    touching_reversed_.insert({k.second, k.first});
     if (listens_to_stay(k)) listening_.insert(k);
     if (!forced_.count(k)) begun_.push_back(k);
 }
@@ -133,10 +143,16 @@ void Physics::end_pair(std::uint64_t a, std::uint64_t b) {
     auto it = touching_.find(k);
     if (it == touching_.end()) return;  // already ended by a deactivation or destruction
     if (--it->second <= 0) {
-        touching_.erase(it);
-        listening_.erase(k);
+        forget_touching(it);
         if (!forced_.count(k)) ended_.push_back(k);
     }
+}
+
+void Physics::forget_touching(std::map<Key, int>::iterator it) {
+    const Key k = it->first;
+    touching_.erase(it);
+    touching_reversed_.erase({k.second, k.first});
+    listening_.erase(k);
 }
 
 void Physics::create_body(GameObject& object) {
@@ -251,8 +267,9 @@ void Physics::sync_in() {
         const bool enabled = o->active_in_hierarchy();
         if (rec.body->IsEnabled() != enabled) rec.body->SetEnabled(enabled);
         if (!enabled) continue;
-        const Vec3 p = o->position();
-        const float r = o->rotation();
+        const WorldPose pose = o->world_pose();
+        const Vec3 p = pose.position;
+        const float r = pose.rotation;
         // Followers track their transform; simulated bodies only when game code moved them.
         if ((p != rec.last_position || r != rec.last_rotation) && (!in_world(p) || !std::isfinite(r * kDegToRad))) {
             if (!rec.out_of_world)
@@ -364,14 +381,16 @@ void Physics::dispatch(const std::vector<Key>& begun, const std::vector<Key>& en
 void Physics::end_contacts(GameObject& object) {
     const std::uint64_t key = physics_key(object.id());
     std::vector<std::uint64_t> others;
-    for (auto it = touching_.begin(); it != touching_.end();) {
-        if (it->first.first == key || it->first.second == key) {
-            others.push_back(it->first.first == key ? it->first.second : it->first.first);
-            listening_.erase(it->first);
-            it = touching_.erase(it);
-        } else {
-            ++it;
-        }
+    // The pairs where the object has the smaller key, then the larger.
+    for (auto it = touching_.lower_bound({key, 0}); it != touching_.end() && it->first.first == key;) {
+        others.push_back(it->first.second);
+        forget_touching(it++);
+    }
+    for (auto it = touching_reversed_.lower_bound({key, 0}); it != touching_reversed_.end() && it->first == key;) {
+        const Key k{it->second, key};
+        others.push_back(k.first);
+        ++it;  // forget_touching erases the entry just passed
+        if (auto pair = touching_.find(k); pair != touching_.end()) forget_touching(pair);
     }
     for (auto it = forced_.begin(); it != forced_.end();) {
         if (it->first == key || it->second == key) {

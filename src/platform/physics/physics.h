@@ -68,7 +68,8 @@ private:
     std::unique_ptr<ContactRecorder> recorder_;
     std::unordered_map<std::uint64_t, Record> records_;
     std::vector<ObjectRef> new_objects_;
-    std::map<Key, int> touching_;  // fixture pairs touching per object pair
+    std::map<Key, int> touching_;  // fixture pairs touching per object pair (smaller key first)
+    std::set<Key> touching_reversed_;  // the same pairs, larger key first: an object's pairs are two ranges
     std::set<Key> listening_;      // the touching pairs a component of theirs hears persist for
     std::set<Key> forced_;
     float accumulator_ = 0;
@@ -86,6 +87,7 @@ private:
     void dispatch(const std::vector<Key>& begun, const std::vector<Key>& ended, const std::vector<Key>& persisting);
     // Whether either object of the pair has a component with an OnTriggerStay of its own.
     bool listens_to_stay(const Key& k) const;
+    void forget_touching(std::map<Key, int>::iterator it);
 };
 
 std::uint64_t physics_key(ObjectId id);
