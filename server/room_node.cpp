@@ -53,12 +53,39 @@ RoomNode::~RoomNode() {
 }
 
 std::optional<HostAddress> RoomNode::place_newcomer() {
+    // Rooms live on their creator's host, so placing by turns lets the order
+    // in which players arrive pile the rooms onto some hosts; the fewest
+    // sessions keeps the relay spread over every host.
+    constexpr auto kWindow = std::chrono::milliseconds(500);
     std::lock_guard lock(placing_);
-    for (std::size_t tried = 0; tried < room_hosts_.size(); ++tried) {
-        const std::size_t i = next_host_++ % room_hosts_.size();
-        if (room_hosts_[i]->stats().sessions < config_.host.max_sessions) return addresses_[i];
+    const std::size_t count = room_hosts_.size();
+    if (placed_now_.size() != count) {
+        placed_now_.assign(count, 0);
+        placed_before_.assign(count, 0);
     }
-    return std::nullopt;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - window_start_ >= kWindow) {
+        const bool one_window = now - window_start_ < 2 * kWindow;
+        placed_before_ = one_window ? placed_now_ : std::vector<int>(count, 0);
+        placed_now_.assign(count, 0);
+        window_start_ = now;
+    }
+    std::optional<std::size_t> best;
+    std::uint64_t best_load = 0;
+    for (std::size_t tried = 0; tried < count; ++tried) {
+        const std::size_t i = (next_host_ + tried) % count;
+        const std::uint64_t sessions = room_hosts_[i]->stats().sessions;
+        if (sessions >= config_.host.max_sessions) continue;
+        const std::uint64_t load = sessions + static_cast<std::uint64_t>(placed_now_[i] + placed_before_[i]);
+        if (!best || load < best_load) {
+            best = i;
+            best_load = load;
+        }
+    }
+    if (!best) return std::nullopt;
+    ++placed_now_[*best];
+    next_host_ = *best + 1;
+    return addresses_[*best];
 }
 
 std::vector<HostReport> RoomNode::report() const {

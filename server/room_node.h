@@ -6,6 +6,7 @@
 // the lobby (the list comes from the directory all share) and the rooms
 // created on it, and hands a client that joins a room elsewhere on to that
 // room's host with a one-time ticket.
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -56,7 +57,8 @@ public:
 
 private:
     RoomNode() = default;
-    // Round robin over the room hosts that have room for one more.
+    // The room host with the fewest sessions, counting those handed to it a
+    // moment ago that may not have arrived yet; ties go round robin.
     std::optional<HostAddress> place_newcomer();
 
     NodeConfig config_;
@@ -67,6 +69,11 @@ private:
     RoomServiceThread* public_ = nullptr;
     std::mutex placing_;
     std::size_t next_host_ = 0;
+    // Newcomers handed to each room host in the current and the previous
+    // window: a redirected client takes a few round trips to arrive, and its
+    // host's counters are copied once a turn.
+    std::vector<int> placed_now_, placed_before_;
+    std::chrono::steady_clock::time_point window_start_{};
 };
 
 }  // namespace korvalin::server
