@@ -1,6 +1,9 @@
 #include "server/room_node.h"
 
+#include <sched.h>
+
 #include <algorithm>
+#include <string>
 
 namespace korvalin::server {
 
@@ -33,6 +36,7 @@ std::unique_ptr<RoomNode> RoomNode::start(const NodeConfig& config, net::LogSink
         node->addresses_.push_back(HostAddress{advertised, thread->port()});
         node->room_hosts_.push_back(std::move(thread));
     }
+    if (config.pin_hosts) node->pin_room_hosts(log);
     ServerConfig front = config.host;
     // The front only says hello and hands clients on: its slots are for handshakes.
     front.max_sessions = 4079;
@@ -45,6 +49,26 @@ std::unique_ptr<RoomNode> RoomNode::start(const NodeConfig& config, net::LogSink
     if (!node->front_) return nullptr;
     node->public_ = node->front_.get();
     return node;
+}
+
+void RoomNode::pin_room_hosts(const net::LogSink& log) {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    std::vector<int> cpus;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &allowed)) cpus.push_back(cpu);
+    std::string where;
+    for (std::size_t i = 0; i < room_hosts_.size() && !cpus.empty(); ++i) {
+        const int cpu = cpus[i % cpus.size()];
+        if (!room_hosts_[i]->pin_to_cpu(cpu)) {
+            if (log) log(net::LogSeverity::Warning, "room hosts not pinned: the system refused a core");
+            return;
+        }
+        if (!where.empty()) where += ' ';
+        where += std::to_string(cpu);
+    }
+    if (log) log(net::LogSeverity::Debug, "room hosts pinned to cores " + where);
 }
 
 RoomNode::~RoomNode() {

@@ -26,6 +26,10 @@ struct NodeConfig {
     int room_hosts = 1;
     // The address clients are told to reach the room hosts at; empty: the bind address.
     std::string advertise_host;
+    // Room host i keeps to the i-th core the process may use (cores shared in
+    // turn when there are fewer): left to itself, the scheduler now and then
+    // puts two busy hosts on one core, and their clients wait.
+    bool pin_hosts = false;
 };
 
 struct HostReport {
@@ -60,6 +64,7 @@ private:
     // The room host with the fewest sessions, counting those handed to it a
     // moment ago that may not have arrived yet; ties go round robin.
     std::optional<HostAddress> place_newcomer();
+    void pin_room_hosts(const net::LogSink& log);
 
     NodeConfig config_;
     std::shared_ptr<RoomDirectory> directory_;

@@ -1,6 +1,8 @@
 #include "server/room_service.h"
 
 #include <enet/enet.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -209,6 +211,13 @@ void RoomServiceThread::run() {
     service_->shut_down();
     // A moment for the goodbyes to go out; clients that miss them time out.
     for (int i = 0; i < 5; ++i) service_->service(2);
+}
+
+bool RoomServiceThread::pin_to_cpu(int cpu) {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    return pthread_setaffinity_np(thread_.native_handle(), sizeof one, &one) == 0;
 }
 
 ServerStats RoomServiceThread::stats() const {
