@@ -42,15 +42,35 @@ void EnetOutbox::send(PeerId peer, Delivery delivery, std::span<const std::uint8
     send_to_many(one, delivery, packet);
 }
 
+void EnetOutbox::hold_received(ENetPacket& packet) {
+    release_received();
+    received_ = &packet;
+    ++received_->referenceCount;
+}
+
+void EnetOutbox::release_received() {
+    if (received_ && --received_->referenceCount == 0) enet_packet_destroy(received_);
+    received_ = nullptr;
+}
+
+ENetPacket* EnetOutbox::received_matching(std::span<const std::uint8_t> packet, Delivery delivery) const {
+    constexpr enet_uint32 kDeliveryFlags =
+        ENET_PACKET_FLAG_RELIABLE | ENET_PACKET_FLAG_UNSEQUENCED | ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT;
+    if (!received_ || packet.data() != received_->data || packet.size() != received_->dataLength) return nullptr;
+    return (received_->flags & kDeliveryFlags) == flags_for(delivery) ? received_ : nullptr;
+}
+
 void EnetOutbox::send_to_many(std::span<const PeerId> peers, Delivery delivery, std::span<const std::uint8_t> packet) {
-    ENetPacket* shared = enet_packet_create(packet.data(), packet.size(), flags_for(delivery));
+    // Forwarding the packet as received saves an allocation and a copy per relayed message.
+    ENetPacket* received = received_matching(packet, delivery);
+    ENetPacket* shared = received ? received : enet_packet_create(packet.data(), packet.size(), flags_for(delivery));
     if (!shared) return;
     for (PeerId id : peers) {
         ENetPeer* peer = lookup(id);
         if (peer && peer->state == ENET_PEER_STATE_CONNECTED) enet_peer_send(peer, channel_for(delivery), shared);
     }
     // ENet frees a packet when its last peer has sent it; one nobody took is ours to free.
-    if (shared->referenceCount == 0) enet_packet_destroy(shared);
+    if (!received && shared->referenceCount == 0) enet_packet_destroy(shared);
 }
 
 void EnetOutbox::disconnect(PeerId peer, net::DisconnectReason reason, bool flush_first) {

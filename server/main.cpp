@@ -57,6 +57,9 @@ int main(int argc, char** argv) {
     app.add_option("--advertise", node_config.advertise_host,
                    "the address clients are told to reach the room hosts at (default: the --bind address; needed\n"
                    "with --bind 0.0.0.0 and more than one room host)");
+    app.add_flag("--pin-hosts", node_config.pin_hosts,
+                 "keep room host i on the i-th core the server may use (see taskset), one host per core; left\n"
+                 "to itself the scheduler now and then puts two busy hosts on one core");
     std::string redis;
     korvalin::server::RedisSettings redis_settings;
     app.add_option("--redis", redis,

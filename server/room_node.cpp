@@ -1,6 +1,9 @@
 #include "server/room_node.h"
 
+#include <sched.h>
+
 #include <algorithm>
+#include <string>
 
 namespace korvalin::server {
 
@@ -33,6 +36,7 @@ std::unique_ptr<RoomNode> RoomNode::start(const NodeConfig& config, net::LogSink
         node->addresses_.push_back(HostAddress{advertised, thread->port()});
         node->room_hosts_.push_back(std::move(thread));
     }
+    if (config.pin_hosts) node->pin_room_hosts(log);
     ServerConfig front = config.host;
     // The front only says hello and hands clients on: its slots are for handshakes.
     front.max_sessions = 4079;
@@ -47,18 +51,65 @@ std::unique_ptr<RoomNode> RoomNode::start(const NodeConfig& config, net::LogSink
     return node;
 }
 
+void RoomNode::pin_room_hosts(const net::LogSink& log) {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    std::vector<int> cpus;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &allowed)) cpus.push_back(cpu);
+    std::string where;
+    for (std::size_t i = 0; i < room_hosts_.size() && !cpus.empty(); ++i) {
+        const int cpu = cpus[i % cpus.size()];
+        if (!room_hosts_[i]->pin_to_cpu(cpu)) {
+            if (log) log(net::LogSeverity::Warning, "room hosts not pinned: the system refused a core");
+            return;
+        }
+        if (!where.empty()) where += ' ';
+        where += std::to_string(cpu);
+    }
+    if (log) log(net::LogSeverity::Debug, "room hosts pinned to cores " + where);
+}
+
 RoomNode::~RoomNode() {
     front_.reset();
     room_hosts_.clear();
 }
 
 std::optional<HostAddress> RoomNode::place_newcomer() {
+    // Rooms live on their creator's host, so placing by turns lets the order
+    // in which players arrive pile the rooms onto some hosts; the fewest
+    // sessions keeps the relay spread over every host.
+    constexpr auto kWindow = std::chrono::milliseconds(500);
     std::lock_guard lock(placing_);
-    for (std::size_t tried = 0; tried < room_hosts_.size(); ++tried) {
-        const std::size_t i = next_host_++ % room_hosts_.size();
-        if (room_hosts_[i]->stats().sessions < config_.host.max_sessions) return addresses_[i];
+    const std::size_t count = room_hosts_.size();
+    if (placed_now_.size() != count) {
+        placed_now_.assign(count, 0);
+        placed_before_.assign(count, 0);
     }
-    return std::nullopt;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - window_start_ >= kWindow) {
+        const bool one_window = now - window_start_ < 2 * kWindow;
+        placed_before_ = one_window ? placed_now_ : std::vector<int>(count, 0);
+        placed_now_.assign(count, 0);
+        window_start_ = now;
+    }
+    std::optional<std::size_t> best;
+    std::uint64_t best_load = 0;
+    for (std::size_t tried = 0; tried < count; ++tried) {
+        const std::size_t i = (next_host_ + tried) % count;
+        const std::uint64_t sessions = room_hosts_[i]->stats().sessions;
+        if (sessions >= config_.host.max_sessions) continue;
+        const std::uint64_t load = sessions + static_cast<std::uint64_t>(placed_now_[i] + placed_before_[i]);
+        if (!best || load < best_load) {
+            best = i;
+            best_load = load;
+        }
+    }
+    if (!best) return std::nullopt;
+    ++placed_now_[*best];
+    next_host_ = *best + 1;
+    return addresses_[*best];
 }
 
 std::vector<HostReport> RoomNode::report() const {

@@ -6,6 +6,7 @@
 // the lobby (the list comes from the directory all share) and the rooms
 // created on it, and hands a client that joins a room elsewhere on to that
 // room's host with a one-time ticket.
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -25,6 +26,10 @@ struct NodeConfig {
     int room_hosts = 1;
     // The address clients are told to reach the room hosts at; empty: the bind address.
     std::string advertise_host;
+    // Room host i keeps to the i-th core the process may use (cores shared in
+    // turn when there are fewer): left to itself, the scheduler now and then
+    // puts two busy hosts on one core, and their clients wait.
+    bool pin_hosts = false;
 };
 
 struct HostReport {
@@ -56,8 +61,10 @@ public:
 
 private:
     RoomNode() = default;
-    // Round robin over the room hosts that have room for one more.
+    // The room host with the fewest sessions, counting those handed to it a
+    // moment ago that may not have arrived yet; ties go round robin.
     std::optional<HostAddress> place_newcomer();
+    void pin_room_hosts(const net::LogSink& log);
 
     NodeConfig config_;
     std::shared_ptr<RoomDirectory> directory_;
@@ -67,6 +74,11 @@ private:
     RoomServiceThread* public_ = nullptr;
     std::mutex placing_;
     std::size_t next_host_ = 0;
+    // Newcomers handed to each room host in the current and the previous
+    // window: a redirected client takes a few round trips to arrive, and its
+    // host's counters are copied once a turn.
+    std::vector<int> placed_now_, placed_before_;
+    std::chrono::steady_clock::time_point window_start_{};
 };
 
 }  // namespace korvalin::server

@@ -1,6 +1,8 @@
 #include "server/room_service.h"
 
 #include <enet/enet.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -33,6 +35,11 @@ constexpr std::size_t kTransportWaitingLimit = 256 * 1024;
 constexpr int kMaxEventsPerTurn = 20000;
 constexpr int kSocketBufferBytes = 4 * 1024 * 1024;
 
+bool datagrams_waiting(ENetSocket socket) {
+    enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE;
+    return enet_socket_wait(socket, &condition, 0) == 0 && (condition & ENET_SOCKET_WAIT_RECEIVE) != 0;
+}
+
 }  // namespace
 
 struct RoomService::Impl {
@@ -53,10 +60,11 @@ struct RoomService::Impl {
             }
             case ENET_EVENT_TYPE_RECEIVE: {
                 const PeerId id = outbox.id_of(*event.peer);
+                outbox.hold_received(*event.packet);
                 if (id != 0)
                     server.on_receive(id, event.channelID,
                                       std::span<const std::uint8_t>(event.packet->data, event.packet->dataLength), now);
-                enet_packet_destroy(event.packet);
+                outbox.release_received();
                 break;
             }
             case ENET_EVENT_TYPE_DISCONNECT: {
@@ -134,14 +142,16 @@ int RoomService::service(int wait_ms) {
     // keeps thousands of peers cheap.
     int result = enet_host_service(host, &event, static_cast<enet_uint32>(std::max(0, wait_ms)));
     int handled = 0;
-    while (result > 0 && handled < kMaxEventsPerTurn) {
+    while (result > 0) {
         do {
             impl_->handle(event, net::steady_milliseconds());
             ++handled;
         } while (enet_host_check_events(host, &event) > 0);
+        // Each call of enet_host_service walks every peer slot twice; read
+        // again only when datagrams are waiting (ENet reads 256 a call).
+        if (handled >= kMaxEventsPerTurn || !datagrams_waiting(host->socket)) break;
         result = enet_host_service(host, &event, 0);
     }
-    if (result > 0) impl_->handle(event, net::steady_milliseconds());
     const TimeMs now = net::steady_milliseconds();
     impl_->guard.sweep(now);
     impl_->server.tick(now);
@@ -201,6 +211,13 @@ void RoomServiceThread::run() {
     service_->shut_down();
     // A moment for the goodbyes to go out; clients that miss them time out.
     for (int i = 0; i < 5; ++i) service_->service(2);
+}
+
+bool RoomServiceThread::pin_to_cpu(int cpu) {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    return pthread_setaffinity_np(thread_.native_handle(), sizeof one, &one) == 0;
 }
 
 ServerStats RoomServiceThread::stats() const {

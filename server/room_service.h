@@ -66,6 +66,8 @@ public:
     ServerStats stats_after_next_turn() const;
     // The kernel's id of the service's thread (for its CPU time in /proc), 0 until it runs.
     long thread_id() const { return thread_id_; }
+    // Keeps the service's thread on one core; false when the system refuses.
+    bool pin_to_cpu(int cpu);
 
 private:
     explicit RoomServiceThread(std::unique_ptr<RoomService> service);

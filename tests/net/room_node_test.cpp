@@ -2,6 +2,7 @@
 // hosts, every host lists every room, and a join of a room on another host
 // is handed on with a one-time ticket, the nickname and the limits intact.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <memory>
@@ -13,10 +14,11 @@
 namespace korvalin::net::testing {
 namespace {
 
-std::unique_ptr<server::RoomNode> start_node(int room_hosts) {
+std::unique_ptr<server::RoomNode> start_node(int room_hosts, bool pin_hosts = false) {
     server::NodeConfig config;
     config.host = test_config();
     config.room_hosts = room_hosts;
+    config.pin_hosts = pin_hosts;
     std::string error;
     auto node = server::RoomNode::start(config, nullptr, &error);
     if (!node) throw std::runtime_error("room node did not start: " + error);
@@ -138,6 +140,73 @@ TEST(RoomNode, ATicketEntersOnceAndOnlyOnItsHost) {
                              [](const auto& m) { return std::holds_alternative<wire::Refused>(m); }) == 2;
     }));
     EXPECT_EQ(again.last<wire::RoomJoined>(), nullptr);
+}
+
+TEST(RoomNode, ANewcomerGoesToTheRoomHostWithTheFewestSessions) {
+    auto node = start_node(2);
+    TestClient kara(node->port());
+    TestClient ole(node->port());
+    auto poll = [&] {
+        kara.client.poll();
+        ole.client.poll();
+    };
+    kara.client.connect("0.1");
+    ole.client.connect("0.1");
+    ASSERT_TRUE(pump_until(poll, [&] { return kara.reports.connected && ole.reports.connected; }));
+    kara.client.create_room("Nord", RoomOptions{});
+    ASSERT_TRUE(pump_until(poll, [&] { return kara.client.in_room(); }));
+    // Ole follows Kara to her host: the other one is left empty.
+    ole.client.join_room("Nord");
+    ASSERT_TRUE(pump_until(poll, [&] { return ole.client.in_room(); }));
+    std::size_t kara_host = 0;
+    ASSERT_TRUE(pump_until(poll, [&] {
+        const auto hosts = node->report();
+        for (std::size_t i = 1; i < hosts.size(); ++i)
+            if (hosts[i].stats.sessions == 2) kara_host = i;
+        return kara_host != 0;
+    }));
+    // Taking turns would hand the next one to Kara's host again.
+    TestClient third(node->port());
+    third.client.connect("0.1");
+    auto poll_all = [&] {
+        poll();
+        third.client.poll();
+    };
+    ASSERT_TRUE(pump_until(poll_all, [&] { return third.reports.connected != 0; }));
+    ASSERT_TRUE(pump_until(poll_all, [&] {
+        const auto hosts = node->report();
+        return hosts[3 - kara_host].stats.sessions == 1 && hosts[kara_host].stats.sessions == 2;
+    }));
+}
+
+TEST(RoomNode, PinnedRoomHostsKeepToOneCoreEachOfThoseAllowed) {
+    cpu_set_t allowed;
+    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    auto node = start_node(3, true);
+    auto room_hosts = [&] {
+        auto hosts = node->report();
+        hosts.erase(hosts.begin());  // the front is not pinned
+        return hosts;
+    };
+    ASSERT_TRUE(pump_until([] {},
+                           [&] {
+                               const auto hosts = room_hosts();
+                               return std::all_of(hosts.begin(), hosts.end(),
+                                                  [](const auto& h) { return h.thread_id != 0; });
+                           }));
+    cpu_set_t used;
+    CPU_ZERO(&used);
+    for (const auto& host : room_hosts()) {
+        cpu_set_t pinned;
+        ASSERT_EQ(sched_getaffinity(static_cast<pid_t>(host.thread_id), sizeof pinned, &pinned), 0);
+        EXPECT_EQ(CPU_COUNT(&pinned), 1) << host.address;
+        cpu_set_t within;
+        CPU_AND(&within, &pinned, &allowed);
+        EXPECT_TRUE(CPU_EQUAL(&within, &pinned)) << host.address;
+        CPU_OR(&used, &used, &pinned);
+    }
+    // A core each while there are enough of them.
+    EXPECT_EQ(CPU_COUNT(&used), std::min(3, CPU_COUNT(&allowed)));
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ TEST(ServerProgram, HelpExplainsEveryOption) {
     const ProgramRun help = run_server("--help");
     ASSERT_EQ(help.status, 0) << help.output;
     const char* options[] = {
-        "--port", "--bind", "--room-hosts", "--advertise", "--redis", "--node-id", "--game-version", "--max-sessions", "--max-rooms", "--max-objects-per-room",
+        "--port", "--bind", "--room-hosts", "--pin-hosts", "--advertise", "--redis", "--node-id", "--game-version", "--max-sessions", "--max-rooms", "--max-objects-per-room",
         "--max-room-players", "--messages-per-second", "--message-burst", "--bytes-per-second", "--byte-burst",
         "--rooms-per-minute", "--throttle-tolerance", "--handshake-timeout-ms", "--idle-timeout-ms",
         "--max-half-open", "--half-open-timeout-ms", "--max-peers-per-address", "--link-timeout-min-ms",
