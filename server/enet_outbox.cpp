@@ -54,8 +54,8 @@ void EnetOutbox::release_received() {
 }
 
 ENetPacket* EnetOutbox::received_matching(std::span<const std::uint8_t> packet, Delivery delivery) const {
-    constexpr enet_uint32 kDeliveryFlags =
-        ENET_PACKET_FLAG_RELIABLE | ENET_PACKET_FLAG_UNSEQUENCED | ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT;
+    constexpr enet_uint32 kDeliveryFlags = ENET_PACKET_FLAG_RELIABLE | ENET_PACKET_FLAG_UNSEQUENCED |
+                                           ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT;
     if (!received_ || packet.data() != received_->data || packet.size() != received_->dataLength) return nullptr;
     return (received_->flags & kDeliveryFlags) == flags_for(delivery) ? received_ : nullptr;
 }

@@ -106,17 +106,17 @@ void HandshakeGuard::report(TimeMs now, std::size_t half_open, std::size_t dropp
             log(net::LogSeverity::Warning,
                 "connection flood: " + std::to_string(half_open) + " half-open connections (limit " +
                     std::to_string(limits_.max_half_open) + ", " + std::to_string(dropped) +
-                    " dropped), busiest address " + host_text(busiest_host) + " with " +
-                    std::to_string(busiest_count) + " peers (limit " + std::to_string(limits_.max_peers_per_address) +
+                    " dropped), busiest address " + host_text(busiest_host) + " with " + std::to_string(busiest_count) +
+                    " peers (limit " + std::to_string(limits_.max_peers_per_address) +
                     "); half-open connections are dropped after " + std::to_string(limits_.half_open_timeout_ms) +
                     " ms");
         }
     } else if (flooding_ && now - flood_last_seen_ >= kFloodQuietMs) {
         flooding_ = false;
-        log(net::LogSeverity::Warning, "connection flood over after " +
-                                           std::to_string((flood_last_seen_ - flood_started_) / 1000) + " s: " +
-                                           std::to_string(flood_dropped_) + " half-open connections dropped, at most " +
-                                           std::to_string(flood_peak_half_open_) + " at once");
+        log(net::LogSeverity::Warning,
+            "connection flood over after " + std::to_string((flood_last_seen_ - flood_started_) / 1000) +
+                " s: " + std::to_string(flood_dropped_) + " half-open connections dropped, at most " +
+                std::to_string(flood_peak_half_open_) + " at once");
         flood_dropped_ = 0;
         flood_peak_half_open_ = 0;
     }

@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
-#include <cstdlib>
-#include <memory>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
         ->capture_default_str()
         ->check([](const std::string& text) {
             return text.size() <= korvalin::net::kMaxGameVersionBytes ? std::string()
-                                                                       : std::string("longer than 32 bytes");
+                                                                      : std::string("longer than 32 bytes");
         });
     app.add_option("--room-hosts", node_config.room_hosts,
                    "room hosts of this node, one thread and ENet host each (about one per core); with more than\n"
@@ -69,10 +69,9 @@ int main(int argc, char** argv) {
     app.add_option("--node-id", redis_settings.node_id,
                    "this node's name in Redis (default: a random one); at most 64 letters, digits, '-' or '_'")
         ->check([](const std::string& id) {
-            const bool ok = !id.empty() && id.size() <= 64 &&
-                            std::all_of(id.begin(), id.end(), [](unsigned char c) {
-                                return std::isalnum(c) || c == '-' || c == '_';
-                            });
+            const bool ok = !id.empty() && id.size() <= 64 && std::all_of(id.begin(), id.end(), [](unsigned char c) {
+                return std::isalnum(c) || c == '-' || c == '_';
+            });
             return ok ? std::string() : std::string("letters, digits, '-' or '_' only, at most 64");
         });
     app.add_option("--max-sessions", config.max_sessions, "connections one room host holds at once (at most 4079)")
@@ -105,8 +104,9 @@ int main(int argc, char** argv) {
     app.add_option("--rooms-per-minute", config.limits.rooms_per_minute, "rooms one client may create per minute")
         ->capture_default_str()
         ->check(CLI::PositiveNumber);
-    app.add_option("--throttle-tolerance", config.limits.throttle_tolerance,
-                   "messages dropped for being over budget, within one spell of less than a second apart, before a client is disconnected")
+    app.add_option(
+           "--throttle-tolerance", config.limits.throttle_tolerance,
+           "messages dropped for being over budget, within one spell of less than a second apart, before a client is disconnected")
         ->capture_default_str()
         ->check(CLI::NonNegativeNumber);
     app.add_option("--handshake-timeout-ms", config.handshake_timeout_ms,
@@ -166,8 +166,10 @@ int main(int argc, char** argv) {
         };
     }
     if (node_config.room_hosts > 1 && node_config.advertise_host.empty() && config.bind_address == "0.0.0.0") {
-        std::fprintf(stderr, "korvalin-server: --room-hosts %d with --bind 0.0.0.0 needs --advertise: the address "
-                             "clients reach this machine at\n", node_config.room_hosts);
+        std::fprintf(stderr,
+                     "korvalin-server: --room-hosts %d with --bind 0.0.0.0 needs --advertise: the address "
+                     "clients reach this machine at\n",
+                     node_config.room_hosts);
         return 1;
     }
     std::string error;
@@ -175,8 +177,8 @@ int main(int argc, char** argv) {
     if (!redis.empty()) {
         const auto colon = redis.rfind(':');
         int redis_port = 0;
-        if (colon == std::string::npos || colon == 0 ||
-            (redis_port = std::atoi(redis.c_str() + colon + 1)) <= 0 || redis_port > 65535) {
+        if (colon == std::string::npos || colon == 0 || (redis_port = std::atoi(redis.c_str() + colon + 1)) <= 0 ||
+            redis_port > 65535) {
             std::fprintf(stderr, "korvalin-server: --redis wants HOST:PORT, not '%s'\n", redis.c_str());
             return 1;
         }

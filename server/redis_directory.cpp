@@ -55,7 +55,8 @@ bool decode_room(const std::string& name, const std::string& value, DirectoryRoo
     if (!(in >> ordinal >> max_players >> flags >> players >> port)) return false;
     in.ignore(1);
     std::getline(in, host);
-    if (max_players < 1 || max_players > 255 || players < 0 || players > 255 || port == 0 || port > 65535 || host.empty())
+    if (max_players < 1 || max_players > 255 || players < 0 || players > 255 || port == 0 || port > 65535 ||
+        host.empty())
         return false;
     room = DirectoryRoom{name,
                          wire::RoomSettings{static_cast<std::uint8_t>(max_players), (flags & 1) != 0, (flags & 2) != 0},
@@ -108,13 +109,15 @@ std::shared_ptr<RedisDirectory> RedisDirectory::connect(const RedisSettings& set
         if (error) *error = "Redis at " + s.host + ":" + std::to_string(s.port) + " does not answer PING";
         return nullptr;
     }
-    std::shared_ptr<RedisDirectory> directory(
-        new RedisDirectory(std::move(s), std::move(log), std::move(commands), std::move(background)));
+    std::shared_ptr<RedisDirectory> directory(new RedisDirectory(std::move(s), std::move(log), std::move(commands),
+                                                                 std::move(background)));
     return directory;
 }
 
 RedisDirectory::RedisDirectory(RedisSettings settings, net::LogSink log, Context commands, Context background)
-    : settings_(std::move(settings)), log_(std::move(log)), commands_(std::move(commands)),
+    : settings_(std::move(settings)),
+      log_(std::move(log)),
+      commands_(std::move(commands)),
       background_(std::move(background)) {
     heartbeat(background_.get());
     read_others(background_.get());
@@ -247,13 +250,14 @@ bool RedisDirectory::claim(const DirectoryRoom& room) {
             Reply alive = command(c, "EXISTS %b", node_key.data(), node_key.size());
             if (failed(alive) || alive->integer != 0) return false;
             // The name's node is gone: the name is free again.
-            command(c, "HSET %b %b %b", names_key.data(), names_key.size(), room.name.data(), room.name.size(), id.data(),
-                    id.size());
+            command(c, "HSET %b %b %b", names_key.data(), names_key.size(), room.name.data(), room.name.size(),
+                    id.data(), id.size());
         }
     }
     Reply order = command(c, "INCR %b", order_key.data(), order_key.size());
-    Listed listed{room, !failed(order) && order->type == REDIS_REPLY_INTEGER ? static_cast<std::uint64_t>(order->integer)
-                                                                           : 0};
+    Listed listed{room, !failed(order) && order->type == REDIS_REPLY_INTEGER
+                            ? static_cast<std::uint64_t>(order->integer)
+                            : 0};
     write_room(listed);
     std::lock_guard lock(mutex_);
     own_[room.name] = std::move(listed);
@@ -342,7 +346,8 @@ std::uint64_t RedisDirectory::version() const {
 std::uint64_t RedisDirectory::issue(const Ticket& ticket, TimeMs) {
     const std::uint64_t number = numbers_.next();
     const std::string key = settings_.prefix + "ticket:" + std::to_string(number);
-    const std::string value = std::to_string(static_cast<int>(ticket.operation)) + "\n" + ticket.nickname + "\n" + ticket.room;
+    const std::string value = std::to_string(static_cast<int>(ticket.operation)) + "\n" + ticket.nickname + "\n" +
+                              ticket.room;
     std::lock_guard commands(commands_mutex_);
     Reply set = command(commands_.get(), "SET %b %b PX %d", key.data(), key.size(), value.data(), value.size(),
                         static_cast<int>(kTicketLifetimeMs));

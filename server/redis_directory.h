@@ -39,8 +39,7 @@ class RedisDirectory final : public RoomDirectory {
 public:
     // Connects (twice: one connection for the hosts, one for the
     // background thread); on failure returns null and says why.
-    static std::shared_ptr<RedisDirectory> connect(const RedisSettings& settings, net::LogSink log,
-                                                   std::string* error);
+    static std::shared_ptr<RedisDirectory> connect(const RedisSettings& settings, net::LogSink log, std::string* error);
     ~RedisDirectory() override;
 
     bool claim(const DirectoryRoom& room) override;

@@ -5,16 +5,16 @@
 // keeps it in memory (LocalDirectory); several nodes share it through Redis
 // (RedisDirectory). Room hosts on many threads call it at once.
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <random>
 #include <string>
 #include <unordered_map>
-#include <map>
 #include <vector>
 
-#include "platform/net/wire/reasons.h"
 #include "platform/net/wire/messages.h"
+#include "platform/net/wire/reasons.h"
 #include "server/outbox.h"
 
 namespace korvalin::server {

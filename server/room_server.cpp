@@ -37,8 +37,17 @@ std::string RoomServer::describe(const Session& s) const {
 
 void RoomServer::on_connect(PeerId peer, std::string address, TimeMs now) {
     now_ = now;
-    Session s{peer, next_session_number_++, std::move(address), Phase::AwaitingHello, now, now, 0,
-              ClientLimits(config_.limits, now), {}, std::nullopt, 0};
+    Session s{peer,
+              next_session_number_++,
+              std::move(address),
+              Phase::AwaitingHello,
+              now,
+              now,
+              0,
+              ClientLimits(config_.limits, now),
+              {},
+              std::nullopt,
+              0};
     ++stats_.sessions_total;
     if (sessions_.size() >= config_.max_sessions) {
         ++stats_.disconnected_server_full;
@@ -180,7 +189,8 @@ void RoomServer::hello(Session& s, const wire::Hello& m, TimeMs now) {
 
 void RoomServer::redirect(Session& s, const HostAddress& to, std::uint64_t ticket, TimeMs now) {
     ++stats_.redirects;
-    outbox_.send(s.peer, Delivery::Reliable, wire::encode(wire::ServerMessage{wire::Redirect{to.host, to.port, ticket}}));
+    outbox_.send(s.peer, Delivery::Reliable,
+                 wire::encode(wire::ServerMessage{wire::Redirect{to.host, to.port, ticket}}));
     // The client closes this connection itself; one that lingers is reset after the grace time.
     lobby_.leave(s.peer);
     stats_.lobby_members = lobby_.member_count();
@@ -190,7 +200,8 @@ void RoomServer::redirect(Session& s, const HostAddress& to, std::uint64_t ticke
 
 void RoomServer::redeem(Session& s, const wire::Redeem& m, TimeMs now) {
     auto ticket = directory_->redeem(m.ticket, now);
-    if (!ticket) return refuse(s, Operation::JoinRoom, RefusalReason::InvalidArgument, "unknown, used or expired ticket");
+    if (!ticket)
+        return refuse(s, Operation::JoinRoom, RefusalReason::InvalidArgument, "unknown, used or expired ticket");
     if (!net::nickname_problem(ticket->nickname)) s.nickname = ticket->nickname;
     join_room(s, ticket->operation, ticket->room, now);
 }
@@ -238,7 +249,8 @@ void RoomServer::join_room(Session& s, Operation op, const std::string& name, Ti
     if (auto problem = net::room_name_problem(name)) return refuse(s, op, RefusalReason::InvalidRoomName, *problem);
     const auto local = local_rooms_.find(name);
     const auto listed = local == local_rooms_.end() ? directory_->find_fresh(name) : directory_->find(name);
-    if (!listed && local == local_rooms_.end()) return refuse(s, op, RefusalReason::RoomMissing, "no room named '" + name + "'");
+    if (!listed && local == local_rooms_.end())
+        return refuse(s, op, RefusalReason::RoomMissing, "no room named '" + name + "'");
     if (local == local_rooms_.end()) {
         // Another host holds the room: refuse what the directory already
         // shows, else hand the client on with a ticket. That host checks again.
@@ -253,7 +265,8 @@ void RoomServer::join_room(Session& s, Operation op, const std::string& name, Ti
 }
 
 void RoomServer::join_or_create(Session& s, const wire::JoinOrCreateRoom& m, TimeMs now) {
-    if (!s.room && !net::room_name_problem(m.name) && (local_rooms_.contains(m.name) || directory_->find_fresh(m.name))) {
+    if (!s.room && !net::room_name_problem(m.name) &&
+        (local_rooms_.contains(m.name) || directory_->find_fresh(m.name))) {
         join_room(s, Operation::JoinOrCreateRoom, m.name, now);
     } else {
         create_room(s, Operation::JoinOrCreateRoom, m.name, m.settings, now);

@@ -68,8 +68,8 @@ private:
         int actor = 0;
     };
 
-    void handle(Session& s, const wire::ClientMessage& message, Delivery delivery,
-                std::span<const std::uint8_t> packet, TimeMs now);
+    void handle(Session& s, const wire::ClientMessage& message, Delivery delivery, std::span<const std::uint8_t> packet,
+                TimeMs now);
     void hello(Session& s, const wire::Hello& m, TimeMs now);
     void join_lobby(Session& s, TimeMs now);
     void create_room(Session& s, net::Operation op, const std::string& name, const wire::RoomSettings& settings,

@@ -1,6 +1,7 @@
 #include "server/room_service.h"
 
 #include <enet/enet.h>
+
 #include <pthread.h>
 #include <sched.h>
 #include <sys/syscall.h>
@@ -184,7 +185,10 @@ std::unique_ptr<RoomServiceThread> RoomServiceThread::start(const ServerConfig& 
 }
 
 RoomServiceThread::RoomServiceThread(std::unique_ptr<RoomService> service)
-    : service_(std::move(service)), port_(service_->port()), address_(service_->address()), thread_([this] { run(); }) {}
+    : service_(std::move(service)),
+      port_(service_->port()),
+      address_(service_->address()),
+      thread_([this] { run(); }) {}
 
 RoomServiceThread::~RoomServiceThread() {
     stop_ = true;

@@ -83,7 +83,8 @@ int RoomSide::enter(RoomId id, PeerId peer, const std::string& nickname, bool cr
         }
     }
 
-    const auto arrival = wire::encode(wire::ServerMessage{wire::PlayerJoined{{static_cast<std::uint16_t>(actor), nickname}}});
+    const auto arrival = wire::encode(wire::ServerMessage{
+        wire::PlayerJoined{{static_cast<std::uint16_t>(actor), nickname}}});
     send_to_others(*room, actor, Delivery::Reliable, arrival);
     return actor;
 }
@@ -168,8 +169,9 @@ void RoomSide::rename(RoomId id, int actor, const std::string& nickname) {
     if (!room) return;
     for (auto& m : room->members)
         if (m.actor == actor) m.nickname = nickname;
-    send_to_others(*room, actor, Delivery::Reliable,
-                   wire::encode(wire::ServerMessage{wire::NicknameChanged{static_cast<std::uint16_t>(actor), nickname}}));
+    send_to_others(
+        *room, actor, Delivery::Reliable,
+        wire::encode(wire::ServerMessage{wire::NicknameChanged{static_cast<std::uint16_t>(actor), nickname}}));
 }
 
 std::optional<Refusal> RoomSide::load_scene(RoomId id, int actor, const std::string& scene) {
@@ -237,7 +239,8 @@ std::optional<Refusal> RoomSide::transfer(RoomId id, int actor, std::uint32_t ob
     auto it = room->objects.find(object);
     if (it == room->objects.end()) {
         // A scene object handed on takes a record like an instantiated one, under the same bound.
-        if (room->objects.size() >= max_objects_) return Refusal{RefusalReason::ServerBusy, "room holds too many objects"};
+        if (room->objects.size() >= max_objects_)
+            return Refusal{RefusalReason::ServerBusy, "room holds too many objects"};
         room->objects[object] = NetObject{new_owner, false, {}, {}};
     } else {
         it->second.owner = new_owner;

@@ -43,7 +43,8 @@ int run(korvalin::app::CommandLine& line) {
     return korvalin::run_game(options, [&](korvalin::Engine& engine) {
         // Reminders that fall due while the game runs show on the desktop.
         if (auto& notifier = engine.services().notifier)
-            notifier->set_presenter(korvalin::notify::make_desktop_presenter(engine.assets().root() / "icons", engine.log()));
+            notifier->set_presenter(korvalin::notify::make_desktop_presenter(engine.assets().root() / "icons",
+                                                                             engine.log()));
         return video.run(engine, line.window);
     });
 }

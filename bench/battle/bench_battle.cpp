@@ -10,6 +10,8 @@
 
 #include <box2d/box2d.h>
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,8 +24,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "battle/autoplay.h"
 #include "game/game.h"
@@ -95,7 +95,8 @@ std::string battle_json() {
 
 // The battle, warmed up until every gunner fires and projectiles are in the air.
 struct Battle {
-    std::filesystem::path saves = std::filesystem::temp_directory_path() / ("korvalin-bench-battle-" + std::to_string(::getpid()));
+    std::filesystem::path saves = std::filesystem::temp_directory_path() /
+                                  ("korvalin-bench-battle-" + std::to_string(::getpid()));
     std::unique_ptr<Game> game;
     TemplateRef shower;
     std::vector<TemplateRef> player_shots;
@@ -123,7 +124,8 @@ struct Battle {
         e.build_scene(*e.assets().parse_scene(nlohmann::json::parse(battle_json()), "BenchBattle", "bench"));
         shower = TemplateRef{"KometShower", e.assets().template_blueprint("KometShower")};
         for (int k = 1; k <= kFloors; ++k)
-            player_shots.push_back(TemplateRef{"Bullet" + std::to_string(k), e.assets().template_blueprint("Bullet" + std::to_string(k))});
+            player_shots.push_back(TemplateRef{"Bullet" + std::to_string(k),
+                                               e.assets().template_blueprint("Bullet" + std::to_string(k))});
         if (with_items) {
             auto item = [&e](const char* name) { return TemplateRef{name, e.assets().template_blueprint(name)}; };
             for (int k = 1; k <= kFloors; ++k) {
@@ -181,7 +183,9 @@ struct Battle {
 constexpr benchmark::IterationCount kMeasuredFrames = 3000;
 using Clock = std::chrono::steady_clock;
 // Over repetitions on a shared machine, the fastest run is the one least disturbed.
-double fastest(const std::vector<double>& runs) { return runs.empty() ? 0.0 : *std::min_element(runs.begin(), runs.end()); }
+double fastest(const std::vector<double>& runs) {
+    return runs.empty() ? 0.0 : *std::min_element(runs.begin(), runs.end());
+}
 double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 void per_frame(benchmark::internal::Benchmark* b) {
     b->Unit(benchmark::kMicrosecond)->Iterations(kMeasuredFrames)->UseManualTime()->ComputeStatistics("min", fastest);
@@ -194,11 +198,14 @@ struct WorldMeans {
     void add(b2World& world) {
         bodies += static_cast<std::size_t>(world.GetBodyCount());
         contacts += static_cast<std::size_t>(world.GetContactCount());
-        for (b2Body* b = world.GetBodyList(); b; b = b->GetNext()) awake += b->IsAwake() && b->GetType() != b2_staticBody;
+        for (b2Body* b = world.GetBodyList(); b; b = b->GetNext())
+            awake += b->IsAwake() && b->GetType() != b2_staticBody;
         ++samples;
     }
     void report(benchmark::State& state) const {
-        const auto mean = [this](std::size_t total) { return samples ? static_cast<double>(total) / static_cast<double>(samples) : 0.0; };
+        const auto mean = [this](std::size_t total) {
+            return samples ? static_cast<double>(total) / static_cast<double>(samples) : 0.0;
+        };
         state.counters["bodies"] = mean(bodies);
         state.counters["contacts"] = mean(contacts);
         state.counters["awake"] = mean(awake);
@@ -302,9 +309,16 @@ void BM_FullLevelHeadless(benchmark::State& state) {
     // The last run is the one the table shows: its figure is the one kept.
     if (cpu_seconds > 0)
         record_figure(fmt::format("full_level_{}_x_real_time", level), game_seconds / cpu_seconds, "x",
-                      fmt::format("level {} headless with {}", level, five_floors ? "five floors" : "the starting tower"));
+                      fmt::format("level {} headless with {}", level,
+                                  five_floors ? "five floors" : "the starting tower"));
 }
-BENCHMARK(BM_FullLevelHeadless)->Args({1, 0})->Args({15, 0})->Args({30, 0})->Args({40, 1})->Args({50, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullLevelHeadless)
+    ->Args({1, 0})
+    ->Args({15, 0})
+    ->Args({30, 0})
+    ->Args({40, 1})
+    ->Args({50, 1})
+    ->Unit(benchmark::kMillisecond);
 
 // What the bare world needs to rebuild one body with its fixtures.
 struct BodyCopy {
@@ -334,7 +348,8 @@ std::vector<BodyCopy> snapshot(b2World& world) {
         c.def.angularDamping = b->GetAngularDamping();
         for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
             BodyCopy::Fixture fc;
-            if (f->GetType() == b2Shape::e_circle) fc.shape = std::make_unique<b2CircleShape>(*static_cast<b2CircleShape*>(f->GetShape()));
+            if (f->GetType() == b2Shape::e_circle)
+                fc.shape = std::make_unique<b2CircleShape>(*static_cast<b2CircleShape*>(f->GetShape()));
             else fc.shape = std::make_unique<b2PolygonShape>(*static_cast<b2PolygonShape*>(f->GetShape()));
             fc.def.shape = fc.shape.get();
             fc.def.density = f->GetDensity();

@@ -97,10 +97,12 @@ BENCHMARK(BM_BareBox2dStep)->Unit(benchmark::kMicrosecond);
 nlohmann::json big_scene(int n) {
     nlohmann::json objects = nlohmann::json::array();
     for (int i = 0; i < n; ++i) {
-        objects.push_back({{"name", "Object" + std::to_string(i)},
-                           {"tag", "Deco"},
-                           {"position", {i % 30, i / 30, 0}},
-                           {"components", {{{"type", "Spinner"}, {"speed", 45}}, {{"type", "Shape"}, {"kind", "rect"}, {"fill", {120, 80, 40}}}}}});
+        objects.push_back(
+            {{"name", "Object" + std::to_string(i)},
+             {"tag", "Deco"},
+             {"position", {i % 30, i / 30, 0}},
+             {"components",
+              {{{"type", "Spinner"}, {"speed", 45}}, {{"type", "Shape"}, {"kind", "rect"}, {"fill", {120, 80, 40}}}}}});
     }
     return {{"objects", objects}};
 }

@@ -6,10 +6,11 @@
 // once. Reports, per phase and overall, matches per second and the latency
 // of the messages (p50, p99), and checks that the service recorded each
 // result once. Bounded in matches and seconds.
+#include <CLI/CLI.hpp>
+
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -163,11 +164,10 @@ int main(int argc, char** argv) {
     const std::uint16_t port = service ? service->port() : static_cast<std::uint16_t>(o.port);
     std::optional<ServerProbe> probe;
     if (o.server_pid > 0) probe = ServerProbe::of_processes({o.server_pid});
-    std::printf(
-        "bench_match_fleet: %d matches, at most %d at once, %s; %d shots at %.1f/s each, towers of %d floors; "
-        "service %s at 127.0.0.1:%u\n",
-        o.matches, o.pairs, rate_text(o.rate).c_str(), o.plan.shots, o.plan.shot_rate, o.plan.floors + 1,
-        service ? "in this process" : "korvalin-server", static_cast<unsigned>(port));
+    std::printf("bench_match_fleet: %d matches, at most %d at once, %s; %d shots at %.1f/s each, towers of %d floors; "
+                "service %s at 127.0.0.1:%u\n",
+                o.matches, o.pairs, rate_text(o.rate).c_str(), o.plan.shots, o.plan.shot_rate, o.plan.floors + 1,
+                service ? "in this process" : "korvalin-server", static_cast<unsigned>(port));
 
     const std::string prefix = "fleet" + std::to_string(getpid()) + "-";
     WaitingRooms waiting(port, o.waiting_rooms, "waiting " + std::to_string(getpid()) + "-");

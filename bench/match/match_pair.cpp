@@ -228,8 +228,8 @@ void MatchPair::fight(Clock::time_point now) {
             bot->client.send_message(MatchMultiplayer::kBeatCode, {}, net::Delivery::Unreliable);
         next_beat_ += std::chrono::seconds(1);
     }
-    const auto interval =
-        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1 / plan_.shot_rate));
+    const auto interval = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1 /
+                                                                                                    plan_.shot_rate));
     const std::uint32_t needed = static_cast<std::uint32_t>(plan_.shots);
     while (now >= next_shot_ && host_.shots_sent < needed) {
         fire(host_);

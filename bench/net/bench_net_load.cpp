@@ -40,7 +40,7 @@ namespace wire = net::wire;
 
 struct Options {
     std::string host = "127.0.0.1";
-    std::uint16_t port = 0;  // 0: run the service in this process
+    std::uint16_t port = 0;                 // 0: run the service in this process
     std::vector<std::uint16_t> more_ports;  // other nodes of the same deployment
     int room_hosts = 1;
     std::vector<long> server_pids;
@@ -59,7 +59,7 @@ struct Options {
     double relay_seconds = 10;
     double relay_rate = 20;
     bool unreliable = false;
-    int shard = 0;   // this process's share of the relay rooms: shard of shards
+    int shard = 0;  // this process's share of the relay rooms: shard of shards
     int shards = 1;
     int drivers = 0;  // >0: fork this many driver processes for the relay
     std::string driver_cpus;
@@ -96,9 +96,9 @@ public:
         const double used = now.cpu_seconds - start_.cpu_seconds;
         if (cpu) *cpu = used;
         char line[200];
-        std::snprintf(line, sizeof line, "server CPU %.2f s (%.0f %% of one core), waited %.2f s for a core, RSS %.1f MB",
-                      used, 100.0 * used / std::max(elapsed, 1e-9), now.waiting_seconds - start_.waiting_seconds,
-                      now.rss_mb);
+        std::snprintf(line, sizeof line,
+                      "server CPU %.2f s (%.0f %% of one core), waited %.2f s for a core, RSS %.1f MB", used,
+                      100.0 * used / std::max(elapsed, 1e-9), now.waiting_seconds - start_.waiting_seconds, now.rss_mb);
         return line;
     }
 
@@ -146,8 +146,8 @@ void measure_sessions(const Options& o, const server::RoomNode* local, const std
     const int welcomed = fleet.welcomed();
     settle(fleet, o.hold_seconds);
     const int held = fleet.welcomed();
-    std::printf("sessions: requested %d, welcomed %d in %.2f s, held %d after %.1f s, %d redirects", o.sessions, welcomed,
-                connect_s, held, o.hold_seconds, fleet.redirects());
+    std::printf("sessions: requested %d, welcomed %d in %.2f s, held %d after %.1f s, %d redirects", o.sessions,
+                welcomed, connect_s, held, o.hold_seconds, fleet.redirects());
     if (local) std::printf(", server counts %llu", static_cast<unsigned long long>(local->stats().sessions));
     std::printf("; %s\n", cost.text().c_str());
     print_per_host("sessions", held_per_host(fleet.bots()), "");
@@ -266,10 +266,12 @@ void run_relay_shard(const Options& o, int shard, int rooms, double setup_rate, 
         if (const auto* joined = std::get_if<wire::RoomJoined>(&m)) {
             bot.actor = joined->local_actor;
             ++out.in_rooms;
-            if (bot.index % 2 == 0) fleet.send(all[static_cast<std::size_t>(bot.index + 1)], wire::JoinRoom{joined->name});
+            if (bot.index % 2 == 0)
+                fleet.send(all[static_cast<std::size_t>(bot.index + 1)], wire::JoinRoom{joined->name});
             else ++rooms_ready;
         } else if (const auto* refusal = std::get_if<wire::Refused>(&m)) {
-            if (out.refused++ == 0) out.first_refusal = std::string(net::to_text(refusal->reason)) + " (" + refusal->text + ")";
+            if (out.refused++ == 0)
+                out.first_refusal = std::string(net::to_text(refusal->reason)) + " (" + refusal->text + ")";
         } else if (const auto* match = std::get_if<wire::Match>(&m)) {
             if (!measuring || match->payload.size() < sizeof(std::int64_t)) return;
             std::int64_t sent = 0;
@@ -282,16 +284,18 @@ void run_relay_shard(const Options& o, int shard, int rooms, double setup_rate, 
     // flight: a burst of thousands of handshakes or creations at once is a
     // flood, and the service treats it as one.
     constexpr int kStep = 10;
-    paced(fleet, (bots + kStep - 1) / kStep, setup_rate / kStep, 20,
-          [&](int i) { fleet.add_bots(std::min(kStep, bots - i * kStep)); },
-          [&] { return (fleet.welcomed() + fleet.lost()) / kStep; });
+    paced(
+        fleet, (bots + kStep - 1) / kStep, setup_rate / kStep, 20,
+        [&](int i) { fleet.add_bots(std::min(kStep, bots - i * kStep)); },
+        [&] { return (fleet.welcomed() + fleet.lost()) / kStep; });
     drive(fleet, 10, [&] { return fleet.welcomed() + fleet.lost() >= bots; });
-    paced(fleet, rooms, setup_rate / 2, 100,
-          [&](int i) {
-              fleet.send(fleet.bots()[static_cast<std::size_t>(2 * i)],
-                         wire::CreateRoom{"relay-" + std::to_string(shard) + "-" + std::to_string(i), {2, true, true}});
-          },
-          [&] { return rooms_ready + out.refused; });
+    paced(
+        fleet, rooms, setup_rate / 2, 100,
+        [&](int i) {
+            fleet.send(fleet.bots()[static_cast<std::size_t>(2 * i)],
+                       wire::CreateRoom{"relay-" + std::to_string(shard) + "-" + std::to_string(i), {2, true, true}});
+        },
+        [&] { return rooms_ready + out.refused; });
     drive(fleet, 10, [&] { return out.in_rooms >= bots; });
     // Every shard starts sending together.
     ++gate.ready;
@@ -396,7 +400,8 @@ void measure_relay(const Options& o, const server::RoomNode* local, const std::o
     std::vector<double> every;
     for (const auto& [port, values] : all.latency_ms) every.insert(every.end(), values.begin(), values.end());
     const double p99 = percentile(every, 99);
-    const std::string share = o.shards > 1 ? " (shard " + std::to_string(o.shard) + "/" + std::to_string(o.shards) + ")" : "";
+    const std::string share = o.shards > 1 ? " (shard " + std::to_string(o.shard) + "/" + std::to_string(o.shards) + ")"
+                                           : "";
     std::printf("relay: %d rooms%s, %d in rooms, %.0f msg/s per player, %s, %d driver process(es) x %d threads; "
                 "sent %lld, received %lld; latency p50 %.3f ms, p99 %.3f ms, max %.3f ms",
                 o.relay_rooms, share.c_str(), all.in_rooms, o.relay_rate, o.unreliable ? "unreliable" : "reliable",
@@ -421,8 +426,8 @@ void measure_relay(const Options& o, const server::RoomNode* local, const std::o
                         percentile(values, 99), values.size());
         std::printf("\n");
     }
-    const std::string load = std::to_string(o.relay_rooms) + " rooms x " + std::to_string(static_cast<int>(o.relay_rate)) +
-                             " msg/s per player";
+    const std::string load = std::to_string(o.relay_rooms) + " rooms x " +
+                             std::to_string(static_cast<int>(o.relay_rate)) + " msg/s per player";
     const double delivered = all.sent > 0 ? static_cast<double>(all.received) / static_cast<double>(all.sent) : 0;
     // A tail of what arrived says nothing when much did not: then it fails.
     record_figure(o, "net_relay_p99", delivered >= 0.99 ? p99 : 1e9, "ms", load);
@@ -437,29 +442,54 @@ int main(int argc, char** argv) {
     bench::Options o;
     CLI::App app{"bench_net_load: load driver for the room service (loopback only, bounded)"};
     app.allow_extras();  // scripts/run-benchmarks passes Google Benchmark flags; they mean nothing here
-    app.add_option("--host", o.host, "address of a korvalin-server on this machine (127.x only)")->capture_default_str();
+    app.add_option("--host", o.host, "address of a korvalin-server on this machine (127.x only)")
+        ->capture_default_str();
     app.add_option("--port", o.port, "load a korvalin-server at this port (0: run one in this process)");
-    app.add_option("--room-hosts", o.room_hosts, "room hosts of the service run in this process")->check(CLI::Range(1, 64))->capture_default_str();
-    app.add_option("--also-port", o.more_ports, "another node of the same deployment: bots connect to the ports in turn");
-    app.add_option("--server-pid", o.server_pids, "korvalin-server processes, for their CPU time and memory from /proc");
+    app.add_option("--room-hosts", o.room_hosts, "room hosts of the service run in this process")
+        ->check(CLI::Range(1, 64))
+        ->capture_default_str();
+    app.add_option("--also-port", o.more_ports,
+                   "another node of the same deployment: bots connect to the ports in turn");
+    app.add_option("--server-pid", o.server_pids,
+                   "korvalin-server processes, for their CPU time and memory from /proc");
     app.add_option("--phases", o.phases, "which measurements, in order: sessions, churn, relay")->capture_default_str();
-    app.add_option("--driver-threads", o.driver_threads, "threads driving the relay bots")->check(CLI::Range(1, 32))->capture_default_str();
-    app.add_option("--sessions", o.sessions, "connections to hold at once")->check(CLI::Range(1, 60000))->capture_default_str();
-    app.add_option("--hold-seconds", o.hold_seconds, "how long to hold them")->check(CLI::Range(0.0, 60.0))->capture_default_str();
-    app.add_option("--churn-pairs", o.churn_pairs, "pairs creating and joining rooms")->check(CLI::Range(1, 2000))->capture_default_str();
-    app.add_option("--churn-seconds", o.churn_seconds, "how long they do it")->check(CLI::Range(0.5, 60.0))->capture_default_str();
-    app.add_option("--relay-rooms", o.relay_rooms, "two-player rooms exchanging messages")->check(CLI::Range(1, 10000))->capture_default_str();
-    app.add_option("--relay-seconds", o.relay_seconds, "how long they exchange")->check(CLI::Range(0.5, 60.0))->capture_default_str();
-    app.add_option("--relay-rate", o.relay_rate, "messages per second per player")->check(CLI::Range(1.0, 60.0))->capture_default_str();
+    app.add_option("--driver-threads", o.driver_threads, "threads driving the relay bots")
+        ->check(CLI::Range(1, 32))
+        ->capture_default_str();
+    app.add_option("--sessions", o.sessions, "connections to hold at once")
+        ->check(CLI::Range(1, 60000))
+        ->capture_default_str();
+    app.add_option("--hold-seconds", o.hold_seconds, "how long to hold them")
+        ->check(CLI::Range(0.0, 60.0))
+        ->capture_default_str();
+    app.add_option("--churn-pairs", o.churn_pairs, "pairs creating and joining rooms")
+        ->check(CLI::Range(1, 2000))
+        ->capture_default_str();
+    app.add_option("--churn-seconds", o.churn_seconds, "how long they do it")
+        ->check(CLI::Range(0.5, 60.0))
+        ->capture_default_str();
+    app.add_option("--relay-rooms", o.relay_rooms, "two-player rooms exchanging messages")
+        ->check(CLI::Range(1, 10000))
+        ->capture_default_str();
+    app.add_option("--relay-seconds", o.relay_seconds, "how long they exchange")
+        ->check(CLI::Range(0.5, 60.0))
+        ->capture_default_str();
+    app.add_option("--relay-rate", o.relay_rate, "messages per second per player")
+        ->check(CLI::Range(1.0, 60.0))
+        ->capture_default_str();
     app.add_flag("--unreliable", o.unreliable, "send the relay messages unreliably");
     std::string shard = "0/1";
-    app.add_option("--shard", shard, "K/N: this process drives share K (0 to N-1) of the relay rooms, for N processes run by hand")
+    app.add_option("--shard", shard,
+                   "K/N: this process drives share K (0 to N-1) of the relay rooms, for N processes run by hand")
         ->capture_default_str();
-    app.add_option("--drivers", o.drivers, "fork this many driver processes for the relay, results merged (needs --port)")
+    app.add_option("--drivers", o.drivers,
+                   "fork this many driver processes for the relay, results merged (needs --port)")
         ->check(CLI::Range(0, 64));
     app.add_option("--driver-cpus", o.driver_cpus, "cores for the driver processes, one each in turn (e.g. 4-13)");
-    app.add_option("--setup-rate", o.setup_rate, "connections and room creations per second while setting up the relay rooms")
-        ->check(CLI::Range(10.0, 100000.0))->capture_default_str();
+    app.add_option("--setup-rate", o.setup_rate,
+                   "connections and room creations per second while setting up the relay rooms")
+        ->check(CLI::Range(10.0, 100000.0))
+        ->capture_default_str();
     app.add_flag("--record", o.record, "add the figures to $KORVALIN_BENCH_FIGURES for the make bench summary");
 
     CLI11_PARSE(app, argc, argv);
@@ -469,7 +499,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (o.drivers > 0 && (o.port == 0 || o.shards > 1)) {
-        std::fprintf(stderr, "bench_net_load: --drivers loads a korvalin-server (--port) and shares out every room itself\n");
+        std::fprintf(stderr,
+                     "bench_net_load: --drivers loads a korvalin-server (--port) and shares out every room itself\n");
         return 1;
     }
     if (!o.driver_cpus.empty() && bench::parse_cpu_list(o.driver_cpus).empty()) {

@@ -12,7 +12,7 @@ namespace {
 // Well under ENet's 4095 peers per host: each host is one socket, and a
 // socket shared by thousands of peers drops datagrams in bursts.
 constexpr int kBotsPerHost = 250;
-}
+}  // namespace
 
 std::int64_t now_ns() {
     using namespace std::chrono;

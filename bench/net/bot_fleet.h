@@ -24,9 +24,9 @@ struct Bot {
     int partner = -1;  // index of the other bot of its pair, if any
     int cycle = 0;
     bool in_room = false;
-    std::int64_t mark_ns = 0;   // when the bot's current step began
+    std::int64_t mark_ns = 0;  // when the bot's current step began
     std::int64_t next_send_ns = 0;
-    std::uint16_t port = 0;           // the host it is connected to now
+    std::uint16_t port = 0;            // the host it is connected to now
     std::uint64_t pending_ticket = 0;  // to redeem once connected there
     int host = 0;                      // which of the fleet's ENet hosts it uses
 };

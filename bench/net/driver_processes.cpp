@@ -57,7 +57,9 @@ bool pin_to_cpu(int cpu) {
 double own_cpu_seconds() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
@@ -69,14 +71,19 @@ class Writer {
 public:
     explicit Writer(int fd) : fd_(fd) {}
     template <class T>
-    void put(const T& value) { bytes(&value, sizeof value); }
+    void put(const T& value) {
+        bytes(&value, sizeof value);
+    }
     void bytes(const void* data, std::size_t size) {
         const auto* at = static_cast<const char*>(data);
         while (ok_ && size > 0) {
             const ssize_t n = ::write(fd_, at, size);
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) ok_ = false;
-            else { at += n; size -= static_cast<std::size_t>(n); }
+            else {
+                at += n;
+                size -= static_cast<std::size_t>(n);
+            }
         }
     }
     bool ok() const { return ok_; }
@@ -90,7 +97,9 @@ class Reader {
 public:
     explicit Reader(const std::string& bytes) : bytes_(bytes) {}
     template <class T>
-    bool get(T& value) { return take(&value, sizeof value); }
+    bool get(T& value) {
+        return take(&value, sizeof value);
+    }
     bool take(void* into, std::size_t size) {
         if (bytes_.size() - at_ < size) return false;
         std::memcpy(into, bytes_.data() + at_, size);
@@ -245,7 +254,8 @@ void DriverProcesses::stop(Child& child) {
 }
 
 bool DriverProcesses::wait_ready(double seconds) {
-    const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    const auto deadline = Clock::now() +
+                          std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     for (auto& child : children_) {
         char byte = 0;
         for (;;) {
@@ -268,7 +278,8 @@ void DriverProcesses::go() {
 }
 
 std::vector<RelayResult> DriverProcesses::collect(double seconds, int* failed) {
-    const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    const auto deadline = Clock::now() +
+                          std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     std::vector<RelayResult> results;
     *failed = 0;
     for (auto& child : children_) {

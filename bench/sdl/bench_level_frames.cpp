@@ -22,14 +22,14 @@
 #include "platform/core/engine.h"
 #include "platform/sdl/window_loop.h"
 #include "progress/keys.h"
-#include "shell/scene_names.h"
 #include "sdl/virtual_display.h"
+#include "shell/scene_names.h"
 
 namespace korvalin {
 namespace {
 
 constexpr int kLevel = 50;
-constexpr std::uint64_t kFrames = 3600;  // a minute of play
+constexpr std::uint64_t kFrames = 3600;            // a minute of play
 constexpr int kPlayerWeapons[] = {3, 4, 5, 6, 7};  // with the enemy's lasers (8): six kinds in the air
 constexpr int kDiamond = 7;
 constexpr double kEffectSeconds = 5;
@@ -46,10 +46,13 @@ public:
     static constexpr std::string_view kTypeName = "BenchStorm";
 
     void Start() override {
-        auto by_name = [this](const char* name) { return TemplateRef{name, engine().assets().template_blueprint(name)}; };
+        auto by_name = [this](const char* name) {
+            return TemplateRef{name, engine().assets().template_blueprint(name)};
+        };
         comets_ = by_name("KometShower");
         meteors_ = by_name("MeteorShower");
-        for (const char* effect : {"FireLittle", "PoisonCloud", "LightningFlash", "FreezeEffect"}) effects_.push_back(by_name(effect));
+        for (const char* effect : {"FireLittle", "PoisonCloud", "LightningFlash", "FreezeEffect"})
+            effects_.push_back(by_name(effect));
         repeat(0, 1, [this] { storm(); });
     }
 
@@ -58,7 +61,8 @@ private:
         if (!comet_shower_) comet_shower_ = instantiate(comets_, {0, 0, -25});
         if (!meteor_shower_) meteor_shower_ = instantiate(meteors_, {0, 0, -25});
         const TemplateRef& effect = effects_[next_++ % effects_.size()];
-        for (const std::string& floor : {std::string("Tower ") + std::to_string(next_ % 5 + 1), "GegnerTurm" + std::to_string(next_ % 5 + 1)})
+        for (const std::string& floor :
+             {std::string("Tower ") + std::to_string(next_ % 5 + 1), "GegnerTurm" + std::to_string(next_ % 5 + 1)})
             if (GameObject* target = world().find(floor)) {
                 // As an item's effect would, each one ends after a while.
                 ObjectRef copy = instantiate(effect, target->position(), 0, target);
@@ -123,7 +127,8 @@ double percentile(std::vector<double> sorted, double p) {
 // The figure on one line, and for the closing summary of `make bench` one
 // line in its figures file: name, value, unit, "max" and the budget.
 void report(const char* name, double value, const char* unit, double budget, const char* what) {
-    std::printf("%-28s %9.2f %-3s (budget %.1f %s: %s) %s\n", name, value, unit, budget, unit, value <= budget ? "pass" : "FAIL", what);
+    std::printf("%-28s %9.2f %-3s (budget %.1f %s: %s) %s\n", name, value, unit, budget, unit,
+                value <= budget ? "pass" : "FAIL", what);
     if (const char* figures = std::getenv("KORVALIN_BENCH_FIGURES")) {
         std::ofstream out(figures, std::ios::app);
         out << name << '\t' << value << '\t' << unit << "\tmax\t" << budget << '\t' << what << '\n';
@@ -186,17 +191,20 @@ int main(int argc, char** argv) {
     }
     std::filesystem::remove_all(work);
     if (code != 0 || ms.size() < 2) {
-        std::fprintf(stderr, "bench_level_frames: the window loop failed (exit %d, %zu frames recorded)\n", code, ms.size());
+        std::fprintf(stderr, "bench_level_frames: the window loop failed (exit %d, %zu frames recorded)\n", code,
+                     ms.size());
         return 1;
     }
     // The first frame is the level's start: every component's Start, with the
     // store writes they make durable one by one. It is shown on its own; the
     // longest-frame budget is for the frames of play after it.
-    std::printf("%-28s %9.2f ms  (for comparison, no budget) the level's start: components starting, their store writes\n",
-                "level_first_frame_ms", ms.front());
+    std::printf(
+        "%-28s %9.2f ms  (for comparison, no budget) the level's start: components starting, their store writes\n",
+        "level_first_frame_ms", ms.front());
     const std::vector<double> play(ms.begin() + 1, ms.end());
     const auto longest = std::max_element(play.begin(), play.end());
-    std::printf("%-28s %9.2f ms  (for comparison, no budget) median frame of play\n", "level_frame_p50_ms", percentile(play, 50));
+    std::printf("%-28s %9.2f ms  (for comparison, no budget) median frame of play\n", "level_frame_p50_ms",
+                percentile(play, 50));
     std::printf("frames of play over 16.7 ms: %td of %zu; the longest is frame %td\n",
                 std::count_if(play.begin(), play.end(), [](double t) { return t > kP99BudgetMs; }), play.size(),
                 longest - play.begin() + 2);

@@ -3,12 +3,13 @@
 // software renderer, the painter's share of it, and the resident memory.
 // Needs a display; without one it runs itself again under xvfb-run.
 #include <benchmark/benchmark.h>
+
+#include <SDL.h>
+
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <SDL.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -33,7 +34,8 @@ namespace {
 const std::filesystem::path kAssets = KORVALIN_SDL_BENCH_ASSETS;
 
 std::filesystem::path scratch_dir(const char* what) {
-    auto dir = std::filesystem::temp_directory_path() / (std::string("korvalin-bench-") + what + "-" + std::to_string(getpid()));
+    auto dir = std::filesystem::temp_directory_path() /
+               (std::string("korvalin-bench-") + what + "-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     return dir;
 }
@@ -51,7 +53,8 @@ void BM_LaunchToFirstFrame_Process(benchmark::State& state) {
     const auto save = scratch_dir("launch");
     const std::string program = KORVALIN_PROGRAM;
     const std::string assets = kAssets.string(), save_dir = save.string();
-    std::vector<std::string> args = {program, "--assets", assets, "--scene", "WindowDemo", "--frames", "1", "--save-dir", save_dir};
+    std::vector<std::string> args = {program,    "--assets", assets,       "--scene", "WindowDemo",
+                                     "--frames", "1",        "--save-dir", save_dir};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -103,9 +106,12 @@ void make_busy(Engine& engine) {
     auto copy = [&engine](const char* name, Vec3 at, float rotation) {
         engine.instantiate(TemplateRef{name, engine.assets().template_blueprint(name)}, at, rotation);
     };
-    for (int i = 0; i < 120; ++i) copy("DemoShell", {-7.0f + 0.12f * static_cast<float>(i), -1.0f + 0.03f * static_cast<float>(i % 40), -1}, 10.0f * static_cast<float>(i % 7));
+    for (int i = 0; i < 120; ++i)
+        copy("DemoShell", {-7.0f + 0.12f * static_cast<float>(i), -1.0f + 0.03f * static_cast<float>(i % 40), -1},
+             10.0f * static_cast<float>(i % 7));
     for (int i = 0; i < 12; ++i) copy("DemoFire", {-6.0f + static_cast<float>(i), -2.5f, -0.3f}, 0);
-    for (int i = 0; i < 30; ++i) copy("DemoCloud", {-8.0f + 0.55f * static_cast<float>(i), 3.0f - 0.1f * static_cast<float>(i % 5), 88}, 0);
+    for (int i = 0; i < 30; ++i)
+        copy("DemoCloud", {-8.0f + 0.55f * static_cast<float>(i), 3.0f - 0.1f * static_cast<float>(i % 5), 88}, 0);
     for (int i = 0; i < 60; ++i) engine.frame(1.0f / 60);  // the particle effects fill up
 }
 

@@ -76,7 +76,8 @@ Settings parse(int argc, char** argv) {
         else if (arg == "--save-dir") s.save_dir = value;
         else throw std::invalid_argument("unknown option " + std::string(arg));
     }
-    if (s.seconds <= 0 || s.report_every <= 0) throw std::invalid_argument("--seconds and --report-every must be above 0");
+    if (s.seconds <= 0 || s.report_every <= 0)
+        throw std::invalid_argument("--seconds and --report-every must be above 0");
     return s;
 }
 
@@ -115,10 +116,10 @@ public:
         }
         const double seconds = elapsed();
         report(seconds);
-        const double per_level = levels_ > warm_levels_ ? 1024.0 * (static_cast<double>(resident_kib()) -
-                                                                    static_cast<double>(warm_rss_)) /
-                                                                   (levels_ - warm_levels_)
-                                                        : 0.0;
+        const double per_level = levels_ > warm_levels_
+                                     ? 1024.0 * (static_cast<double>(resident_kib()) - static_cast<double>(warm_rss_)) /
+                                           (levels_ - warm_levels_)
+                                     : 0.0;
         std::printf("soak: seed %llu, %.0f s, %llu frames, %d levels (%d won), %d restarts, %d taps, "
                     "resident %zu KiB (%.0f bytes per level after the first %d), save %ju bytes, %zu errors\n",
                     static_cast<unsigned long long>(seed_), seconds, static_cast<unsigned long long>(frames_), levels_,
@@ -136,8 +137,9 @@ private:
     void open_game() {
         game_.reset();
         if (save_dir_.empty()) {
-            save_dir_ = settings_.save_dir.empty() ? fs::temp_directory_path() / ("korvalin-soak-" + std::to_string(::getpid()))
-                                                   : settings_.save_dir;
+            save_dir_ = settings_.save_dir.empty()
+                            ? fs::temp_directory_path() / ("korvalin-soak-" + std::to_string(::getpid()))
+                            : settings_.save_dir;
             own_dir_ = settings_.save_dir.empty();
         }
         game_ = std::make_unique<Game>(find_assets({}), save_dir_, random_());

@@ -3,6 +3,8 @@
 // system's temporary directory. Durable-write figures only mean something on
 // the device the game saves to, so the directory and its file system type are
 // printed with the results.
+#include <benchmark/benchmark.h>
+
 #include <sys/vfs.h>
 
 #include <cstdio>
@@ -11,8 +13,6 @@
 #include <stdexcept>
 #include <string>
 
-#include <benchmark/benchmark.h>
-
 namespace korvalin::bench {
 
 // A fresh directory that is removed again when the benchmark is done.
@@ -20,10 +20,12 @@ class BenchDir {
 public:
     BenchDir() {
         const char* chosen = std::getenv("KORVALIN_BENCH_DIR");
-        const std::filesystem::path parent =
-            chosen != nullptr && chosen[0] != '\0' ? std::filesystem::path(chosen) : std::filesystem::temp_directory_path();
+        const std::filesystem::path parent = chosen != nullptr && chosen[0] != '\0'
+                                                 ? std::filesystem::path(chosen)
+                                                 : std::filesystem::temp_directory_path();
         std::string pattern = (parent / "korvalin-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a directory in " + parent.string());
+        if (::mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("cannot make a directory in " + parent.string());
         path_ = pattern;
     }
     ~BenchDir() {
@@ -44,9 +46,9 @@ public:
             unsigned long magic;
             const char* name;
         };
-        static constexpr Known kKnown[] = {{0xef53, "ext4"},         {0x01021994, "tmpfs"}, {0x9123683e, "btrfs"},
-                                           {0x58465342, "xfs"},      {0x794c7630, "overlayfs"}, {0x2fc12fc1, "zfs"},
-                                           {0x6969, "nfs"},          {0xf2f52010, "f2fs"}};
+        static constexpr Known kKnown[] = {{0xef53, "ext4"},    {0x01021994, "tmpfs"},     {0x9123683e, "btrfs"},
+                                           {0x58465342, "xfs"}, {0x794c7630, "overlayfs"}, {0x2fc12fc1, "zfs"},
+                                           {0x6969, "nfs"},     {0xf2f52010, "f2fs"}};
         const auto magic = static_cast<unsigned long>(info.f_type);
         for (const Known& k : kKnown)
             if (k.magic == magic) return k.name;

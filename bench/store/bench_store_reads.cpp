@@ -1,11 +1,11 @@
 // Cached reads: one presence test and read beside a bare hash lookup, and the
 // builder's burst of presence tests and reads when its scene starts.
+#include <benchmark/benchmark.h>
+
 #include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-#include <benchmark/benchmark.h>
 
 #include "platform/core/log.h"
 #include "platform/store/save_store.h"
@@ -71,8 +71,7 @@ void BM_BuilderBurst(benchmark::State& state) {
     for (const std::string& key : catalog_like_keys()) {
         if (key.starts_with("WaffeStats") || key.starts_with("Fillamount") || key.starts_with("Shoottime"))
             store.WriteFloat(key, 0.2f);
-        else if (!key.starts_with("Name") && !key.starts_with("Schießen"))
-            store.WriteInt(key, 1);
+        else if (!key.starts_with("Name") && !key.starts_with("Schießen")) store.WriteInt(key, 1);
     }
     int reads = 0;
     for (auto _ : state) {

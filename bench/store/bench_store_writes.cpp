@@ -1,15 +1,15 @@
 // A durable store write beside the disk's own floor: a bare in-place rewrite
 // of the same bytes followed by fdatasync, in the same directory and run.
+#include <benchmark/benchmark.h>
+
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <memory>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
-
-#include <benchmark/benchmark.h>
 
 #include "platform/core/log.h"
 #include "platform/store/save_store.h"

@@ -60,14 +60,14 @@ int main(int argc, char** argv) {
             const korvalin::store_test::KillRound result = rounds.run_one();
             acknowledged += result.acknowledged;
             in_flight_saved += result.in_flight_step_was_saved ? 1 : 0;
-            for (const std::string& problem : result.problems)
-                std::printf("round %d: %s\n", round, problem.c_str());
+            for (const std::string& problem : result.problems) std::printf("round %d: %s\n", round, problem.c_str());
             if (!result.problems.empty()) {
                 std::printf("FAILED after %d rounds; the store is kept in %s\n", round + 1, dir.c_str());
                 return 1;
             }
-            if ((round + 1) % 50 == 0) std::printf("%d rounds, %llu acknowledged writes\n", round + 1,
-                                                   static_cast<unsigned long long>(acknowledged));
+            if ((round + 1) % 50 == 0)
+                std::printf("%d rounds, %llu acknowledged writes\n", round + 1,
+                            static_cast<unsigned long long>(acknowledged));
         }
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         std::printf("passed: %d rounds, %llu acknowledged writes all kept, %d in-flight writes also saved, %.1f s\n",

@@ -18,9 +18,10 @@ namespace {
 using namespace korvalin;
 using namespace korvalin::sim;
 
-constexpr FieldKind kKinds[] = {FieldKind::Bool,     FieldKind::Int,         FieldKind::Float,        FieldKind::Text,
-                                FieldKind::Vec2,     FieldKind::Vec3,        FieldKind::Color,        FieldKind::Object,
-                                FieldKind::ComponentRef, FieldKind::Template, FieldKind::ObjectList,  FieldKind::TemplateList,
+constexpr FieldKind kKinds[] = {FieldKind::Bool,      FieldKind::Int,        FieldKind::Float,
+                                FieldKind::Text,      FieldKind::Vec2,       FieldKind::Vec3,
+                                FieldKind::Color,     FieldKind::Object,     FieldKind::ComponentRef,
+                                FieldKind::Template,  FieldKind::ObjectList, FieldKind::TemplateList,
                                 FieldKind::FloatList, FieldKind::TextList,   FieldKind::Bindings};
 
 template <typename Read>

@@ -25,12 +25,13 @@ int main(int argc, char** argv) {
              LoadScene{"Game"}, InstantiateObject{first_object_id_of(1) + 1, "Tower", {1, 2}}, DestroyObject{5},
              TransferOwnership{5, 2}, Redeem{0xFEDCBA9876543210ull}, Match{1, 0, 5, 7, {1, 2, 3, 4}}})
         packets.push_back(encode(m));
-    for (const ServerMessage& m : std::vector<ServerMessage>{
-             Welcome{1}, Refused{Operation::CreateRoom, RefusalReason::RoomNameTaken, "taken"}, LobbyJoined{},
-             RoomList{{{"a", true, true, 1, 2}}}, RoomJoined{"a", true, 1, 1, {2, true, true}, "", {{1, "K"}}},
-             RoomLeft{}, PlayerJoined{{2, "O"}}, PlayerLeft{2, 1}, NicknameChanged{1, "K"}, SceneLoad{1, "Game"},
-             ObjectCreated{first_object_id_of(1) + 1, 1, "Tower", {}}, ObjectDestroyed{9}, OwnerChanged{5, 1},
-             Redirect{"127.0.0.1", 47411, 7}})
+    for (const ServerMessage& m :
+         std::vector<ServerMessage>{Welcome{1}, Refused{Operation::CreateRoom, RefusalReason::RoomNameTaken, "taken"},
+                                    LobbyJoined{}, RoomList{{{"a", true, true, 1, 2}}},
+                                    RoomJoined{"a", true, 1, 1, {2, true, true}, "", {{1, "K"}}}, RoomLeft{},
+                                    PlayerJoined{{2, "O"}}, PlayerLeft{2, 1}, NicknameChanged{1, "K"},
+                                    SceneLoad{1, "Game"}, ObjectCreated{first_object_id_of(1) + 1, 1, "Tower", {}},
+                                    ObjectDestroyed{9}, OwnerChanged{5, 1}, Redirect{"127.0.0.1", 47411, 7}})
         packets.push_back(encode(m));
     for (std::size_t i = 0; i < packets.size(); ++i) {
         std::ofstream out(folder / ("seed" + std::to_string(i)), std::ios::binary);

@@ -40,7 +40,8 @@ bool parse_server_address(const std::string& text, std::string& host, std::uint1
     std::uint16_t number = net::kDefaultPort;
     if (colon != std::string::npos) {
         const std::string digits = text.substr(colon + 1);
-        if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos) return false;
+        if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos)
+            return false;
         const unsigned long value = std::stoul(digits);
         if (value < 1 || value > 65535) return false;
         number = static_cast<std::uint16_t>(value);
@@ -70,70 +71,88 @@ std::optional<int> read_command_line(int argc, const char* const* argv, CommandL
     app.add_option("--assets", game.assets, "Folder of the game's data (default: the one installed with the program)")
         ->type_name("DIR")
         ->check(CLI::Validator(CLI::ExistingDirectory).description(""));
-    app.add_option("--save-dir", game.save_dir, "Folder of the save file (default: the per-user data folder, see Files)")
+    app.add_option("--save-dir", game.save_dir,
+                   "Folder of the save file (default: the per-user data folder, see Files)")
         ->type_name("DIR")
-        ->check([](const std::string& dir) { return dir.empty() ? std::string("needs a folder name, not \"\"") : std::string(); });
+        ->check([](const std::string& dir) {
+            return dir.empty() ? std::string("needs a folder name, not \"\"") : std::string();
+        });
     auto* frames = app.add_option("--frames", game.frames,
-                                  fmt::format("Stop after N frames of 1/60 s each, 1 to {} (default: run until quit)", kMaxFrames))
+                                  fmt::format("Stop after N frames of 1/60 s each, 1 to {} (default: run until quit)",
+                                              kMaxFrames))
                        ->type_name("N")
                        ->check(cli::whole_number(1, kMaxFrames, fmt::format("frames are 1 to {}", kMaxFrames)));
     auto* seed_option =
-        app.add_option("--seed", seed,
-                       fmt::format("Seed of the random numbers (default: {} with --frames, so the same command gives the "
-                                   "same picture; else a fresh one each run)",
-                                   kScriptedRunSeed))
+        app.add_option(
+               "--seed", seed,
+               fmt::format("Seed of the random numbers (default: {} with --frames, so the same command gives the "
+                           "same picture; else a fresh one each run)",
+                           kScriptedRunSeed))
             ->type_name("N")
             ->check(cli::whole_number(0, UINT64_MAX, "a seed is a whole number from 0 to 18446744073709551615"));
     auto* scene = app.add_option("--scene", game.scene, "Scene to start in (default: the launch scene; see Scenes)")
                       ->type_name("NAME")
                       ->check([](const std::string& name) {
-                          if (name.size() <= kMaxSceneNameBytes && is_printable_utf8(name) && !name.empty()) return std::string();
-                          return fmt::format("a scene name is a word like {}, not {}", scenes::Menu, quoted_input(name));
+                          if (name.size() <= kMaxSceneNameBytes && is_printable_utf8(name) && !name.empty())
+                              return std::string();
+                          return fmt::format("a scene name is a word like {}, not {}", scenes::Menu,
+                                             quoted_input(name));
                       });
-    auto* autoplay = app.add_flag("--autoplay", game.autoplay,
-                                  "Let the game play a level by itself: watch it in the window, or with --headless get the outcome");
+    auto* autoplay = app.add_flag(
+        "--autoplay", game.autoplay,
+        "Let the game play a level by itself: watch it in the window, or with --headless get the outcome");
     auto* level_option =
         app.add_option("--level", level,
-                       fmt::format("Start in level N (1 to {}); with --autoplay, the level it plays (default 1)", scenes::LevelCount))
+                       fmt::format("Start in level N (1 to {}); with --autoplay, the level it plays (default 1)",
+                                   scenes::LevelCount))
             ->type_name("N")
             ->check(cli::whole_number(1, scenes::LevelCount, fmt::format("levels are 1 to {}", scenes::LevelCount)))
             ->excludes(scene);
-    auto* size = app.add_option("--window", window_size, "Size of the window (default 1280x720); the view is letterboxed into it")
+    auto* size = app.add_option("--window", window_size,
+                                "Size of the window (default 1280x720); the view is letterboxed into it")
                      ->type_name("WxH")
                      ->check([](const std::string& text) {
                          int w = 0, h = 0;
                          return sdl::parse_window_size(text, w, h)
                                     ? std::string()
-                                    : fmt::format("needs WIDTHxHEIGHT from 64x64 to 16384x16384, like 1280x720, not {}", quoted_input(text));
+                                    : fmt::format("needs WIDTHxHEIGHT from 64x64 to 16384x16384, like 1280x720, not {}",
+                                                  quoted_input(text));
                      });
     std::string server;
-    app.add_option("--server", server,
-                   fmt::format("Room service of the two-player mode as HOST or HOST:PORT (default: this machine, port {}; "
-                               "with none running there the game hosts one itself)",
-                               net::kDefaultPort))
+    app.add_option(
+           "--server", server,
+           fmt::format("Room service of the two-player mode as HOST or HOST:PORT (default: this machine, port {}; "
+                       "with none running there the game hosts one itself)",
+                       net::kDefaultPort))
         ->type_name("HOST[:PORT]")
         ->check([](const std::string& text) {
             std::string host;
             std::uint16_t port = 0;
             return parse_server_address(text, host, port)
                        ? std::string()
-                       : fmt::format("needs a host name or address with an optional port 1 to 65535, like 127.0.0.1:{}, not {}",
-                                     net::kDefaultPort, quoted_input(text));
+                       : fmt::format(
+                             "needs a host name or address with an optional port 1 to 65535, like 127.0.0.1:{}, not {}",
+                             net::kDefaultPort, quoted_input(text));
         });
     auto* fullscreen = app.add_flag("--fullscreen", window.fullscreen, "Fill the screen");
-    auto* screenshot = app.add_option("--screenshot", window.screenshot,
-                                      "Save the last frame as a PNG file and end (30 frames when --frames is not given)")
+    auto* screenshot = app.add_option(
+                              "--screenshot", window.screenshot,
+                              "Save the last frame as a PNG file and end (30 frames when --frames is not given)")
                            ->type_name("FILE");
     std::string clock;
     app.add_option("--clock", clock, "Start the device's local clock at \"YYYY-MM-DD HH:MM\" (night scenery, seasons)")
         ->type_name("TIME")
         ->check([](const std::string& text) {
-            return parse_clock_option(text) ? std::string()
-                                            : fmt::format("needs a local date and time like \"2026-12-24 21:30\", not {}", quoted_input(text));
+            return parse_clock_option(text)
+                       ? std::string()
+                       : fmt::format("needs a local date and time like \"2026-12-24 21:30\", not {}",
+                                     quoted_input(text));
         });
-    auto* frame_stats = app.add_option("--frame-stats", window.frame_stats,
-                                       "Write each frame's time in milliseconds to FILE, one line per frame, and the peak memory at the end")
-                            ->type_name("FILE");
+    auto* frame_stats =
+        app.add_option(
+               "--frame-stats", window.frame_stats,
+               "Write each frame's time in milliseconds to FILE, one line per frame, and the peak memory at the end")
+            ->type_name("FILE");
     for (CLI::Option* windowed : {size, fullscreen, screenshot, frame_stats}) windowed->excludes(headless);
     cli::add_program_flags(app, info);
 

@@ -23,7 +23,9 @@ constexpr float kFrame = 1.0f / 60.0f;
 constexpr float kHealBelow = 0.7f;  // heal a floor once it is down to this share
 
 template <class T>
-Ref<T> ref_to(GameObject& o, T& component) { return Ref<T>(o.ref(), &component); }
+Ref<T> ref_to(GameObject& o, T& component) {
+    return Ref<T>(o.ref(), &component);
+}
 }  // namespace
 
 std::string Autoplay::lowest_enemy_floor(const World& world) {
@@ -32,7 +34,8 @@ std::string Autoplay::lowest_enemy_floor(const World& world) {
     // The enemy floors are named from the bottom up.
     for (int n = 1; n <= names::EnemyFloors; ++n) {
         const std::string name = names::EnemyFloor(n);
-        if (const GameObject* floor = tower->find_child(name); floor && floor->active_in_hierarchy() && !floor->destroy_pending())
+        if (const GameObject* floor = tower->find_child(name);
+            floor && floor->active_in_hierarchy() && !floor->destroy_pending())
             return name;
     }
     return {};
@@ -88,8 +91,13 @@ void Autoplay::use_items(const std::string& enemy_floor) {
         switch (bar->item_in_slot(slot)) {
             case itemsLevel::kHeal: heal = slot; break;
             case itemsLevel::kShield: shield = slot; break;
-            case itemsLevel::kFreeze: case itemsLevel::kFire: case itemsLevel::kPoison: case itemsLevel::kTornado:
-            case itemsLevel::kLightning: case itemsLevel::kKomet: case itemsLevel::kGeschenk:
+            case itemsLevel::kFreeze:
+            case itemsLevel::kFire:
+            case itemsLevel::kPoison:
+            case itemsLevel::kTornado:
+            case itemsLevel::kLightning:
+            case itemsLevel::kKomet:
+            case itemsLevel::kGeschenk:
                 attack = slot;
                 if (slot > last_attack_) next_attack = slot;
                 break;
@@ -182,7 +190,8 @@ LevelOutcome play_level(Engine& engine, int number, double limit) {
 
 std::string describe(const LevelOutcome& outcome) {
     const char* result = !outcome.ended ? "unfinished" : outcome.won ? "won" : "lost";
-    return fmt::format("{}, {} {}, {:.1f} s", result, outcome.stars, outcome.stars == 1 ? "star" : "stars", outcome.seconds);
+    return fmt::format("{}, {} {}, {:.1f} s", result, outcome.stars, outcome.stars == 1 ? "star" : "stars",
+                       outcome.seconds);
 }
 
 }  // namespace korvalin

@@ -51,7 +51,7 @@ private:
     GameObject* weakest_own_floor() const;
     void use_items(const std::string& enemy_floor);
 
-    int last_attack_ = 0;  // the bar slot of the attack item used last
+    int last_attack_ = 0;                          // the bar slot of the attack item used last
     std::array<std::optional<Vec3>, 6> aimed_at_;  // per slot: where its target stood when it aimed
     std::array<std::optional<Vec3>, 6> seen_at_;   // per slot: where its target stood last frame
 };

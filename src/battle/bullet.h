@@ -14,7 +14,7 @@ class Bullet : public Component {
 public:
     static constexpr std::string_view kTypeName = "Bullet";
 
-    float speed = 1;         // size of the launch push
+    float speed = 1;  // size of the launch push
     Ref<Body> rb;
     bool Schwach = false;    // a weak projectile: light shake
     bool Gegner = false;     // fired by the enemy tower
@@ -24,8 +24,8 @@ public:
     bool Green = false;
     TemplateRef Ex, YellowP, BlueP, GreenP;
     ObjectRef ExObj, YellowObj, BlueObj, GreenObj;  // the copies last created
-    Vec2 Scale_{1, 1};       // scale given to the explosion copy
-    float verschiebung = 0;  // horizontal offset of the impact effects
+    Vec2 Scale_{1, 1};                              // scale given to the explosion copy
+    float verschiebung = 0;                         // horizontal offset of the impact effects
 
     void Awake() override;
     void OnTriggerEnter(GameObject& other) override;

@@ -10,7 +10,7 @@ class Events : public Component {
 public:
     static constexpr std::string_view kTypeName = "Events";
 
-    int Month = 0;                       // the local month when the level was made
+    int Month = 0;                         // the local month when the level was made
     std::vector<ObjectRef> WeihnachtsObj;  // hidden as the scene is built
 
     void Awake() override;

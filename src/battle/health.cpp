@@ -6,8 +6,8 @@
 #include <array>
 
 #include "battle/tags.h"
-#include "platform/core/engine.h"
 #include "platform/core/blueprint.h"
+#include "platform/core/engine.h"
 #include "progress/item_upgrades.h"
 #include "progress/keys.h"
 #include "progress/store_idioms.h"
@@ -104,9 +104,7 @@ void Health::derive_modifiers() {
 
 const Health::ProjectileRows& Health::projectile_rows() const { return Gegner ? kEnemyFloorRows : kPlayerFloorRows; }
 
-void Health::derive_player_modifiers() {
-    Heal = upgrade_level(store(), log(), keys::ItemUpgrade("1"), Heal) * 15 + 10;
-}
+void Health::derive_player_modifiers() { Heal = upgrade_level(store(), log(), keys::ItemUpgrade("1"), Heal) * 15 + 10; }
 
 void Health::derive_enemy_modifiers() {
     const SaveStore& saves = store();

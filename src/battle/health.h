@@ -35,12 +35,12 @@ public:
     ObjectRef LightningObj2;
     ObjectRef PoisonObj;
     ObjectRef FreezeObj;
-    int randFire = 0;            // added to the fire roll bounds: larger is rarer
-    bool Fire = false;           // the floor can catch fire (fire rolls and fire ticks)
-    bool Lightning = false;      // the floor can be struck (lightning rolls)
-    float Heal = 0.075f;         // hit points one "Heal" contact restores (derived at scene start)
-    bool Firebool = false;       // a "Fire" contact is in progress
-    bool Poisonbool = false;     // a "Poison" contact is in progress
+    int randFire = 0;         // added to the fire roll bounds: larger is rarer
+    bool Fire = false;        // the floor can catch fire (fire rolls and fire ticks)
+    bool Lightning = false;   // the floor can be struck (lightning rolls)
+    float Heal = 0.075f;      // hit points one "Heal" contact restores (derived at scene start)
+    bool Firebool = false;    // a "Fire" contact is in progress
+    bool Poisonbool = false;  // a "Poison" contact is in progress
     float TornadoDamage = 0.1f;
     float LightningDamage = 0.1f;
     float KometDamage = 0.2f;    // comet upgrade fill; enters the enemy floors' comet damage

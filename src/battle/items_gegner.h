@@ -44,9 +44,9 @@ public:
     ObjectRef FireObj;
     ObjectRef FreezeObj;
     ObjectRef PoisonObj;
-    bool Ja = true;     // the item loop runs while true
-    ObjectRef Tower;    // the floor found for the last item
-    ObjectRef Waffe0;   // the weapon the bookkeeping moved last
+    bool Ja = true;    // the item loop runs while true
+    ObjectRef Tower;   // the floor found for the last item
+    ObjectRef Waffe0;  // the weapon the bookkeeping moved last
     // Where the new bottom floor's weapon sits, relative to the floor: on a
     // floor model with a "Tag" child, and on one without.
     Vec3 WaffeOrt{-3.07f, -1.61f, -2};

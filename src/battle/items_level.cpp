@@ -39,11 +39,13 @@ void itemsLevel::Start() {
     Selected.resize(kSlots, kEmpty);
     for (int slot = 1; slot <= kSlots; ++slot) {
         const std::size_t at = static_cast<std::size_t>(slot - 1);
-        Selected[at] = engine().has_store() ? seed_int(store(), keys::ItemSelected(slot), kDefaultSlots[at]) : kDefaultSlots[at];
+        Selected[at] = engine().has_store() ? seed_int(store(), keys::ItemSelected(slot), kDefaultSlots[at])
+                                            : kDefaultSlots[at];
         const int item = Selected[at];
         if (item != kEmpty && (item < 0 || item > kLastItem))
-            log().warning(fmt::format("item bar: stored {} {} is no item (0 to {}, or {} for empty); the slot does nothing",
-                                      keys::ItemSelected(slot), item, kLastItem, kEmpty));
+            log().warning(
+                fmt::format("item bar: stored {} {} is no item (0 to {}, or {} for empty); the slot does nothing",
+                            keys::ItemSelected(slot), item, kLastItem, kEmpty));
     }
     show_armed();
     start_routine(Wait());

@@ -43,10 +43,10 @@ class itemsLevel : public Component {
 public:
     static constexpr std::string_view kTypeName = "itemsLevel";
     static constexpr int kSlots = 4;
-    static constexpr int kEmpty = 10;      // an empty slot
-    static constexpr int kLastItem = 8;    // item indices 0-8
-    static constexpr int kLayouts = 3;     // two, three and four slots
-    static constexpr int kMarkedFloors = 5;  // floor markers per tower
+    static constexpr int kEmpty = 10;            // an empty slot
+    static constexpr int kLastItem = 8;          // item indices 0-8
+    static constexpr int kLayouts = 3;           // two, three and four slots
+    static constexpr int kMarkedFloors = 5;      // floor markers per tower
     static constexpr double kReopenDelay = 1.5;  // added to Zeit after every use
     static constexpr float kOwnFloorDepth = -25;
     static constexpr float kEnemyFloorDepth = -15;
@@ -58,12 +58,12 @@ public:
     // Item indices, shared with the shop and the loadout.
     enum Item { kHeal, kShield, kFreeze, kFire, kPoison, kTornado, kLightning, kKomet, kGeschenk };
 
-    Ref<Animator> anim;               // the whole bar: trigger "1" plays its closing
-    std::vector<ObjectRef> ItemsAusw; // the three layouts
-    std::vector<ObjectRef> animItem;  // the layouts' animators: bool "1" shows the slots as ready
+    Ref<Animator> anim;                               // the whole bar: trigger "1" plays its closing
+    std::vector<ObjectRef> ItemsAusw;                 // the three layouts
+    std::vector<ObjectRef> animItem;                  // the layouts' animators: bool "1" shows the slots as ready
     std::vector<int> Selected{0, 1, kEmpty, kEmpty};  // item index of slots 1-4
-    Ref<AudioSource> Audio;           // the bar becomes ready
-    Ref<AudioSource> Audio2;          // the bar closes
+    Ref<AudioSource> Audio;                           // the bar becomes ready
+    Ref<AudioSource> Audio2;                          // the bar closes
     TemplateRef HealObj;
     TemplateRef ShieldObj;
     TemplateRef FreezeObj;
@@ -73,17 +73,17 @@ public:
     TemplateRef TornadoObj;
     TemplateRef KometObj;
     TemplateRef GeschenkObj;
-    float Zeit = 10;                  // the cooldown, seconds
-    ObjectRef Ausgewaehlt;            // the floor hit by the last floor tap
-    bool Heal = false;                // which item is armed: at most one
+    float Zeit = 10;        // the cooldown, seconds
+    ObjectRef Ausgewaehlt;  // the floor hit by the last floor tap
+    bool Heal = false;      // which item is armed: at most one
     bool Shield = false;
     bool Freeze = false;
     bool Fire = false;
     bool Poison = false;
     bool Lightning = false;
     bool Geschenk = false;
-    int Ja = 0;                       // 1 once the bar has opened
-    bool Auswaehlen = true;           // the bar is ready and takes slot taps
+    int Ja = 0;              // 1 once the bar has opened
+    bool Auswaehlen = true;  // the bar is ready and takes slot taps
     // What the player sees of it: the markers over his own floors [0] and
     // the enemy's [1], shown while an item for that side is armed, and a
     // pointer ring [2] shown while any floor item is armed; the cooldown's

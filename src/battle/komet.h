@@ -12,10 +12,10 @@ class Komet : public Component {
 public:
     static constexpr std::string_view kTypeName = "Komet";
 
-    bool Gegner = false;  // an enemy comet: it acts on the player's floors
-    TemplateRef Ex;       // explosion
-    ObjectRef ExObj;      // its last copy
-    Vec2 Scale_{1, 1};    // scale given to the explosion copy
+    bool Gegner = false;    // an enemy comet: it acts on the player's floors
+    TemplateRef Ex;         // explosion
+    ObjectRef ExObj;        // its last copy
+    Vec2 Scale_{1, 1};      // scale given to the explosion copy
     Ref<Animator> animCam;  // the camera's shake animator, found at creation
 
     void Awake() override;

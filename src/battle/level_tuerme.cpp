@@ -11,8 +11,8 @@
 #include "battle/items_gegner.h"
 #include "battle/object_names.h"
 #include "battle/weapon_slowdown.h"
-#include "platform/core/engine.h"
 #include "platform/core/blueprint.h"
+#include "platform/core/engine.h"
 #include "progress/keys.h"
 #include "progress/store_idioms.h"
 
@@ -198,7 +198,7 @@ Routine LevelTuerme::Shoot() {
         // A lower slot has just taken this floor over; this slot's own check
         // ends its shooting state, and the floor fires from its new slot only.
         if (!owns_floor()) co_return;
-        if (Shootbool) fire();  // frozen: the rhythm goes on without shots
+        if (Shootbool) fire();     // frozen: the rhythm goes on without shots
         co_await wait(Shoottime);  // read anew each time: currents change it
     }
 }
@@ -366,8 +366,8 @@ int LevelTuerme::checked(std::string_view what, int value, int lowest, int highe
     if (value >= lowest && value <= highest) return value;
     const int fitted = std::clamp(value, lowest, highest);
     if (warn)
-        log().warning(
-            fmt::format("slot {}: stored {} {} is outside {} to {}; using {}", ID, what, value, lowest, highest, fitted));
+        log().warning(fmt::format("slot {}: stored {} {} is outside {} to {}; using {}", ID, what, value, lowest,
+                                  highest, fitted));
     return fitted;
 }
 

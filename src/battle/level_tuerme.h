@@ -35,7 +35,7 @@ public:
     static constexpr double kSelectBlock = 0.8;  // no selection after taking over a floor
     static constexpr int kAimTurns = 7;          // aim-in after a shift
     static constexpr double kAimStep = 0.15;
-    static constexpr int kBeamSteps = 18;        // the beam follows a moved laser weapon
+    static constexpr int kBeamSteps = 18;  // the beam follows a moved laser weapon
     static constexpr double kBeamStep = 0.1;
     static constexpr float kShotDepth = 1;
     static constexpr float kFlashDepth = -20;
@@ -50,35 +50,35 @@ public:
     // Kinds 7 and 8 fire through a beam and have no muzzle flash.
     static bool is_laser(int kind) { return kind == 7 || kind == 8; }
 
-    int Tuerme = 0;                      // extra floors ("Etagen"); after a shift this slot's ID
-    int TurmUpgrade = 0;                 // material level of the floor in this slot
-    int ID = 0;                          // slot number, 0 (ground) to 5
-    std::vector<TemplateRef> Turm;       // floor models by material level
-    std::vector<TemplateRef> Waffen;     // weapon models, entry kind - 1
-    ObjectRef UI;                        // the slot's tap area, shown once the floor is built
-    std::vector<ObjectRef> WaffeTrans;   // weapon places, one per slot ID
-    TemplateRef BossTurm;                // the top piece
+    int Tuerme = 0;                        // extra floors ("Etagen"); after a shift this slot's ID
+    int TurmUpgrade = 0;                   // material level of the floor in this slot
+    int ID = 0;                            // slot number, 0 (ground) to 5
+    std::vector<TemplateRef> Turm;         // floor models by material level
+    std::vector<TemplateRef> Waffen;       // weapon models, entry kind - 1
+    ObjectRef UI;                          // the slot's tap area, shown once the floor is built
+    std::vector<ObjectRef> WaffeTrans;     // weapon places, one per slot ID
+    TemplateRef BossTurm;                  // the top piece
     std::vector<ObjectRef> AuswaehlenObj;  // selection markers by material level
-    std::vector<TemplateRef> Muni;       // projectiles, entry kind - 1
-    ObjectRef Target;                    // the enemy floor aimed at
-    int Waffe = 0;                       // weapon kind of the floor in this slot, 0 none
-    ObjectRef Tower;                     // the floor in this slot
-    ObjectRef Weapon;                    // its weapon model
-    bool Auswahlbool = false;            // selected, waiting for an enemy floor
-    ObjectRef Waffedrehen;               // the weapon's turning part
-    ObjectRef FirePoint;                 // the muzzle
-    bool Ja = false;                     // the floor is shooting
-    std::string Tag;                     // tag of the taken-over floor's child "Tag"
-    bool Shootbool = true;               // false while a freeze object touches the slot
-    Ref<Line> linerenderer;              // the laser beam
-    float Shoottime = 1;                 // seconds between shots
-    RoutineHandle co;                    // the running shooting routine
-    std::string name2;                   // name of the targeted enemy floor
-    bool Ja2 = false;                    // this slot was shooting when its floor went
-    std::vector<TemplateRef> Particle;   // muzzle flashes, entry kind - 1
-    int Blitz = 0;                       // currents touching the slot
-    float Shoottime2 = 0;                // the interval in force before the first current
-    bool Auswahl = true;                 // can be selected; false for 0.8 s after a shift
+    std::vector<TemplateRef> Muni;         // projectiles, entry kind - 1
+    ObjectRef Target;                      // the enemy floor aimed at
+    int Waffe = 0;                         // weapon kind of the floor in this slot, 0 none
+    ObjectRef Tower;                       // the floor in this slot
+    ObjectRef Weapon;                      // its weapon model
+    bool Auswahlbool = false;              // selected, waiting for an enemy floor
+    ObjectRef Waffedrehen;                 // the weapon's turning part
+    ObjectRef FirePoint;                   // the muzzle
+    bool Ja = false;                       // the floor is shooting
+    std::string Tag;                       // tag of the taken-over floor's child "Tag"
+    bool Shootbool = true;                 // false while a freeze object touches the slot
+    Ref<Line> linerenderer;                // the laser beam
+    float Shoottime = 1;                   // seconds between shots
+    RoutineHandle co;                      // the running shooting routine
+    std::string name2;                     // name of the targeted enemy floor
+    bool Ja2 = false;                      // this slot was shooting when its floor went
+    std::vector<TemplateRef> Particle;     // muzzle flashes, entry kind - 1
+    int Blitz = 0;                         // currents touching the slot
+    float Shoottime2 = 0;                  // the interval in force before the first current
+    bool Auswahl = true;                   // can be selected; false for 0.8 s after a shift
 
     void Start() override;
     void OnTriggerEnter(GameObject& other) override;

@@ -19,25 +19,25 @@ public:
     static constexpr double kEndWait = 2.5;
     static constexpr double kTwoStarDivisor = 3.33;  // the two-star span is Zeit / 3.33
 
-    int Level = 0;            // this level's number
-    int LevelBefore = 0;      // the highest level won so far
-    bool Gegner = false;      // true: the winning sensor under the enemy tower
-    ObjectRef WinObj;         // the win panel
-    ObjectRef LoseObj;        // the lose panel
-    Ref<AudioSource> Musik2;  // the battle music, found by its tag on contact
+    int Level = 0;                   // this level's number
+    int LevelBefore = 0;             // the highest level won so far
+    bool Gegner = false;             // true: the winning sensor under the enemy tower
+    ObjectRef WinObj;                // the win panel
+    ObjectRef LoseObj;               // the lose panel
+    Ref<AudioSource> Musik2;         // the battle music, found by its tag on contact
     std::vector<ObjectRef> Sterne;   // the three stars shown during the level
     std::vector<ObjectRef> Sterne2;  // the stars of the win panel
-    float Zeit = 60;          // seconds for three stars
-    int SternInt = 3;         // stars earned so far
-    int StarsBefore = 0;      // this level's best stars so far
-    int AllStar = 0;          // the star total
-    int Coin = 0;             // the coin balance at scene start
-    int PlusCoins = 0;        // the balance after the win
-    int LevelCoins = 0;       // coins per star
-    RoutineHandle co;         // the star clock
-    Ref<Text> Coins;          // shows the coins won
-    bool Ja = true;           // the star clock runs
-    bool Level50 = false;     // the last level: no freeze after its end panel
+    float Zeit = 60;                 // seconds for three stars
+    int SternInt = 3;                // stars earned so far
+    int StarsBefore = 0;             // this level's best stars so far
+    int AllStar = 0;                 // the star total
+    int Coin = 0;                    // the coin balance at scene start
+    int PlusCoins = 0;               // the balance after the win
+    int LevelCoins = 0;              // coins per star
+    RoutineHandle co;                // the star clock
+    Ref<Text> Coins;                 // shows the coins won
+    bool Ja = true;                  // the star clock runs
+    bool Level50 = false;            // the last level: no freeze after its end panel
 
     void Start() override;
     void OnTriggerEnter(GameObject& other) override;

@@ -26,7 +26,9 @@ public:
     void Start() override;
     void LoadLevel();
 
-    bool locked() const { return std::int64_t{Level} + 1 < LevelID; }  // 64 bits: a tampered save may hold the largest int
+    bool locked() const {
+        return std::int64_t{Level} + 1 < LevelID;
+    }  // 64 bits: a tampered save may hold the largest int
 };
 
 }  // namespace korvalin

@@ -13,10 +13,10 @@ public:
     static constexpr double kFreezeDelay = 0.5;
     static constexpr float kPausedVolume = 0.1f;
 
-    Ref<Animator> anim;      // the panel; bool "1" shows it
-    Ref<AudioSource> Audio;  // pause sound
-    Ref<AudioSource> Audio2; // resume sound
-    float vol = 1;           // the master volume to restore ("Volume")
+    Ref<Animator> anim;       // the panel; bool "1" shows it
+    Ref<AudioSource> Audio;   // pause sound
+    Ref<AudioSource> Audio2;  // resume sound
+    float vol = 1;            // the master volume to restore ("Volume")
 
     void Start() override;
     void Pause();

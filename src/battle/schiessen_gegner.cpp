@@ -6,8 +6,8 @@
 #include "battle/level_tuerme.h"
 #include "battle/object_names.h"
 #include "battle/weapon_slowdown.h"
-#include "platform/core/engine.h"
 #include "platform/core/blueprint.h"
+#include "platform/core/engine.h"
 #include "progress/keys.h"
 #include "progress/store_idioms.h"
 
@@ -27,9 +27,7 @@ void SchießenGegner::Start() {
 
 void SchießenGegner::draw_target() { Target_ = random().range(1, Tuerme + 2); }
 
-GameObject* SchießenGegner::look_up_target() const {
-    return world().find(names::PlayerFloor(Target_));
-}
+GameObject* SchießenGegner::look_up_target() const { return world().find(names::PlayerFloor(Target_)); }
 
 void SchießenGegner::aim() {
     GameObject* target = Target.get();

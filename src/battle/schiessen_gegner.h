@@ -20,29 +20,29 @@ struct ComponentBlueprint;
 class SchießenGegner : public Component {
 public:
     static constexpr std::string_view kTypeName = "SchießenGegner";
-    static constexpr double kFirstWait = 0.66;   // before the first draw, and after a lost target
-    static constexpr double kAimWait = 0.5;      // between the first draw and its look-up
-    static constexpr double kCheckWait = 0.6;    // after Check()
-    static constexpr int kChangeMin = 5;         // target-change delay: 5 to 29 whole seconds
+    static constexpr double kFirstWait = 0.66;  // before the first draw, and after a lost target
+    static constexpr double kAimWait = 0.5;     // between the first draw and its look-up
+    static constexpr double kCheckWait = 0.6;   // after Check()
+    static constexpr int kChangeMin = 5;        // target-change delay: 5 to 29 whole seconds
     static constexpr int kChangeMaxExclusive = 30;
     static constexpr float kJitterBelow = 0.25f;  // Shoottime jitter at scene start
     static constexpr float kJitterAbove = 0.2f;
     static constexpr float kShotDepth = 1;
     static constexpr float kFlashDepth = -5;
 
-    int Tuerme = 0;        // the player's extra floors as this gunner counts them
-    int Wait_ = 0;         // the last drawn target-change delay, seconds
-    ObjectRef Target;      // the player's floor aimed at
-    ObjectRef FirePoint;   // the muzzle
-    ObjectRef Waffedrehen; // the turning part
-    TemplateRef Muni;      // the projectile
-    float Shoottime = 1;   // seconds between shots
+    int Tuerme = 0;         // the player's extra floors as this gunner counts them
+    int Wait_ = 0;          // the last drawn target-change delay, seconds
+    ObjectRef Target;       // the player's floor aimed at
+    ObjectRef FirePoint;    // the muzzle
+    ObjectRef Waffedrehen;  // the turning part
+    TemplateRef Muni;       // the projectile
+    float Shoottime = 1;    // seconds between shots
     bool Laser = false;
-    float Shoottime2 = 0;  // the interval in force before the first current
-    int Blitz = 0;         // currents touching the gunner
-    int Target_ = 0;       // the floor number last drawn
-    bool Ja = true;        // active; the routines end when false
-    bool Shootbool = true; // false while a freeze object touches the gunner
+    float Shoottime2 = 0;   // the interval in force before the first current
+    int Blitz = 0;          // currents touching the gunner
+    int Target_ = 0;        // the floor number last drawn
+    bool Ja = true;         // active; the routines end when false
+    bool Shootbool = true;  // false while a freeze object touches the gunner
     Ref<Line> linerenderer;
     RoutineHandle co;      // the running shooting routine
     TemplateRef Particle;  // the muzzle flash

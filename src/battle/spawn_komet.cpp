@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
-#include "platform/core/engine.h"
 #include "platform/core/blueprint.h"
+#include "platform/core/engine.h"
 #include "progress/item_upgrades.h"
 #include "progress/keys.h"
 #include "progress/store_idioms.h"
@@ -49,7 +49,8 @@ std::optional<std::string> SpawnKomet::validate(const ComponentBlueprint& bluepr
             for (const auto* target : f.targets) places += target != nullptr;
     }
     if (!has_comet) return "a comet shower needs a comet template (KometObj)";
-    if (places != kSpawnpoints) return fmt::format("a comet shower needs {} drop places (Spawnpoint), not {}", kSpawnpoints, places);
+    if (places != kSpawnpoints)
+        return fmt::format("a comet shower needs {} drop places (Spawnpoint), not {}", kSpawnpoints, places);
     return std::nullopt;
 }
 

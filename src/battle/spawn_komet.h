@@ -20,12 +20,12 @@ public:
     static constexpr double kDropPeriod = 1;
     static constexpr double kTail = 5;  // seconds the shower lasts beyond `Zeit`
 
-    TemplateRef KometObj;              // comet template
-    ObjectRef Komet;                   // the comet last created
-    std::vector<ObjectRef> Spawnpoint; // the five drop places
-    bool Ja = true;                    // keep dropping
-    float Zeit = 0.1f;                 // shower time
-    bool Gegner = false;               // the enemy's shower
+    TemplateRef KometObj;               // comet template
+    ObjectRef Komet;                    // the comet last created
+    std::vector<ObjectRef> Spawnpoint;  // the five drop places
+    bool Ja = true;                     // keep dropping
+    float Zeit = 0.1f;                  // shower time
+    bool Gegner = false;                // the enemy's shower
 
     void Awake() override;
 

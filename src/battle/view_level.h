@@ -9,7 +9,7 @@ class ViewLevel : public Component {
 public:
     static constexpr std::string_view kTypeName = "ViewLevel";
     static constexpr float kTop = 3506.281f;
-    static constexpr float kStep = 75;    // the map's height per level
+    static constexpr float kStep = 75;  // the map's height per level
     static constexpr float kOffset = 70;
     static constexpr int kFirstMoved = 3;
 

@@ -11,7 +11,7 @@ namespace korvalin {
 class CharacterBossTower : public Component {
 public:
     static constexpr std::string_view kTypeName = "CharacterBossTower";
-    static constexpr int kCharacters = 11;    // 1-10, 11 the Christmas edition of 7
+    static constexpr int kCharacters = 11;  // 1-10, 11 the Christmas edition of 7
     static constexpr float kStandHeight = 0.33f;
 
     std::vector<TemplateRef> Characters;  // the figures, entry character - 1

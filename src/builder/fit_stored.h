@@ -24,7 +24,8 @@ inline int fit_stored(Log& log, std::string_view owner, std::string_view key, in
     if (value >= lowest && value <= highest) return value;
     const int fit = std::clamp(value, lowest, highest);
     if (warn)
-        report_fitted(log, fmt::format("{}: stored {} {} is outside {} to {}; using {}", owner, key, value, lowest, highest, fit));
+        report_fitted(log, fmt::format("{}: stored {} {} is outside {} to {}; using {}", owner, key, value, lowest,
+                                       highest, fit));
     return fit;
 }
 
@@ -32,7 +33,8 @@ inline float fit_stored(Log& log, std::string_view owner, std::string_view key, 
                         float highest) {
     if (value >= lowest && value <= highest) return value;
     const float fit = std::isnan(value) ? lowest : std::clamp(value, lowest, highest);
-    report_fitted(log, fmt::format("{}: stored {} {} is outside {} to {}; using {}", owner, key, value, lowest, highest, fit));
+    report_fitted(log, fmt::format("{}: stored {} {} is outside {} to {}; using {}", owner, key, value, lowest, highest,
+                                   fit));
     return fit;
 }
 

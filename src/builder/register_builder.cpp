@@ -1,3 +1,7 @@
+#include <string>
+#include <type_traits>
+#include <utility>
+
 #include "builder/character_boss_tower.h"
 #include "builder/figur_hauptm.h"
 #include "builder/size.h"
@@ -8,10 +12,6 @@
 #include "builder/turme_hauptm.h"
 #include "builder/upgrade_bar.h"
 #include "platform/core/reflection.h"
-
-#include <string>
-#include <type_traits>
-#include <utility>
 
 namespace korvalin {
 

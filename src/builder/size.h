@@ -13,11 +13,11 @@ class Size : public Component {
 public:
     static constexpr std::string_view kTypeName = "Size";
 
-    int Geschenke = 0;     // gifts found, as last read
+    int Geschenke = 0;  // gifts found, as last read
     Ref<AudioSource> Audio;
-    Ref<Image> Image_;     // the gift's picture
-    ObjectRef Particle;    // shown when collected
-    ObjectRef Schatten;    // the gift's shadow
+    Ref<Image> Image_;   // the gift's picture
+    ObjectRef Particle;  // shown when collected
+    ObjectRef Schatten;  // the gift's shadow
 
     void Plus();
 };

@@ -266,7 +266,9 @@ void Spawn::stat_upgrade(int n) {
     Coin -= price;
     store().WriteInt(keys::Coin, Coin);
     price += kStatPriceStep;
-    store().WriteInt(n == 1 ? keys::Upgrade1Kosten(ID) : n == 2 ? keys::Upgrade2Kosten(ID) : keys::Upgrade3Kosten(ID),
+    store().WriteInt(n == 1   ? keys::Upgrade1Kosten(ID)
+                     : n == 2 ? keys::Upgrade2Kosten(ID)
+                              : keys::Upgrade3Kosten(ID),
                      price);
     if (n == 2) {
         Shoottime -= kShoottimeStep;
@@ -386,7 +388,8 @@ void Spawn::show_stat_prices() {
 
 // Models are attached to the slot, so they stand and go with the page that holds it.
 void Spawn::build_floor_model() {
-    if (const TemplateRef* model = template_at(Turm, TurmUpgrade)) instantiate(*model, object().position(), 0, &object());
+    if (const TemplateRef* model = template_at(Turm, TurmUpgrade))
+        instantiate(*model, object().position(), 0, &object());
 }
 
 void Spawn::build_weapon_model(int kind) {

@@ -35,9 +35,17 @@ void SpawnPanel::Auswaelen(int slot) {
     if (chosen) chosen->Auswaelen();
 }
 
-void SpawnPanel::Upgrade() { each([](Spawn& s) { s.Upgrade(); }); }
-void SpawnPanel::Upgrade_1() { each([](Spawn& s) { s.Upgrade_1(); }); }
-void SpawnPanel::Upgrade_2() { each([](Spawn& s) { s.Upgrade_2(); }); }
-void SpawnPanel::Upgrade_3() { each([](Spawn& s) { s.Upgrade_3(); }); }
+void SpawnPanel::Upgrade() {
+    each([](Spawn& s) { s.Upgrade(); });
+}
+void SpawnPanel::Upgrade_1() {
+    each([](Spawn& s) { s.Upgrade_1(); });
+}
+void SpawnPanel::Upgrade_2() {
+    each([](Spawn& s) { s.Upgrade_2(); });
+}
+void SpawnPanel::Upgrade_3() {
+    each([](Spawn& s) { s.Upgrade_3(); });
+}
 
 }  // namespace korvalin

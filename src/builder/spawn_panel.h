@@ -27,13 +27,23 @@ public:
     void Upgrade_1();
     void Upgrade_2();
     void Upgrade_3();
-    template <int K> void Waffe() { each([](Spawn& s) { s.WaffeN<K>(); }); }
-    template <int K> void BuyWaffe() { each([](Spawn& s) { s.BuyWaffeN<K>(); }); }
-    template <int K> void SelectWaffe() { each([](Spawn& s) { s.SelectWaffeN<K>(); }); }
+    template <int K>
+    void Waffe() {
+        each([](Spawn& s) { s.WaffeN<K>(); });
+    }
+    template <int K>
+    void BuyWaffe() {
+        each([](Spawn& s) { s.BuyWaffeN<K>(); });
+    }
+    template <int K>
+    void SelectWaffe() {
+        each([](Spawn& s) { s.SelectWaffeN<K>(); });
+    }
 
 private:
     std::vector<Spawn*> slots() const;
-    template <class F> void each(F call) {
+    template <class F>
+    void each(F call) {
         for (Spawn* s : slots()) call(*s);
     }
 };

@@ -21,7 +21,10 @@ public:
         for (std::size_t i = 0; i < TurmIcon.size(); ++i)
             if (GameObject* icon = TurmIcon[i].get()) icon->set_active(static_cast<int>(i) == k - 1);
     }
-    template <int K> void TurmN() { Turm(K); }
+    template <int K>
+    void TurmN() {
+        Turm(K);
+    }
 };
 
 }  // namespace korvalin

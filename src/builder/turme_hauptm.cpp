@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-
 #include "builder/fit_stored.h"
 #include "builder/weapon_kinds.h"
 #include "progress/keys.h"
@@ -34,7 +33,8 @@ void TurmeHauptm::Start() {
 
     const Vec3 at = object().position();
     if (TurmUpgrade >= static_cast<int>(Turm.size()) || !Turm[static_cast<std::size_t>(TurmUpgrade)]) return;
-    const ObjectRef floor = instantiate(Turm[static_cast<std::size_t>(TurmUpgrade)], at, 0, Szene1 ? &object() : nullptr);
+    const ObjectRef floor = instantiate(Turm[static_cast<std::size_t>(TurmUpgrade)], at, 0,
+                                        Szene1 ? &object() : nullptr);
     if (Waffe < 1 || Waffe > static_cast<int>(Waffen.size()) || !Waffen[static_cast<std::size_t>(Waffe - 1)]) return;
     const bool has_place = ID < static_cast<int>(WaffeTrans.size()) && WaffeTrans[static_cast<std::size_t>(ID)];
     const Vec3 p = has_place ? WaffeTrans[static_cast<std::size_t>(ID)]->position() : at;

@@ -26,8 +26,8 @@ struct Kind {
     std::string_view header;  // the group's name over the stat panel
     Color colour;             // the group's tint, always opaque
     Group group;
-    float divisor;            // bar n shows base n + fill n / divisor
-    int price;                // coins for this kind on one floor
+    float divisor;  // bar n shows base n + fill n / divisor
+    int price;      // coins for this kind on one floor
     BaseValues preview, buy, mount;
 };
 

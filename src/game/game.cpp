@@ -9,8 +9,8 @@
 
 #include "battle/autoplay.h"
 #include "battle/object_names.h"
-#include "platform/cli/quoted.h"
 #include "platform/ads/house_video.h"
+#include "platform/cli/quoted.h"
 #include "platform/net/enet_room_client.h"
 #include "platform/notify/notification_service.h"
 #include "shell/level_scenes.h"
@@ -24,7 +24,8 @@ std::filesystem::path find_assets(const std::filesystem::path& given) {
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (!ec) {
         // Installed: the data has its place relative to the program.
-        if (const auto installed = exe.parent_path() / KORVALIN_ASSETS_FROM_PROGRAM; std::filesystem::is_directory(installed / "scenes", ec))
+        if (const auto installed = exe.parent_path() / KORVALIN_ASSETS_FROM_PROGRAM;
+            std::filesystem::is_directory(installed / "scenes", ec))
             return installed.lexically_normal();
         // In a build folder: the source tree's, above it.
         for (auto dir = exe.parent_path(); !dir.empty() && dir != dir.root_path(); dir = dir.parent_path())
@@ -112,16 +113,19 @@ std::string first_scene(const AssetLibrary& assets, const GameOptions& options) 
     if (options.level || (options.autoplay && options.scene.empty())) {
         const int level = options.level.value_or(1);
         if (!assets.has_scene(scenes::Level(level)))
-            throw UnknownScene(fmt::format("there is no level {} in the data folder {}", level, assets.root().string()));
+            throw UnknownScene(fmt::format("there is no level {} in the data folder {}", level,
+                                           assets.root().string()));
         return scenes::Level(level);
     }
     if (!options.scene.empty()) {
         if (!assets.has_scene(options.scene))
-            throw UnknownScene(fmt::format("there is no scene {}; the scenes are {}", quoted_input(options.scene), scene_list(assets)));
+            throw UnknownScene(fmt::format("there is no scene {}; the scenes are {}", quoted_input(options.scene),
+                                           scene_list(assets)));
         return options.scene;
     }
     if (assets.scene_order().empty())
-        throw std::runtime_error(fmt::format("no scenes: the data folder {} has no scenes/index.json", assets.root().string()));
+        throw std::runtime_error(fmt::format("no scenes: the data folder {} has no scenes/index.json",
+                                             assets.root().string()));
     return assets.scene_order().front();
 }
 
@@ -130,7 +134,8 @@ std::optional<LocalDateTime> parse_clock_option(const std::string& text) {
     char end = 0;
     if (std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d%c", &t.year, &t.month, &t.day, &t.hour, &t.minute, &end) != 5)
         return std::nullopt;
-    const std::chrono::year_month_day date{std::chrono::year(t.year), std::chrono::month(static_cast<unsigned>(t.month)),
+    const std::chrono::year_month_day date{std::chrono::year(t.year),
+                                           std::chrono::month(static_cast<unsigned>(t.month)),
                                            std::chrono::day(static_cast<unsigned>(t.day))};
     if (t.year < 1970 || !date.ok() || t.hour < 0 || t.hour > 23 || t.minute < 0 || t.minute > 59) return std::nullopt;
     return t;
@@ -150,7 +155,8 @@ int run_game(const GameOptions& options, const WindowLoop& window) {
     // Without a frame count the game runs until it is stopped: at the pace of
     // real time, so it does not keep a core busy for nothing.
     const bool paced = options.frames == 0;
-    const auto frame_length = std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(kFrame));
+    const auto frame_length = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(kFrame));
     auto next = std::chrono::steady_clock::now();
     for (std::uint64_t n = 0; paced || n < options.frames; ++n) {
         engine.frame(kFrame);

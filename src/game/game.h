@@ -18,14 +18,14 @@ namespace korvalin {
 struct GameOptions {
     bool headless = false;
     std::filesystem::path assets;
-    std::filesystem::path save_dir;              // empty: the per-user data folder
-    std::uint64_t frames = 0;                    // 0: until the game quits (headless: paced to real time)
-    std::optional<std::uint64_t> seed;           // nothing: a fresh seed each run
+    std::filesystem::path save_dir;     // empty: the per-user data folder
+    std::uint64_t frames = 0;           // 0: until the game quits (headless: paced to real time)
+    std::optional<std::uint64_t> seed;  // nothing: a fresh seed each run
     std::string scene;
-    bool autoplay = false;                       // the autoplay plays one level (headless: prints the outcome)
-    std::optional<int> level;                    // the level to start in; an autoplay run plays level 1 without it
-    std::function<bool()> interrupted;           // asked each headless frame; true ends the run
-    std::optional<LocalDateTime> clock;          // the device's local date and time to start from
+    bool autoplay = false;               // the autoplay plays one level (headless: prints the outcome)
+    std::optional<int> level;            // the level to start in; an autoplay run plays level 1 without it
+    std::function<bool()> interrupted;   // asked each headless frame; true ends the run
+    std::optional<LocalDateTime> clock;  // the device's local date and time to start from
     // Where the two-player mode finds its room service (this machine's by
     // default), and how the game hosts one itself when none answers here.
     net::ClientSettings room_service;

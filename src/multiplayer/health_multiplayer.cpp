@@ -58,7 +58,9 @@ void HealthMultiplayer::derive_modifiers() {
 
 bool HealthMultiplayer::reacts_to(std::string_view tag) const { return tag != tags::Komet && tag != tags::Geschenk; }
 
-const Health::ProjectileRows& HealthMultiplayer::projectile_rows() const { return Gegner ? kOpponentFloorRows : kOwnFloorRows; }
+const Health::ProjectileRows& HealthMultiplayer::projectile_rows() const {
+    return Gegner ? kOpponentFloorRows : kOwnFloorRows;
+}
 
 void HealthMultiplayer::on_falling() {
     int fallen = 0;

@@ -55,11 +55,14 @@ void InstantiateTowerMultiplayer::PlaceTopPiece() {
 
 const TemplateRef* InstantiateTowerMultiplayer::model(int material) const {
     // A material outside the models' range takes the starting material.
-    const std::size_t index = material >= 0 && material < static_cast<int>(Turm.size()) ? static_cast<std::size_t>(material) : 0;
+    const std::size_t index = material >= 0 && material < static_cast<int>(Turm.size())
+                                  ? static_cast<std::size_t>(material)
+                                  : 0;
     return index < Turm.size() && Turm[index] ? &Turm[index] : nullptr;
 }
 
-std::shared_ptr<const ObjectBlueprint> InstantiateTowerMultiplayer::match_model(const TemplateRef& floor_model, bool with_health) const {
+std::shared_ptr<const ObjectBlueprint> InstantiateTowerMultiplayer::match_model(const TemplateRef& floor_model,
+                                                                                bool with_health) const {
     const TypeInfo* match_health = engine().types().find(HealthMultiplayer::kTypeName);
     std::shared_ptr<ObjectBlueprint> copy = floor_model.blueprint->clone();
     std::vector<ComponentBlueprint> components;

@@ -19,11 +19,11 @@ public:
     static constexpr std::string_view kTypeName = "InstantiateTowerMultiplayer";
     static constexpr int kTopSlot = 5;  // the top piece's place: never a floor
 
-    int ID = 0;                   // floor number 0-5, 0 the ground floor
-    int Owner = 1;                // the actor whose tower this place is part of (its network view)
+    int ID = 0;                     // floor number 0-5, 0 the ground floor
+    int Owner = 1;                  // the actor whose tower this place is part of (its network view)
     std::vector<TemplateRef> Turm;  // floor models by material level 0-7
-    ObjectRef Tower;              // the floor built here
-    TemplateRef BossTurm;         // the top piece, on the place above the highest floor
+    ObjectRef Tower;                // the floor built here
+    TemplateRef BossTurm;           // the top piece, on the place above the highest floor
     Ref<Text> text1_;
     Ref<Text> text2_;
 

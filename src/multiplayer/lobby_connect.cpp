@@ -39,14 +39,14 @@ void LobbyConnect::on_connection_lost(net::DisconnectReason reason) {
 std::string disconnect_message(net::DisconnectReason reason) {
     using R = net::DisconnectReason;
     switch (reason) {
-    case R::GameVersionMismatch: return "The server runs another version of the game.";
-    case R::ConnectFailed: return "No server answered.";
-    case R::ConnectionTimedOut: return "The connection timed out.";
-    case R::ServerShutdown: return "The server was shut down.";
-    case R::ServerFull: return "The server is full. Try again later.";
-    case R::RateLimited: return "Too many messages: the server closed the connection.";
-    case R::IdleTimeout: return "The connection was idle too long.";
-    default: return "The connection to the server was lost.";
+        case R::GameVersionMismatch: return "The server runs another version of the game.";
+        case R::ConnectFailed: return "No server answered.";
+        case R::ConnectionTimedOut: return "The connection timed out.";
+        case R::ServerShutdown: return "The server was shut down.";
+        case R::ServerFull: return "The server is full. Try again later.";
+        case R::RateLimited: return "Too many messages: the server closed the connection.";
+        case R::IdleTimeout: return "The connection was idle too long.";
+        default: return "The connection to the server was lost.";
     }
 }
 

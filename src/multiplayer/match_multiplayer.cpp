@@ -47,7 +47,8 @@ void MatchMultiplayer::on_match_message(const net::MatchMessage& message) {
     if (!sync || !client || sync->opponent_tower() == 0 || message.object != sync->opponent_tower() ||
         winner != client->local_actor()) {
         ++dropped_;
-        log().warning(fmt::format("match message dropped: a result that is not the sender's own loss ({} dropped)", dropped_));
+        log().warning(fmt::format("match message dropped: a result that is not the sender's own loss ({} dropped)",
+                                  dropped_));
         return;
     }
     end(Outcome::Won, "The top piece of your opponent's tower fell.");

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "multiplayer/room_access.h"
-#include "platform/net/wire/messages.h"
 #include "platform/media/controls.h"
+#include "platform/net/wire/messages.h"
 
 namespace korvalin {
 

@@ -11,8 +11,8 @@ class MatchSensor : public Component {
 public:
     static constexpr std::string_view kTypeName = "MatchSensor";
 
-    int Owner = 1;     // the actor whose tower stands above
-    ObjectRef Match;   // the object with the match's end (MatchMultiplayer)
+    int Owner = 1;    // the actor whose tower stands above
+    ObjectRef Match;  // the object with the match's end (MatchMultiplayer)
 
     void OnTriggerEnter(GameObject& other) override;
 };

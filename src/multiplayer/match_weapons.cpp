@@ -129,7 +129,8 @@ GameObject* MatchWeapons::mount_model(GameObject& floor, int number, int kind) {
     if (!weapon) return nullptr;
     weapon->set_name(std::string(names::Weapon));
     // The models face right, as the left tower's do; the right tower's look the other way.
-    if (GameObject* turning = weapon->find_child(names::TurningPart); turning && at.x > 0) turning->set_rotation(kFacingLeft);
+    if (GameObject* turning = weapon->find_child(names::TurningPart); turning && at.x > 0)
+        turning->set_rotation(kFacingLeft);
     return weapon;
 }
 

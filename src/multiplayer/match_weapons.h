@@ -47,8 +47,8 @@ public:
     // Bound to the tap areas of the floor places: "<actor>:<floor number>".
     // An own floor is selected; an opponent's floor becomes the target.
     void Tap(const std::string& place);
-    void Auswaehlen(int floor);            // select own floor 1-5
-    void GegnerTurm(int floor);            // aim the selected floor at opponent floor 1-5
+    void Auswaehlen(int floor);  // select own floor 1-5
+    void GegnerTurm(int floor);  // aim the selected floor at opponent floor 1-5
 
     int selected() const { return selected_; }
     int shots_sent() const { return static_cast<int>(sent_); }
@@ -74,12 +74,12 @@ public:
 
 private:
     struct Gun {
-        ObjectRef floor;   // the own floor carrying the weapon
+        ObjectRef floor;  // the own floor carrying the weapon
         int kind = 0;
         float interval = 1;
         ObjectRef target;  // the opponent's floor aimed at
         int target_number = 0;
-        double next = 0;   // game time of the next shot
+        double next = 0;  // game time of the next shot
     };
 
     void mount();

@@ -15,8 +15,8 @@ namespace korvalin {
 
 namespace {
 
-constexpr std::array<std::string_view, 4> kWaitingTexts{
-    "Wait for second Player..", "Wait for second Player.", "Wait for second Player..", "Wait for second Player..."};
+constexpr std::array<std::string_view, 4> kWaitingTexts{"Wait for second Player..", "Wait for second Player.",
+                                                        "Wait for second Player..", "Wait for second Player..."};
 constexpr int kMatchPlayers = 2;
 
 }  // namespace
@@ -111,16 +111,16 @@ void RoomHandler::load_match() { engine().scenes().load(std::string(scenes::Matc
 std::string refusal_message(const net::Refusal& refusal) {
     using R = net::RefusalReason;
     switch (refusal.reason) {
-    case R::InvalidRoomName: return "Room names have 1 to 32 letters and no control characters.";
-    case R::InvalidNickname: return "Names have at most 24 letters and no control characters.";
-    case R::RoomNameTaken: return "A room of that name exists already.";
-    case R::RoomFull: return "That room is full.";
-    case R::RoomMissing: return "That room is gone.";
-    case R::RoomClosed: return "That room is closed.";
-    case R::RateLimited: return "Too many requests; wait a moment.";
-    case R::WrongState: return "Not now: wait for the lobby.";
-    case R::ServerBusy: return "The server is busy. Try again later.";
-    default: return "The server refused: " + refusal.text;
+        case R::InvalidRoomName: return "Room names have 1 to 32 letters and no control characters.";
+        case R::InvalidNickname: return "Names have at most 24 letters and no control characters.";
+        case R::RoomNameTaken: return "A room of that name exists already.";
+        case R::RoomFull: return "That room is full.";
+        case R::RoomMissing: return "That room is gone.";
+        case R::RoomClosed: return "That room is closed.";
+        case R::RateLimited: return "Too many requests; wait a moment.";
+        case R::WrongState: return "Not now: wait for the lobby.";
+        case R::ServerBusy: return "The server is busy. Try again later.";
+        default: return "The server refused: " + refusal.text;
     }
 }
 

@@ -13,7 +13,8 @@ void RoomListing::Start() {
     LobbyCanvas* canvas = manager ? manager->LobbyCanvas() : nullptr;
     if (!canvas) return;
     const std::string label = _roomNameText ? _roomNameText->text : RoomName;
-    button->onClick.push_back(Binding{canvas->object().ref(), std::string(LobbyCanvas::kTypeName), "OnClickJoinRoom", label});
+    button->onClick.push_back(Binding{canvas->object().ref(), std::string(LobbyCanvas::kTypeName), "OnClickJoinRoom",
+                                      label});
 }
 
 void RoomListing::OnDestroy() {

@@ -14,9 +14,9 @@ class ShowRooms : public RoomListeningComponent {
 public:
     static constexpr std::string_view kTypeName = "ShowRooms";
 
-    TemplateRef _roomListing;                        // the entry template (a button with a RoomListing)
+    TemplateRef _roomListing;                           // the entry template (a button with a RoomListing)
     std::vector<Ref<RoomListing>> _roomListingButtons;  // the entries shown, in order of creation
-    float spacing = 64;                              // distance between two entries, downward
+    float spacing = 64;                                 // distance between two entries, downward
 
     void Awake() override;
 

@@ -111,7 +111,8 @@ void TowerSync::on_match_message(const net::MatchMessage& message) {
         // The other device is in the match: it hears this tower again.
         net::RoomClient* client = engine().services().existing_room_client();
         if (client && own_tower_ != 0) {
-            client->send_message(kTowerCode, encode(saved_tower()), net::Delivery::Reliable, own_tower_, message.sender);
+            client->send_message(kTowerCode, encode(saved_tower()), net::Delivery::Reliable, own_tower_,
+                                 message.sender);
             send_weapons(*client, message.sender);
         }
         return;

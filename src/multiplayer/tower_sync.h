@@ -38,8 +38,8 @@ public:
 
     // A tower as it travels: floors beyond the ground floor and the material of each.
     struct Description {
-        int floors = 0;                 // 0-4
-        std::vector<int> materials;     // five entries, 0-7
+        int floors = 0;              // 0-4
+        std::vector<int> materials;  // five entries, 0-7
     };
     static std::vector<std::uint8_t> encode(const Description& tower);
     static std::optional<Description> decode(const std::vector<std::uint8_t>& data);

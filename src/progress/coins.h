@@ -21,9 +21,9 @@ public:
     bool Ja = false;
 
     void Start() override;
-    void Check();       // re-reads "Coin" and shows it (stars stay as they are)
-    void PlusCoins();   // +1,000,000 coins
-    void PlusStars();   // +10 stars
+    void Check();      // re-reads "Coin" and shows it (stars stay as they are)
+    void PlusCoins();  // +1,000,000 coins
+    void PlusStars();  // +10 stars
 
 private:
     void show_coins();

@@ -52,9 +52,7 @@ void Ads::OnAdsDidFinish(const std::string& /*placement*/, ads::ShowResult resul
             app.set_master_volume(vol);
             log().warning(kFailed);
             return;
-        case ads::ShowResult::Skipped:
-            app.set_master_volume(vol);
-            return;
+        case ads::ShowResult::Skipped: app.set_master_volume(vol); return;
         case ads::ShowResult::Finished: break;
     }
     ++Wiederholungen;

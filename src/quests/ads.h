@@ -21,7 +21,7 @@ public:
     static constexpr std::string_view kNotReady = "Rewarded video is not ready at the moment! Please try again later!";
     static constexpr std::string_view kFailed = "The ad did not finish due to an error.";
 
-    std::string gameId;                         // our identifier at the advertising service
+    std::string gameId;  // our identifier at the advertising service
     std::string myPlacementId = "rewardedVideo";
     bool testMode = false;
     int Wiederholungen = 0;  // videos finished in this visit

@@ -27,8 +27,8 @@ void Notifications::Start() {
 
 void Notifications::CreateNotificationChannel() {
     if (auto& notifier = engine().services().notifier)
-        notifier->register_channel({std::string(kChannelId), std::string(kChannelName), std::string(kChannelDescription),
-                                    kDefaultImportance});
+        notifier->register_channel({std::string(kChannelId), std::string(kChannelName),
+                                    std::string(kChannelDescription), kDefaultImportance});
     SendNotification();
 }
 

@@ -20,9 +20,10 @@ public:
     static constexpr std::string_view kSmallIcon = "icon_small";
     static constexpr std::string_view kLargeIcon = "icon_big";
     static constexpr int kFireAfterSeconds = 24 * 60 * 60;
-    static constexpr std::array<std::string_view, 4> kTexts{
-        "Pick up your daily reward", "Your enemies are waiting for you", "You have to defend your dignity",
-        "Your tower is ready for the battle"};
+    static constexpr std::array<std::string_view, 4> kTexts{"Pick up your daily reward",
+                                                            "Your enemies are waiting for you",
+                                                            "You have to defend your dignity",
+                                                            "Your tower is ready for the battle"};
 
     int Day2 = 0, Month2 = 0;  // the day the last reminder was scheduled
 

@@ -170,7 +170,8 @@ bool Quest::evaluate(int line, int st, std::string& text, int& target) {
 
 bool Quest::show_line(int line) {
     const int st = stage(line);
-    const auto marker = static_cast<std::size_t>(line) < Ready.size() ? Ready[static_cast<std::size_t>(line)] : ObjectRef{};
+    const auto marker = static_cast<std::size_t>(line) < Ready.size() ? Ready[static_cast<std::size_t>(line)]
+                                                                      : ObjectRef{};
     if (st >= lines::finished_stage(line)) {
         set_text(CoinText, line, std::string(lines::kFinishedText));
         set_text(TextVon, line, std::string(lines::kFinishedProgress), line == 3 ? lines::kStarsFinishedFont : 0);
@@ -189,7 +190,8 @@ bool Quest::show_line(int line) {
 }
 
 void Quest::show_link_button(int st) {
-    for (int i = 0; i < static_cast<int>(SocialNetork.size()); ++i) show(SocialNetork[static_cast<std::size_t>(i)], i == st - 1);
+    for (int i = 0; i < static_cast<int>(SocialNetork.size()); ++i)
+        show(SocialNetork[static_cast<std::size_t>(i)], i == st - 1);
 }
 
 void Quest::Collect1() { collect(0); }

@@ -11,8 +11,8 @@ namespace korvalin::quest_lines {
 inline constexpr int kLines = 6;
 inline constexpr int kChristmasLine = 5;
 inline constexpr int kLinkLine = 4;
-inline constexpr int kLinkStages = 5;  // stages 1 to 5 of the link line
-inline constexpr int kStreakStage = 6; // the first streak stage of the link line
+inline constexpr int kLinkStages = 5;   // stages 1 to 5 of the link line
+inline constexpr int kStreakStage = 6;  // the first streak stage of the link line
 
 inline constexpr std::string_view kFinishedText = "----------------------------";  // 28 hyphens
 inline constexpr std::string_view kFinishedProgress = "-----";

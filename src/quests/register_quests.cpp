@@ -57,7 +57,10 @@ void register_quest_board(TypeRegistry& types) {
 }
 
 void register_day_rewards(TypeRegistry& types) {
-    types.add<SzeneEins>().field("Day2", &SzeneEins::Day2).field("DaysInARow", &SzeneEins::DaysInARow).op("Skip", &SzeneEins::Skip);
+    types.add<SzeneEins>()
+        .field("Day2", &SzeneEins::Day2)
+        .field("DaysInARow", &SzeneEins::DaysInARow)
+        .op("Skip", &SzeneEins::Skip);
     types.add<Time>()
         .field("Days", &Time::Days)
         .field("Month", &Time::Month)

@@ -15,8 +15,8 @@ public:
     float LastLevels = 0;   // the map's height with its last levels in view (its lowest)
     float Step = 300;       // one page
 
-    void Up();    // towards the later levels: the map moves down
-    void Down();  // towards the first levels: the map moves up
+    void Up();            // towards the later levels: the map moves down
+    void Down();          // towards the first levels: the map moves up
     void Drag(float dy);  // swiped: the map follows the finger, within the same bounds
 
 private:

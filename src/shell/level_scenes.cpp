@@ -51,7 +51,8 @@ template <class T>
 T get(const json& j, const char* key, const std::string& where) {
     const json& v = member(j, key, where);
     try {
-        if (v.is_number() && !fits<T>(v)) bad_table(fmt::format("{}: \"{}\" is out of range ({})", where, key, json_excerpt(v)));
+        if (v.is_number() && !fits<T>(v))
+            bad_table(fmt::format("{}: \"{}\" is out of range ({})", where, key, json_excerpt(v)));
         return v.get<T>();
     } catch (const json::exception&) {
         bad_table(fmt::format("{}: \"{}\" has the wrong type ({})", where, key, json_excerpt(v)));
@@ -98,7 +99,8 @@ json* find_object(json& objects, const std::string& name) {
 void build_enemy_tower(json& scene_objects, const json& blocks, const json& row, const std::string& where) {
     const std::string tower_name = get_or<std::string>(blocks, "tower", std::string(names::EnemyTower), "enemy_tower");
     json* tower = find_object(scene_objects, tower_name);
-    if (!tower) throw LoadError(fmt::format("{}: the level template has no object \"{}\"", kLevelTemplateFile, tower_name));
+    if (!tower)
+        throw LoadError(fmt::format("{}: the level template has no object \"{}\"", kLevelTemplateFile, tower_name));
     const std::string default_model = get<std::string>(blocks, "floor", "enemy_tower");
     const std::string gunner_prefix = get<std::string>(blocks, "gunner", "enemy_tower");
     const float height = get<float>(blocks, "floor_height", "enemy_tower");
@@ -108,7 +110,8 @@ void build_enemy_tower(json& scene_objects, const json& blocks, const json& row,
     const json extra_children = blocks.contains("floor_children") ? blocks["floor_children"] : json::array();
 
     const json& floors = member(row, "floors", where);
-    if (!floors.is_array() || floors.empty() || floors.size() > 5) bad_table(where + ": \"floors\" needs 1 to 5 floors");
+    if (!floors.is_array() || floors.empty() || floors.size() > 5)
+        bad_table(where + ": \"floors\" needs 1 to 5 floors");
     json& children = (*tower)["children"];
     if (!children.is_array()) children = json::array();
     for (std::size_t i = 0; i < floors.size(); ++i) {
@@ -121,7 +124,8 @@ void build_enemy_tower(json& scene_objects, const json& blocks, const json& row,
                       {"tag", tags::Gegner},
                       {"position", {0, first + height * static_cast<float>(i), 0}},
                       {"components",
-                       json::array({{{"type", "Health"}, {"Gegner", true}, {"Leben", get<float>(f, "Leben", fwhere)}}})},
+                       json::array(
+                           {{{"type", "Health"}, {"Gegner", true}, {"Leben", get<float>(f, "Leben", fwhere)}}})},
                       {"children", extra_children}};
         if (f.contains("gunner") && !f["gunner"].is_null()) {
             const json& g = f["gunner"];
@@ -130,10 +134,9 @@ void build_enemy_tower(json& scene_objects, const json& blocks, const json& row,
             json gunner = {{"name", names::Weapon},
                            {"template", gunner_prefix + std::to_string(kind)},
                            {"position", {gunner_at[0], gunner_at[1], gunner_at[2]}},
-                           {"components",
-                            json::array({{{"type", "SchießenGegner"},
-                                          {"Shoottime", get<float>(g, "Shoottime", fwhere)},
-                                          {"Laser", get_or<bool>(g, "Laser", kind >= 7, fwhere)}}})}};
+                           {"components", json::array({{{"type", "SchießenGegner"},
+                                                        {"Shoottime", get<float>(g, "Shoottime", fwhere)},
+                                                        {"Laser", get_or<bool>(g, "Laser", kind >= 7, fwhere)}}})}};
             floor["children"].push_back(std::move(gunner));
         }
         children.push_back(std::move(floor));

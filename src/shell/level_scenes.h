@@ -18,10 +18,10 @@
 //           5, bottom first: "Leben", "Modell", and "gunner": "kind",
 //           "Shoottime", "Laser"), "items", the enemy's item settings, and
 //           optionally "objects", root objects only this level has.
+#include <nlohmann/json.hpp>
+
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 namespace korvalin {
 

@@ -7,12 +7,12 @@
 
 namespace korvalin::scenes {
 
-inline constexpr std::string_view Launch = "1.Szene";      // the first scene: daily streak, then the menu
-inline constexpr std::string_view Menu = "Hauptmenue";     // main menu with the level map
-inline constexpr std::string_view Builder = "Builder";     // the tower builder
+inline constexpr std::string_view Launch = "1.Szene";   // the first scene: daily streak, then the menu
+inline constexpr std::string_view Menu = "Hauptmenue";  // main menu with the level map
+inline constexpr std::string_view Builder = "Builder";  // the tower builder
 inline constexpr std::string_view Settings = "Einstellung";
-inline constexpr std::string_view Lobby = "Lobby";         // multiplayer lobby
-inline constexpr std::string_view Match = "Game";          // the multiplayer match
+inline constexpr std::string_view Lobby = "Lobby";  // multiplayer lobby
+inline constexpr std::string_view Match = "Game";   // the multiplayer match
 
 inline constexpr std::string_view LevelPrefix = "Level";
 inline constexpr int LevelCount = 50;

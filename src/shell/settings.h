@@ -15,13 +15,13 @@ class Settings : public Component {
 public:
     static constexpr std::string_view kTypeName = "Settings";
 
-    Ref<Slider> slide;    // master volume
-    Ref<Slider> slide2;   // music volume
-    float vol = 1;        // master volume as loaded or last set by the mute button
+    Ref<Slider> slide;   // master volume
+    Ref<Slider> slide2;  // music volume
+    float vol = 1;       // master volume as loaded or last set by the mute button
     float MusicVol = 0.5f;
-    int Mute = 0;         // 1: all sound muted
-    int MuteMusik = 0;    // 1: music muted
-    float slidevol = 1;   // master volume that unmuting restores
+    int Mute = 0;        // 1: all sound muted
+    int MuteMusik = 0;   // 1: music muted
+    float slidevol = 1;  // master volume that unmuting restores
     float slideMusic = 0.5f;
     std::vector<ObjectRef> MuteObj;    // [0] shown while sound is on, [1] while muted
     std::vector<ObjectRef> MuteMusic;  // the same pair for the music

@@ -30,8 +30,10 @@ void read_volume(SaveStore& store, Log& log, std::string_view key, float& field)
 
 MusicSources find_music_sources(const World& world) {
     MusicSources found;
-    if (GameObject* o = world.find_with_tag(tags::Audio)) found.menu = Ref<AudioSource>(o->ref(), o->get<AudioSource>());
-    if (GameObject* o = world.find_with_tag(tags::Audio2)) found.battle = Ref<AudioSource>(o->ref(), o->get<AudioSource>());
+    if (GameObject* o = world.find_with_tag(tags::Audio))
+        found.menu = Ref<AudioSource>(o->ref(), o->get<AudioSource>());
+    if (GameObject* o = world.find_with_tag(tags::Audio2))
+        found.battle = Ref<AudioSource>(o->ref(), o->get<AudioSource>());
     return found;
 }
 

@@ -38,9 +38,9 @@ public:
     ObjectRef FirePoint;            // where they start, and their direction
     TemplateRef Particle;           // the muzzle flash
     TemplateRef Fire;
-    Ref<Animator> Anim;             // switched off when the item bar is ready
-    Ref<Image> Fill;                // the item bar's charge, filled then
-    ObjectRef Item2;                // the item controls, shown then
+    Ref<Animator> Anim;  // switched off when the item bar is ready
+    Ref<Image> Fill;     // the item bar's charge, filled then
+    ObjectRef Item2;     // the item controls, shown then
     // The level's item bar: held by the guide with the three items its pages
     // explain, and shown when they get there.
     Ref<itemsLevel> Bar;
@@ -48,9 +48,9 @@ public:
     TemplateRef Heal;
     TemplateRef Fire2;
     TemplateRef Tornado;
-    ObjectRef Zwei_;                // removed at scene start
-    Ref<Animator> Anim_;            // bool "1" set when the tornado comes
-    Ref<Health> HealthScript;       // the guided floor
+    ObjectRef Zwei_;           // removed at scene start
+    Ref<Animator> Anim_;       // bool "1" set when the tornado comes
+    Ref<Health> HealthScript;  // the guided floor
     // Where the staged copies appear (z is their depth).
     Vec3 FireAt{13, -8, -5};
     Vec3 HealAt{-13, -8, -15};

@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "platform/core/log.h"
-#include "platform/store/save_store.h"
 #include "platform/media/controls.h"
+#include "platform/store/save_store.h"
 #include "progress/keys.h"
 #include "progress/store_idioms.h"
 #include "shell/panel_toggle.h"
@@ -38,8 +38,7 @@ void CharacterItems::read_slots_and_flags(bool seed) {
 }
 
 void CharacterItems::check_character() {
-    if (store().Exists(keys::Character))
-        Character = usable_character(log(), store().ReadInt(keys::Character));
+    if (store().Exists(keys::Character)) Character = usable_character(log(), store().ReadInt(keys::Character));
     Funktioniert = item_works_with(index(), Character);
     set_shown(Haken, Funktioniert);
     set_shown(Kreuz, !Funktioniert);

@@ -18,23 +18,23 @@ class CharacterItems : public Component {
 public:
     static constexpr std::string_view kTypeName = "CharacterItems";
 
-    Ref<Animator> Anim;                   // bool "1" opens the card
-    int Ja = 0;                           // 1 while the card is open
-    Ref<AudioSource> Audio;               // open and close
-    Ref<AudioSource> Audio2;              // placed in a slot
-    Ref<AudioSource> Audio3;              // bar full
+    Ref<Animator> Anim;       // bool "1" opens the card
+    int Ja = 0;               // 1 while the card is open
+    Ref<AudioSource> Audio;   // open and close
+    Ref<AudioSource> Audio2;  // placed in a slot
+    Ref<AudioSource> Audio3;  // bar full
     Ref<AudioSource> AudioBack;
     std::vector<ObjectRef> CharacterIcon;  // one per character 1 to 11
     int Character = 1;
-    int Item = 1;                         // the item number 1 to 9; its index is Item - 1
-    ObjectRef Haken;                      // the item works with this character
-    ObjectRef Kreuz;                      // it does not
-    int BuyItem = 0;                      // 0 not bought, 1 in the bar, 2 bought and in no slot
+    int Item = 1;                                             // the item number 1 to 9; its index is Item - 1
+    ObjectRef Haken;                                          // the item works with this character
+    ObjectRef Kreuz;                                          // it does not
+    int BuyItem = 0;                                          // 0 not bought, 1 in the bar, 2 bought and in no slot
     std::vector<int> AuswahlI{0, 1, kEmptySlot, kEmptySlot};  // the four slots
     int Preis = 0;
-    std::vector<int> Slot{0, 0};          // slots 3 and 4 bought
+    std::vector<int> Slot{0, 0};  // slots 3 and 4 bought
     ObjectRef ButtonBuy, ButtonSelected, ButtonSelect;
-    ObjectRef replace;                    // the replacement panel
+    ObjectRef replace;  // the replacement panel
     ObjectRef ReplaceButton;
     std::vector<ObjectRef> AuswahlSlots;  // the four slot choices of the replacement panel; the chosen one is tinted
 

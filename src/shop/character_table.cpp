@@ -7,9 +7,7 @@
 
 namespace korvalin {
 
-const CharacterEntry& character_entry(int character) {
-    return kCharacters[static_cast<std::size_t>(character - 1)];
-}
+const CharacterEntry& character_entry(int character) { return kCharacters[static_cast<std::size_t>(character - 1)]; }
 
 std::string character_state_key(int character) {
     return character == kChristmasEdition ? std::string(keys::B7WE) : keys::CharacterState(character);
@@ -34,8 +32,8 @@ int usable_character(Log& log, int stored) {
 
 int usable_state(Log& log, std::string_view owner, std::string_view key, int stored, int fallback) {
     if (stored >= kNotOwned && stored <= kOwnedIdle) return stored;
-    warn_once(log, fmt::format("{}: stored {} {} is no purchase state (0 to 2); using {}", owner, key, stored,
-                               fallback));
+    warn_once(log,
+              fmt::format("{}: stored {} {} is no purchase state (0 to 2); using {}", owner, key, stored, fallback));
     return fallback;
 }
 

@@ -19,9 +19,9 @@ inline constexpr int kChristmasEdition = 11;  // the Christmas edition of charac
 enum OwnState : int { kNotOwned = 0, kInUse = 1, kOwnedIdle = 2 };
 
 struct CharacterEntry {
-    int price;          // coins; 0 for the character owned from the start
-    int stars;          // the star total needed
-    bool above_price;   // the balance must exceed the price, not only reach it
+    int price;         // coins; 0 for the character owned from the start
+    int stars;         // the star total needed
+    bool above_price;  // the balance must exceed the price, not only reach it
 };
 
 // Entry c - 1 for character c.
@@ -40,7 +40,7 @@ inline constexpr std::array<CharacterEntry, kCharacterCount> kCharacters{{
 }};
 
 const CharacterEntry& character_entry(int character);  // character 1 to 11
-std::string character_state_key(int character);      // "B<c>C", or "B7WE" for 11
+std::string character_state_key(int character);        // "B<c>C", or "B7WE" for 11
 bool can_buy(int character, int coins, int stars);
 
 // A stored "Character" outside 1 to 11 reads as character 1, with one warning

@@ -1,7 +1,7 @@
 #include "shop/charaktere.h"
 
-#include "platform/media/controls.h"
 #include "platform/core/log.h"
+#include "platform/media/controls.h"
 #include "platform/store/save_store.h"
 #include "progress/keys.h"
 #include "progress/store_idioms.h"
@@ -27,15 +27,15 @@ void show(const std::vector<ObjectRef>& list, int character, bool shown) { show_
 
 int& Charaktere::state(int character) {
     static constexpr std::array<int Charaktere::*, kCharacterCount> kStates{
-        &Charaktere::B1, &Charaktere::B2, &Charaktere::B3, &Charaktere::B4, &Charaktere::B5,   &Charaktere::B6,
+        &Charaktere::B1, &Charaktere::B2, &Charaktere::B3, &Charaktere::B4,  &Charaktere::B5,  &Charaktere::B6,
         &Charaktere::B7, &Charaktere::B8, &Charaktere::B9, &Charaktere::B10, &Charaktere::B7WE};
     return this->*kStates[static_cast<std::size_t>(character - 1)];
 }
 
 std::vector<ObjectRef>& Charaktere::triplet(int character) {
     static constexpr std::array<std::vector<ObjectRef> Charaktere::*, kCharacterCount> kTriplets{
-        &Charaktere::Button1, &Charaktere::Button2, &Charaktere::Button3,  &Charaktere::Button4,
-        &Charaktere::Button5, &Charaktere::Button6, &Charaktere::Button7,  &Charaktere::Button8,
+        &Charaktere::Button1, &Charaktere::Button2,  &Charaktere::Button3,   &Charaktere::Button4,
+        &Charaktere::Button5, &Charaktere::Button6,  &Charaktere::Button7,   &Charaktere::Button8,
         &Charaktere::Button9, &Charaktere::Button10, &Charaktere::Button7bWE};
     return this->*kTriplets[static_cast<std::size_t>(character - 1)];
 }

@@ -21,16 +21,16 @@ public:
     static constexpr int kSelectedMarker = 1;
     static constexpr int kSelectControl = 2;
 
-    std::vector<ObjectRef> Characters;    // the cards, entry character - 1
-    int Character = 1;                    // the selected character, 1 to 11
-    Ref<AudioSource> Audio;               // every preview
+    std::vector<ObjectRef> Characters;     // the cards, entry character - 1
+    int Character = 1;                     // the selected character, 1 to 11
+    Ref<AudioSource> Audio;                // every preview
     std::vector<ObjectRef> CharacterIcon;  // the small icons; only the selected one is shown
-    std::vector<ObjectRef> Button1, Button2, Button3, Button4, Button5, Button6, Button7, Button7bWE, Button8,
-        Button9, Button10;                // per character: buy control, selected marker, select control
+    std::vector<ObjectRef> Button1, Button2, Button3, Button4, Button5, Button6, Button7, Button7bWE, Button8, Button9,
+        Button10;  // per character: buy control, selected marker, select control
     int B1 = 0, B2 = 0, B3 = 0, B4 = 0, B5 = 0, B6 = 0, B7 = 0, B7WE = 0, B8 = 0, B9 = 0, B10 = 0;
-    int Coins = 0;                        // the balance, re-read before a purchase
-    int Star = 0;                         // the star total, read at scene start
-    std::vector<ObjectRef> ImageButton;   // the list entries (their Image is tinted)
+    int Coins = 0;                       // the balance, re-read before a purchase
+    int Star = 0;                        // the star total, read at scene start
+    std::vector<ObjectRef> ImageButton;  // the list entries (their Image is tinted)
     Ref<AudioSource> Buy;
     Ref<AudioSource> Select;
     // Lock marks of the list entries, entry character - 1: shown while the
@@ -40,15 +40,21 @@ public:
     void Start() override;
 
     void preview(int character);
-    void buy(int character);      // 2 to 11
-    void select(int character);   // 1 to 11
+    void buy(int character);     // 2 to 11
+    void select(int character);  // 1 to 11
 
     template <int C>
-    void CharacterN() { preview(C); }
+    void CharacterN() {
+        preview(C);
+    }
     template <int C>
-    void BuyCharacterN() { buy(C); }
+    void BuyCharacterN() {
+        buy(C);
+    }
     template <int C>
-    void SelectCharacterN() { select(C); }
+    void SelectCharacterN() {
+        select(C);
+    }
 
     int& state(int character);                       // B1 ... B10, B7WE
     std::vector<ObjectRef>& triplet(int character);  // Button1 ... Button10, Button7bWE

@@ -31,14 +31,16 @@ void ItemsButtonAnzeige::Start() {
     if (const itemsLevel* bar = bar_around(object())) {
         // On the bar the icons show what its slots hold: the stored loadout,
         // or the guided battle's own items.
-        for (int slot = 0; slot < kSlots; ++slot) Selected[static_cast<std::size_t>(slot)] = bar->item_in_slot(slot + 1);
+        for (int slot = 0; slot < kSlots; ++slot)
+            Selected[static_cast<std::size_t>(slot)] = bar->item_in_slot(slot + 1);
     } else {
         // The bar seeds missing slots; this icon only reads them.
         for (int slot = 0; slot < kSlots && engine().has_store(); ++slot)
             read_into(store(), keys::ItemSelected(slot + 1), Selected[static_cast<std::size_t>(slot)]);
     }
     if (ID < 0 || ID >= kSlots) {
-        log().warning(fmt::format("item bar icon on \"{}\": slot ID {} is outside 0 to {}", object().name(), ID, kSlots - 1));
+        log().warning(fmt::format("item bar icon on \"{}\": slot ID {} is outside 0 to {}", object().name(), ID,
+                                  kSlots - 1));
         return;
     }
     const TemplateRef* icon = icon_of(Items, Selected[static_cast<std::size_t>(ID)]);

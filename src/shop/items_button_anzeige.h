@@ -14,10 +14,10 @@ public:
     static constexpr int kSlots = 4;
     static constexpr float kIconLift = 0.5f;  // drawn this much in front of the button
 
-    int ID = 0;                                  // the slot of this button, 0 to 3
-    std::vector<int> Selected{0, 1, 10, 10};     // the item index of each slot
-    std::vector<TemplateRef> Items;              // icon templates by item index
-    ObjectRef Item;                              // the icon copy
+    int ID = 0;                               // the slot of this button, 0 to 3
+    std::vector<int> Selected{0, 1, 10, 10};  // the item index of each slot
+    std::vector<TemplateRef> Items;           // icon templates by item index
+    ObjectRef Item;                           // the icon copy
 
     void Start() override;
 };

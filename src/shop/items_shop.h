@@ -17,14 +17,14 @@ public:
     static constexpr int kItems = 9;
     static constexpr int kEntries = 11;
 
-    Ref<AudioSource> Audio;         // the info buttons
-    std::vector<ObjectRef> ItemText;  // the info panels of item indices 0-8
-    int Coin = 0;                   // the balance as last read
-    std::vector<ObjectRef> imageComp; // one image per entry: its fill shows the level
-    std::vector<float> fill;        // the entries' levels
-    Ref<AudioSource> UAudio;        // a successful purchase
-    std::vector<ObjectRef> TextPreis; // the entries' price labels
-    std::vector<int> Preis;         // the entries' current prices; configured with the start prices
+    Ref<AudioSource> Audio;            // the info buttons
+    std::vector<ObjectRef> ItemText;   // the info panels of item indices 0-8
+    int Coin = 0;                      // the balance as last read
+    std::vector<ObjectRef> imageComp;  // one image per entry: its fill shows the level
+    std::vector<float> fill;           // the entries' levels
+    Ref<AudioSource> UAudio;           // a successful purchase
+    std::vector<ObjectRef> TextPreis;  // the entries' price labels
+    std::vector<int> Preis;            // the entries' current prices; configured with the start prices
 
     void Start() override;
 

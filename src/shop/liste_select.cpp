@@ -18,8 +18,10 @@ constexpr int kLastIcon = 9;  // icons exist for indices 0-9; 10 is an empty slo
 }  // namespace
 
 std::vector<ObjectRef>& ListeSelect::icons(int slot) {
-    static constexpr std::array<std::vector<ObjectRef> ListeSelect::*, kBarSlots> kIcons{
-        &ListeSelect::Item1, &ListeSelect::Item2, &ListeSelect::Item3, &ListeSelect::Item4};
+    static constexpr std::array<std::vector<ObjectRef> ListeSelect::*, kBarSlots> kIcons{&ListeSelect::Item1,
+                                                                                         &ListeSelect::Item2,
+                                                                                         &ListeSelect::Item3,
+                                                                                         &ListeSelect::Item4};
     return this->*kIcons[static_cast<std::size_t>(slot - 1)];
 }
 

@@ -23,17 +23,17 @@ public:
     Ref<AudioSource> Audio3;  // slot bought
     int Ja = 0;               // 1 while open
     int Coin = 0;
-    std::vector<int> Buy{0, 0};        // slots 3 and 4 bought
-    ObjectRef Button;                  // the buy button of the locked slot shown
-    int Liste = 1;                     // the lockable slot shown: 1 slot 3, 2 slot 4
-    std::vector<int> Preis{100, 200};  // prices of slots 3 and 4
-    Ref<Text> Preise;                  // the price label
-    std::vector<ObjectRef> Kreuz;      // the lock marks of slots 3 and 4
+    std::vector<int> Buy{0, 0};                         // slots 3 and 4 bought
+    ObjectRef Button;                                   // the buy button of the locked slot shown
+    int Liste = 1;                                      // the lockable slot shown: 1 slot 3, 2 slot 4
+    std::vector<int> Preis{100, 200};                   // prices of slots 3 and 4
+    Ref<Text> Preise;                                   // the price label
+    std::vector<ObjectRef> Kreuz;                       // the lock marks of slots 3 and 4
     std::vector<ObjectRef> Item1, Item2, Item3, Item4;  // per slot: icons by item index 0-9
     std::vector<int> AuswahlI{0, 1, kEmptySlot, kEmptySlot};
     int ItemReplaceID = 0;
-    int ItemListe = 1;                 // the slot chosen in the panel, 1-4
-    ObjectRef ErsterButton;            // slot 1's button (its Image is tinted)
+    int ItemListe = 1;       // the slot chosen in the panel, 1-4
+    ObjectRef ErsterButton;  // slot 1's button (its Image is tinted)
 
     void Start() override;
     void Auswahl();

@@ -52,8 +52,9 @@ void read_slots(SaveStore& store, Log& log, BarSlots& slots, bool seed) {
         }
         for (std::size_t lower = 0; lower < at; ++lower) {
             if (slots[at] == kEmptySlot || slots[lower] != slots[at]) continue;
-            warn_once(log, fmt::format("item bar: stored {} holds item {} a lower slot already holds; using it as empty",
-                                       key, slots[at]));
+            warn_once(log,
+                      fmt::format("item bar: stored {} holds item {} a lower slot already holds; using it as empty",
+                                  key, slots[at]));
             slots[at] = kEmptySlot;
         }
     }

@@ -19,7 +19,7 @@ struct Case {
     const char* name;
     std::string arguments;  // shell words after the program and its save folder
     int status;
-    const char* output;     // a pattern the output must hold
+    const char* output;  // a pattern the output must hold
     std::string environment = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER";
 };
 
@@ -30,15 +30,18 @@ protected:
 
 TEST_P(CommandLine, AnswersAsExpected) {
     const Case& c = GetParam();
-    const auto run = test::run_program(c.environment + " '" + kProgram + "' --save-dir '" + saves.path().string() + "' " + c.arguments);
+    const auto run = test::run_program(c.environment + " '" + kProgram + "' --save-dir '" + saves.path().string() +
+                                       "' " + c.arguments);
     EXPECT_EQ(run.status, c.status) << run.output;
-    EXPECT_TRUE(std::regex_search(run.output, std::regex(c.output))) << "wanted /" << c.output << "/ in:\n" << run.output;
+    EXPECT_TRUE(std::regex_search(run.output, std::regex(c.output))) << "wanted /" << c.output << "/ in:\n"
+                                                                     << run.output;
 }
 
 const Case kCases[] = {
     // Numbers that are not frame counts, levels or seeds.
     {"FramesNegative", "--headless --frames -1", 2, R"(--frames: frames are 1 to 100000000, not "-1")"},
-    {"FramesBeyond64Bits", "--headless --frames 18446744073709551616", 2, R"(frames are 1 to 100000000, not "18446744073709551616")"},
+    {"FramesBeyond64Bits", "--headless --frames 18446744073709551616", 2,
+     R"(frames are 1 to 100000000, not "18446744073709551616")"},
     {"FramesExponent", "--headless --frames 1e23", 2, R"(frames are 1 to 100000000, not "1e23")"},
     {"FramesZero", "--headless --frames 0", 2, R"(frames are 1 to 100000000, not "0")"},
     {"LevelZero", "--headless --autoplay --level 0", 2, R"(--level: levels are 1 to 50, not "0"\n)"},
@@ -50,12 +53,14 @@ const Case kCases[] = {
     {"UnknownOption", "--no-such-option", 2, R"(--no-such-option[^\n]*\nRun 'korvalin --help' for the options\.)"},
     {"ScreenshotHeadless", "--headless --screenshot shot.png", 2, R"(--headless excludes --screenshot)"},
     {"LevelAndScene", "--level 2 --scene Builder", 2, R"(excludes)"},
-    {"HeadlessAutoplayFrames", "--headless --autoplay --frames 10", 2, R"(plays the level to its end; leave out --frames)"},
+    {"HeadlessAutoplayFrames", "--headless --autoplay --frames 10", 2,
+     R"(plays the level to its end; leave out --frames)"},
     {"WindowSize", "--window 12x", 2, R"(--window: needs WIDTHxHEIGHT)"},
     // What was typed is echoed safely: no raw line break or invalid UTF-8.
     {"SceneWithControlCharacters", "--headless --frames 1 --scene \"$(printf 'Menu\\nrm\\377')\"", 2,
      R"(--scene: a scene name is a word like Hauptmenue, not "Menu\\nrm\\xff"\n)"},
-    {"SceneTooLong", "--headless --frames 1 --scene " + std::string(200, 'x'), 2, R"(not "x{60}"\.\.\. \(200 bytes in all\))"},
+    {"SceneTooLong", "--headless --frames 1 --scene " + std::string(200, 'x'), 2,
+     R"(not "x{60}"\.\.\. \(200 bytes in all\))"},
     // An unknown scene lists the scenes there are.
     {"UnknownScene", "--headless --frames 1 --scene Hauptmenu", 2,
      R"(there is no scene "Hauptmenu"; the scenes are 1\.Szene, Hauptmenue, Builder, Einstellung, Lobby, Game, Level1 to Level50)"},
@@ -76,8 +81,7 @@ const Case kCases[] = {
     // A level to start in without the autoplay is played, not ignored.
     {"LevelWithoutAutoplay", "--headless --frames 2 --level 4", 0, R"(^$)"},
 };
-INSTANTIATE_TEST_SUITE_P(Korvalin, CommandLine, ::testing::ValuesIn(kCases),
-                         test::CaseName{});
+INSTANTIATE_TEST_SUITE_P(Korvalin, CommandLine, ::testing::ValuesIn(kCases), test::CaseName{});
 
 // The environment: no per-user folder to put the save file in.
 TEST(CommandLineEnvironment, NoHomeAndNoDataHomeIsRefused) {
@@ -119,9 +123,11 @@ TEST(ManPages, ListEveryOptionOfTheHelp) {
         EXPECT_NE(man.output.find(version_in_roff), std::string::npos) << program << " " << version_in_roff;
         const std::regex option(R"(--([a-z][a-z-]*))");
         int options = 0;
-        for (auto it = std::sregex_iterator(help.output.begin(), help.output.end(), option); it != std::sregex_iterator(); ++it) {
+        for (auto it = std::sregex_iterator(help.output.begin(), help.output.end(), option);
+             it != std::sregex_iterator(); ++it) {
             // As the man page sets an option: in bold.
-            EXPECT_NE(man.output.find("\\fB" + in_roff((*it)[0].str())), std::string::npos) << program << " " << (*it)[0].str();
+            EXPECT_NE(man.output.find("\\fB" + in_roff((*it)[0].str())), std::string::npos)
+                << program << " " << (*it)[0].str();
             ++options;
         }
         EXPECT_GT(options, 3) << program;

@@ -34,7 +34,8 @@ TEST_F(ShoppingTest, WideBuysTheFirstFloorThenItsWeaponAndSavesUpForTheNext) {
     EXPECT_EQ(coins(), 49);
 
     store().WriteInt(keys::Coin, 349);
-    EXPECT_EQ(go_shopping(game.engine(), store(), wide), 50) << "kind 1 for the new floor; the second floor (300) waits";
+    EXPECT_EQ(go_shopping(game.engine(), store(), wide), 50)
+        << "kind 1 for the new floor; the second floor (300) waits";
     EXPECT_EQ(store().ReadInt(keys::Waffe(1)), 1);
     EXPECT_EQ(store().ReadInt(keys::Etagen), 1);
     EXPECT_EQ(coins(), 299);

@@ -35,8 +35,8 @@ struct ShotCase {
     bool fire = false;
     bool lightning = false;
     int rand_fire = 0;
-    int items2 = 0;       // enemy floors: lowers the bounds
-    float shoot_d = 0;    // enemy floors: bonus damage
+    int items2 = 0;           // enemy floors: lowers the bounds
+    float shoot_d = 0;        // enemy floors: bonus damage
     std::optional<int> draw;  // the rigged roll; none: the case expects no draw
     float expected_hp = 50;
     Put effect = Put::Nothing;
@@ -148,15 +148,16 @@ TEST_P(RollBounds, TheRollDrawsFromOneUpToButNotIncludingTheBound) {
     EXPECT_NE(error->find("from 1 up to but not including " + std::to_string(c.bound)), std::string::npos) << *error;
 }
 
-INSTANTIATE_TEST_SUITE_P(Tables, RollBounds,
-                         ::testing::Values(BoundCase{false, "GBullet1", 2, 0, 9}, BoundCase{false, "GBullet2", 0, 0, 18},
-                                           BoundCase{false, "GBullet3", 5, 0, 7}, BoundCase{false, "GBullet4", 5, 0, 6},
-                                           BoundCase{false, "GBullet5", 0, 0, 30}, BoundCase{false, "GBullet6", 0, 0, 33},
-                                           BoundCase{false, "GBullet7", 0, 0, 35}, BoundCase{false, "GBullet8", 0, 0, 45},
-                                           BoundCase{true, "Bullet1", 2, 2, 7}, BoundCase{true, "Bullet2", 0, 2, 18},
-                                           BoundCase{true, "Bullet3", 5, 2, 5}, BoundCase{true, "Bullet4", 5, 2, 4},
-                                           BoundCase{true, "Bullet5", 0, 8, 22}, BoundCase{true, "Bullet6", 0, 8, 25},
-                                           BoundCase{true, "Bullet7", 0, 8, 27}, BoundCase{true, "Bullet8", 0, 8, 37}));
+INSTANTIATE_TEST_SUITE_P(
+    Tables, RollBounds,
+    ::testing::Values(BoundCase{false, "GBullet1", 2, 0, 9}, BoundCase{false, "GBullet2", 0, 0, 18},
+                      BoundCase{false, "GBullet3", 5, 0, 7}, BoundCase{false, "GBullet4", 5, 0, 6},
+                      BoundCase{false, "GBullet5", 0, 0, 30}, BoundCase{false, "GBullet6", 0, 0, 33},
+                      BoundCase{false, "GBullet7", 0, 0, 35}, BoundCase{false, "GBullet8", 0, 0, 45},
+                      BoundCase{true, "Bullet1", 2, 2, 7}, BoundCase{true, "Bullet2", 0, 2, 18},
+                      BoundCase{true, "Bullet3", 5, 2, 5}, BoundCase{true, "Bullet4", 5, 2, 4},
+                      BoundCase{true, "Bullet5", 0, 8, 22}, BoundCase{true, "Bullet6", 0, 8, 25},
+                      BoundCase{true, "Bullet7", 0, 8, 27}, BoundCase{true, "Bullet8", 0, 8, 37}));
 
 TEST_F(HealthContactTest, EffectsAreAttachedToTheFloorAtTheirPlacesAndDepths) {
     start();
@@ -178,10 +179,10 @@ TEST_F(HealthContactTest, EffectsAreAttachedToTheFloorAtTheirPlacesAndDepths) {
         const char* name;
         Vec3 position;
     };
-    for (const Expect& e : {Expect{h.FireLittleObj, "FireLittle", {at.x + 0.4f, at.y - 1, -15}},
-                            Expect{h.LightningObj2, "LightningFlash", {at.x, at.y, -15}},
-                            Expect{h.FreezeObj, "Freeze", {at.x, at.y, -25}},
-                            Expect{h.PoisonObj, "PoisonCloud", {at.x, at.y, -15}}}) {
+    for (const Expect& e :
+         {Expect{h.FireLittleObj, "FireLittle", {at.x + 0.4f, at.y - 1, -15}},
+          Expect{h.LightningObj2, "LightningFlash", {at.x, at.y, -15}},
+          Expect{h.FreezeObj, "Freeze", {at.x, at.y, -25}}, Expect{h.PoisonObj, "PoisonCloud", {at.x, at.y, -15}}}) {
         ASSERT_TRUE(e.copy) << e.name;
         EXPECT_EQ(e.copy->name(), e.name);
         EXPECT_EQ(e.copy->parent(), &h.object()) << e.name << " is attached to the floor";
@@ -252,7 +253,8 @@ TEST_P(ShieldedFloor, ShieldStopsProjectilesAndCometsOnly) {
 INSTANTIATE_TEST_SUITE_P(Tags, ShieldedFloor,
                          ::testing::Values(ShieldCase{"ShotGBullet8", false, 50}, ShieldCase{"ShotBullet8", true, 50},
                                            ShieldCase{"ItemKomet", false, 50}, ShieldCase{"ItemKomet", true, 50},
-                                           ShieldCase{"ItemTornado", true, 23.5f}, ShieldCase{"ItemGeschenk", false, 30},
+                                           ShieldCase{"ItemTornado", true, 23.5f},
+                                           ShieldCase{"ItemGeschenk", false, 30},
                                            ShieldCase{"ItemLightning", true, 38}));
 
 TEST_F(HealthContactTest, AShieldedFloorStillChecksItsStageOnEveryContact) {

@@ -5,22 +5,22 @@
 // carry the battle tags. Saves live in a scratch folder of their own.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 #include "battle/health.h"
 #include "game/game.h"
+#include "platform/physics/physics.h"
 #include "support/log_errors.h"
 #include "support/scratch_saves.h"
-#include "platform/physics/physics.h"
 
 namespace korvalin::test {
 
 constexpr float kFrame = 1.0f / 60.0f;
-
 
 class HealthFixture : public ::testing::Test {
 protected:

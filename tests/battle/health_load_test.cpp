@@ -16,7 +16,8 @@ using HealthLoadTest = HealthFixture;
 json floor_scene(const json& overrides) {
     json health = overrides;
     health["type"] = "Health";
-    return json{{"objects", json::array({json{{"name", "Tower 1"}, {"template", "TestPlayerFloor"},
+    return json{{"objects", json::array({json{{"name", "Tower 1"},
+                                              {"template", "TestPlayerFloor"},
                                               {"components", json::array({health})}}})}};
 }
 
@@ -43,29 +44,32 @@ TEST_P(RefusedFloor, IsRefusedAtLoadWithAClearMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Data, RefusedFloor,
-    ::testing::Values(
-        RefusedCase{"FivePictures",
-                    {{"Obj", {"Tower 1/Pics/Pic0", "Tower 1/Pics/Pic1", "Tower 1/Pics/Pic2", "Tower 1/Pics/Pic3",
-                              "Tower 1/Pics/Pic4"}}},
-                    "6 damage-stage pictures (Obj), not 5"},
-        RefusedCase{"SevenPictures",
-                    {{"Obj", {"Tower 1/Pics/Pic0", "Tower 1/Pics/Pic1", "Tower 1/Pics/Pic2", "Tower 1/Pics/Pic3",
-                              "Tower 1/Pics/Pic4", "Tower 1/Pics/Pic5", "Tower 1/Pics/Pic5"}}},
-                    "6 damage-stage pictures (Obj), not 7"},
-        RefusedCase{"AnEmptyPicture",
-                    {{"Obj", {"Tower 1/Pics/Pic0", "Tower 1/Pics/Pic1", nullptr, "Tower 1/Pics/Pic3",
-                              "Tower 1/Pics/Pic4", "Tower 1/Pics/Pic5"}}},
-                    "6 damage-stage pictures (Obj), not 5"},
-        RefusedCase{"NoSmallFire", {{"FireLittle", nullptr}}, "effect template FireLittle"},
-        RefusedCase{"NoLightningFlash", {{"LightningObj", nullptr}}, "effect template LightningObj"},
-        RefusedCase{"NoPoisonCloud", {{"Poison", nullptr}}, "effect template Poison"},
-        RefusedCase{"NoFreeze", {{"Freeze", nullptr}}, "effect template Freeze"},
-        RefusedCase{"NoParticle", {{"Particle", nullptr}}, "effect template Particle"},
-        RefusedCase{"UnknownTemplate", {{"Particle", "NoSuchDebris"}}, "NoSuchDebris"}),
+    ::testing::Values(RefusedCase{"FivePictures",
+                                  {{"Obj",
+                                    {"Tower 1/Pics/Pic0", "Tower 1/Pics/Pic1", "Tower 1/Pics/Pic2", "Tower 1/Pics/Pic3",
+                                     "Tower 1/Pics/Pic4"}}},
+                                  "6 damage-stage pictures (Obj), not 5"},
+                      RefusedCase{"SevenPictures",
+                                  {{"Obj",
+                                    {"Tower 1/Pics/Pic0", "Tower 1/Pics/Pic1", "Tower 1/Pics/Pic2", "Tower 1/Pics/Pic3",
+                                     "Tower 1/Pics/Pic4", "Tower 1/Pics/Pic5", "Tower 1/Pics/Pic5"}}},
+                                  "6 damage-stage pictures (Obj), not 7"},
+                      RefusedCase{"AnEmptyPicture",
+                                  {{"Obj",
+                                    {"Tower 1/Pics/Pic0", "Tower 1/Pics/Pic1", nullptr, "Tower 1/Pics/Pic3",
+                                     "Tower 1/Pics/Pic4", "Tower 1/Pics/Pic5"}}},
+                                  "6 damage-stage pictures (Obj), not 5"},
+                      RefusedCase{"NoSmallFire", {{"FireLittle", nullptr}}, "effect template FireLittle"},
+                      RefusedCase{"NoLightningFlash", {{"LightningObj", nullptr}}, "effect template LightningObj"},
+                      RefusedCase{"NoPoisonCloud", {{"Poison", nullptr}}, "effect template Poison"},
+                      RefusedCase{"NoFreeze", {{"Freeze", nullptr}}, "effect template Freeze"},
+                      RefusedCase{"NoParticle", {{"Particle", nullptr}}, "effect template Particle"},
+                      RefusedCase{"UnknownTemplate", {{"Particle", "NoSuchDebris"}}, "NoSuchDebris"}),
     CaseName{});
 
 TEST_F(HealthLoadTest, AFloorWithoutAnyHealthDataIsRefused) {
-    const json scene{{"objects", json::array({json{{"name", "Bare"}, {"components", json::array({{{"type", "Health"}}})}}})}};
+    const json scene{
+        {"objects", json::array({json{{"name", "Bare"}, {"components", json::array({{{"type", "Health"}}})}}})}};
     EXPECT_THROW(engine().assets().parse_scene(scene, "bare", "bare.json"), LoadError);
 }
 
@@ -78,12 +82,17 @@ TEST_F(HealthLoadTest, EveryRegisteredFieldIsReachableByItsName) {
     ASSERT_NE(type, nullptr);
     std::vector<std::string> names;
     for (const auto& f : type->fields) names.push_back(f.name);
-    const std::vector<std::string> expected{
-        "Obj",        "Leben",         "Leben_",        "Gegner",      "FireLittle",    "LightningObj",  "Poison",
-        "Freeze",     "verschiebung",  "FireLittleObj", "LightningObj2", "PoisonObj",   "FreezeObj",     "randFire",
-        "Fire",       "Lightning",     "Heal",          "Firebool",    "Poisonbool",    "TornadoDamage", "LightningDamage",
-        "KometDamage", "BulletDamage", "animCam",       "Particle",    "AudioRiss",     "Level",         "Items",
-        "Items2",     "ShootD",        "SlideAnim",     "Slider_",     "SlideJa"};
+    const std::vector<std::string> expected{"Obj",           "Leben",         "Leben_",
+                                            "Gegner",        "FireLittle",    "LightningObj",
+                                            "Poison",        "Freeze",        "verschiebung",
+                                            "FireLittleObj", "LightningObj2", "PoisonObj",
+                                            "FreezeObj",     "randFire",      "Fire",
+                                            "Lightning",     "Heal",          "Firebool",
+                                            "Poisonbool",    "TornadoDamage", "LightningDamage",
+                                            "KometDamage",   "BulletDamage",  "animCam",
+                                            "Particle",      "AudioRiss",     "Level",
+                                            "Items",         "Items2",        "ShootD",
+                                            "SlideAnim",     "Slider_",       "SlideJa"};
     EXPECT_EQ(names, expected);
     EXPECT_NE(type->operation("AddHealth"), nullptr);
 }
@@ -100,7 +109,8 @@ TEST_P(GameEffectTemplates, LoadWithAShapeOrParticles) {
     ASSERT_NE(blueprint, nullptr);
     bool looks = false;
     std::function<void(const ObjectBlueprint&)> visit = [&](const ObjectBlueprint& node) {
-        for (const auto& c : node.components) looks = looks || c.type->name == "Shape" || c.type->name == "ParticleEffect";
+        for (const auto& c : node.components)
+            looks = looks || c.type->name == "Shape" || c.type->name == "ParticleEffect";
         for (const auto& child : node.children) visit(*child);
     };
     visit(*blueprint);

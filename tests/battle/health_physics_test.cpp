@@ -44,7 +44,8 @@ TEST_F(HealthPhysicsTest, AShotCountsOnceAsItPassesThrough) {
     start();
     Health& h = player();
     const Vec3 at = player_floor().position();
-    GameObject& bullet = engine().instantiate(*engine().assets().template_blueprint("ShotGBullet4"), {at.x - 4, at.y, -10}, 0);
+    GameObject& bullet = engine().instantiate(*engine().assets().template_blueprint("ShotGBullet4"),
+                                              {at.x - 4, at.y, -10}, 0);
     bullet.get<Body>()->set_velocity({12, 0});
     run_for(2);
     EXPECT_GT(bullet.position().x, at.x + 4) << "the shot flew through";
@@ -59,7 +60,8 @@ TEST_F(HealthPhysicsTest, AnAttachedShieldPlacedOnTheFloorBlocksShots) {
                                               &player_floor());
     engine().frame(kFrame);  // the overlap begins at the next physics step
     EXPECT_FALSE(h.BulletDamage);
-    GameObject& bullet = engine().instantiate(*engine().assets().template_blueprint("ShotGBullet4"), {at.x - 4, at.y, -10}, 0);
+    GameObject& bullet = engine().instantiate(*engine().assets().template_blueprint("ShotGBullet4"),
+                                              {at.x - 4, at.y, -10}, 0);
     bullet.get<Body>()->set_velocity({12, 0});
     run_for(1);
     EXPECT_FLOAT_EQ(h.Leben, 50);

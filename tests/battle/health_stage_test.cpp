@@ -32,20 +32,19 @@ TEST_P(StageBands, ContactShowsTheBandOfTheHitPoints) {
     EXPECT_FALSE(h.object().destroy_pending());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Edges, StageBands,
-    ::testing::Values(BandCase{"Full", [](float m) { return m; }, 0},
-                      BandCase{"JustAboveBand1", [](float m) { return above(m / 1.125f); }, 0},
-                      BandCase{"Band1Top", [](float m) { return m / 1.125f; }, 1},
-                      BandCase{"JustAboveBand2", [](float m) { return above(m / 1.75f); }, 1},
-                      BandCase{"Band2Top", [](float m) { return m / 1.75f; }, 2},
-                      BandCase{"Band3Top", [](float m) { return m / 2.5f; }, 3},
-                      BandCase{"JustAboveBand4", [](float m) { return above(m / 5); }, 3},
-                      BandCase{"Band4Top", [](float m) { return m / 5; }, 4},
-                      BandCase{"JustAboveBand5", [](float m) { return above(m / 13); }, 4},
-                      BandCase{"Band5Top", [](float m) { return m / 13; }, 5},
-                      BandCase{"JustAboveZero", [](float) { return 1e-6f; }, 5}),
-    CaseName{});
+INSTANTIATE_TEST_SUITE_P(Edges, StageBands,
+                         ::testing::Values(BandCase{"Full", [](float m) { return m; }, 0},
+                                           BandCase{"JustAboveBand1", [](float m) { return above(m / 1.125f); }, 0},
+                                           BandCase{"Band1Top", [](float m) { return m / 1.125f; }, 1},
+                                           BandCase{"JustAboveBand2", [](float m) { return above(m / 1.75f); }, 1},
+                                           BandCase{"Band2Top", [](float m) { return m / 1.75f; }, 2},
+                                           BandCase{"Band3Top", [](float m) { return m / 2.5f; }, 3},
+                                           BandCase{"JustAboveBand4", [](float m) { return above(m / 5); }, 3},
+                                           BandCase{"Band4Top", [](float m) { return m / 5; }, 4},
+                                           BandCase{"JustAboveBand5", [](float m) { return above(m / 13); }, 4},
+                                           BandCase{"Band5Top", [](float m) { return m / 13; }, 5},
+                                           BandCase{"JustAboveZero", [](float) { return 1e-6f; }, 5}),
+                         CaseName{});
 
 TEST_F(HealthStageTest, TheCrackSoundsOncePerNewPicture) {
     start();

@@ -68,16 +68,12 @@ TEST_P(HealDerivation, HealComesFromTheUpgradeOrFromWholeTensOfLevels) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sides, HealDerivation,
-    ::testing::Values(HealCase{"PlayerNoKey", false, -1, 30, 11.125f},
-                      HealCase{"PlayerUpgradeZero", false, 0, -1, 10},
+    ::testing::Values(HealCase{"PlayerNoKey", false, -1, 30, 11.125f}, HealCase{"PlayerUpgradeZero", false, 0, -1, 10},
                       HealCase{"PlayerUpgradeHalf", false, 0.5f, -1, 17.5f},
                       HealCase{"PlayerUpgradeFull", false, 1, -1, 25},
-                      HealCase{"EnemyIgnoresTheHealUpgrade", true, 1, -1, 0},
-                      HealCase{"EnemyLevel9", true, -1, 9, 0},
-                      HealCase{"EnemyLevel10", true, -1, 10, 0.075f},
-                      HealCase{"EnemyLevel19", true, -1, 19, 0.075f},
-                      HealCase{"EnemyLevel25", true, -1, 25, 0.15f},
-                      HealCase{"EnemyLevel30", true, -1, 30, 0.225f}),
+                      HealCase{"EnemyIgnoresTheHealUpgrade", true, 1, -1, 0}, HealCase{"EnemyLevel9", true, -1, 9, 0},
+                      HealCase{"EnemyLevel10", true, -1, 10, 0.075f}, HealCase{"EnemyLevel19", true, -1, 19, 0.075f},
+                      HealCase{"EnemyLevel25", true, -1, 25, 0.15f}, HealCase{"EnemyLevel30", true, -1, 30, 0.225f}),
     CaseName{});
 
 TEST_F(HealthStartTest, EnemyItemDamagesFollowTheSavedUpgrades) {

@@ -70,7 +70,9 @@ protected:
         if (!o) throw std::runtime_error("no object " + path);
         return *o;
     }
-    float bar(int n) { return find("TurmSeite/Panel/Werte/Zeile" + std::to_string(n) + "/Balken").get<Slider>()->value; }
+    float bar(int n) {
+        return find("TurmSeite/Panel/Werte/Zeile" + std::to_string(n) + "/Balken").get<Slider>()->value;
+    }
     float stored(const std::string& key) { return game.store().ReadFloat(key); }
     void expect_bars(const Base& base, float d, float fill) {
         EXPECT_NEAR(bar(1), base.s1 + fill / d, 1e-5f);
@@ -98,7 +100,7 @@ TEST_P(WeaponTable, PriceHeaderDivisorAndBaseValues) {
     expect_bars(k.preview, k.divisor, fill);
     EXPECT_FALSE(game.store().Exists(keys::WaffeStats1(0)));
 
-    if (k.kind != 1) {  // kind 1 comes mounted on the ground floor
+    if (k.kind != 1) {          // kind 1 comes mounted on the ground floor
         slot.BuyWaffe(k.kind);  // one coin short
         EXPECT_EQ(game.store().ReadInt(keys::Waffe(0)), 1);
         EXPECT_EQ(game.store().ReadInt(keys::Coin), k.price - 1);

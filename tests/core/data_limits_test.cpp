@@ -44,7 +44,8 @@ protected:
 TEST_F(DataLimits, DeeplyNestedListsAreRefusedWhileParsingWithAShortMessage) {
     // 70,000 nested lists in a field: about 140 KB.
     const std::string deep = std::string(70000, '[') + std::string(70000, ']');
-    write("scenes/deep.json", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "label": )" + deep + "}]}]}");
+    write("scenes/deep.json",
+          R"({"objects": [{"name": "A", "components": [{"type": "Probe", "label": )" + deep + "}]}]}");
     Engine engine(probe_config(root.path().string()));
     engine.log().set_echo(false);
     const std::string what = refusal(engine, "deep");
@@ -66,7 +67,8 @@ TEST_F(DataLimits, ARefusedHugeValueIsQuotedAsAnExcerpt) {
                                      {"key", "\"" + long_key + "\": 1"},
                                      {"text", R"("value": ")" + std::string(100000, 'x') + "\""}}) {
         SCOPED_TRACE(name);
-        write("scenes/" + name + ".json", R"({"objects": [{"name": "A", "components": [{"type": "Probe", )" + body + "}]}]}");
+        write("scenes/" + name + ".json",
+              R"({"objects": [{"name": "A", "components": [{"type": "Probe", )" + body + "}]}]}");
         Engine engine(probe_config(root.path().string()));
         engine.log().set_echo(false);
         const std::string what = refusal(engine, name);
@@ -80,8 +82,8 @@ TEST_F(DataLimits, TemplatesThatMultiplyAreRefusedWithFilePathAndCount) {
     for (int level = 1; level <= 8; ++level) {
         std::string children;
         for (int copy = 0; copy < 8; ++copy)
-            children += std::string(copy ? "," : "") + R"({"name": "C)" + std::to_string(copy) + R"(", "template": "t)" +
-                        std::to_string(level + 1) + "\"}";
+            children += std::string(copy ? "," : "") + R"({"name": "C)" + std::to_string(copy) +
+                        R"(", "template": "t)" + std::to_string(level + 1) + "\"}";
         write("templates/t" + std::to_string(level) + ".json",
               R"({"name": "T)" + std::to_string(level) + R"(", "children": [)" + children + "]}");
     }
@@ -98,7 +100,8 @@ TEST_F(DataLimits, TemplatesThatMultiplyAreRefusedWithFilePathAndCount) {
 
 TEST_F(DataLimits, ManyPlainObjectsPastTheBoundAreRefused) {
     std::string objects;
-    for (int i = 0; i <= 20000; ++i) objects += std::string(i ? "," : "") + R"({"name": "O)" + std::to_string(i) + "\"}";
+    for (int i = 0; i <= 20000; ++i)
+        objects += std::string(i ? "," : "") + R"({"name": "O)" + std::to_string(i) + "\"}";
     write("scenes/crowd.json", R"({"objects": [)" + objects + "]}");
     Engine engine(probe_config(root.path().string()));
     engine.log().set_echo(false);

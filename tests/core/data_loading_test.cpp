@@ -33,34 +33,33 @@ TEST_P(DataLoadingTest, RefusedWithFilePathAndReason) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DataLoadingTest,
-    ::testing::Values(BadData{"bad_component", "Root/Child: unknown component \"Nope\""},
-                      BadData{"bad_field", "component Probe has no field \"colour\""},
-                      BadData{"bad_type", "Probe.value needs a whole number"},
-                      BadData{"bad_reference", "Probe.other: reference \"Ghost\" resolves to nothing"},
-                      BadData{"bad_template", "template \"missing\""},
-                      BadData{"bad_json", "not valid JSON"},
-                      BadData{"no_such_scene", "no file scenes/no_such_scene.json"},
-                      BadData{"bad_not_an_object", "a scene needs an \"objects\" list"},
-                      BadData{"bad_objects_not_a_list", "a scene needs an \"objects\" list"},
-                      BadData{"bad_scene_name", "\"name\" needs a text, not 7"},
-                      BadData{"bad_self_template", "template \"looping\" refers to itself"},
-                      BadData{"bad_template_content", "broken.json: Broken/Part: unknown component \"Nope\""},
-                      BadData{"bad_polygon_two_points", "A: Collider: points: a polygon needs 3 to 8 points, not 2"},
-                      BadData{"bad_polygon_nine_points", "a polygon needs 3 to 8 points, not 9"},
-                      BadData{"bad_polygon_on_a_line", "points lie on one line"},
-                      BadData{"bad_huge_position", "A: \"position\" needs numbers"},
-                      BadData{"bad_number_overflow", "not valid JSON"},
-                      BadData{"bad_nan_position", "not valid JSON"},
-                      BadData{"bad_int_range", "Probe.value needs a whole number from -2147483648 to 2147483647"},
-                      BadData{"bad_colour_range", "\"Shape.fill\" needs [r, g, b]"},
-                      BadData{"bad_colour_hex", "\"Shape.fill\" needs [r, g, b]"},
-                      BadData{"bad_binding_operation", "Button.onClick: Probe has no operation \"Launch\""},
-                      BadData{"bad_binding_target", "the target of a call is an object path, not 1"},
-                      BadData{"bad_binding_key", "a call has no key \"targte\""},
-                      BadData{"bad_scene_root_reference", "Probe.other: reference \".\" resolves to nothing"},
-                      BadData{"bad_body_type", "A: Body: bodyType is one of dynamic, kinematic, static, not \"floating\""},
-                      BadData{"bad_twin_template", "template \"twin\": two files have its name"},
-                      BadData{"bad_animator_transition", "\"after\" in \"Idle -> Open when after soon\" needs a number"}));
+    ::testing::Values(
+        BadData{"bad_component", "Root/Child: unknown component \"Nope\""},
+        BadData{"bad_field", "component Probe has no field \"colour\""},
+        BadData{"bad_type", "Probe.value needs a whole number"},
+        BadData{"bad_reference", "Probe.other: reference \"Ghost\" resolves to nothing"},
+        BadData{"bad_template", "template \"missing\""}, BadData{"bad_json", "not valid JSON"},
+        BadData{"no_such_scene", "no file scenes/no_such_scene.json"},
+        BadData{"bad_not_an_object", "a scene needs an \"objects\" list"},
+        BadData{"bad_objects_not_a_list", "a scene needs an \"objects\" list"},
+        BadData{"bad_scene_name", "\"name\" needs a text, not 7"},
+        BadData{"bad_self_template", "template \"looping\" refers to itself"},
+        BadData{"bad_template_content", "broken.json: Broken/Part: unknown component \"Nope\""},
+        BadData{"bad_polygon_two_points", "A: Collider: points: a polygon needs 3 to 8 points, not 2"},
+        BadData{"bad_polygon_nine_points", "a polygon needs 3 to 8 points, not 9"},
+        BadData{"bad_polygon_on_a_line", "points lie on one line"},
+        BadData{"bad_huge_position", "A: \"position\" needs numbers"}, BadData{"bad_number_overflow", "not valid JSON"},
+        BadData{"bad_nan_position", "not valid JSON"},
+        BadData{"bad_int_range", "Probe.value needs a whole number from -2147483648 to 2147483647"},
+        BadData{"bad_colour_range", "\"Shape.fill\" needs [r, g, b]"},
+        BadData{"bad_colour_hex", "\"Shape.fill\" needs [r, g, b]"},
+        BadData{"bad_binding_operation", "Button.onClick: Probe has no operation \"Launch\""},
+        BadData{"bad_binding_target", "the target of a call is an object path, not 1"},
+        BadData{"bad_binding_key", "a call has no key \"targte\""},
+        BadData{"bad_scene_root_reference", "Probe.other: reference \".\" resolves to nothing"},
+        BadData{"bad_body_type", "A: Body: bodyType is one of dynamic, kinematic, static, not \"floating\""},
+        BadData{"bad_twin_template", "template \"twin\": two files have its name"},
+        BadData{"bad_animator_transition", "\"after\" in \"Idle -> Open when after soon\" needs a number"}));
 
 // A chain of `levels` objects, each the only child of the one before.
 std::string nested_scene(int levels) {
@@ -93,7 +92,8 @@ TEST(DataLoading, SixtyFourLevelsOfObjectsLoadAndBuild) {
     std::string path = "L0";
     for (int i = 1; i < 64; ++i) path += "/L" + std::to_string(i);
     ASSERT_NE(engine.world().find(path), nullptr);
-    EXPECT_THROW(engine.assets().parse_scene(nlohmann::json::parse(nested_scene(65)), "deeper", "deeper.json"), LoadError);
+    EXPECT_THROW(engine.assets().parse_scene(nlohmann::json::parse(nested_scene(65)), "deeper", "deeper.json"),
+                 LoadError);
 }
 
 TEST(DataLoading, ATemplateCountsItsOwnLevelsWhereItIsUsed) {
@@ -112,7 +112,8 @@ TEST(DataLoading, ATemplateCountsItsOwnLevelsWhereItIsUsed) {
         engine.assets().parse_scene(with_marker_at(64), "deep", "deep.json");
         FAIL() << "the template's levels were not counted";
     } catch (const LoadError& e) {
-        EXPECT_NE(std::string(e.what()).find("with template \"marker\" the objects nest deeper than 64 levels"), std::string::npos)
+        EXPECT_NE(std::string(e.what()).find("with template \"marker\" the objects nest deeper than 64 levels"),
+                  std::string::npos)
             << e.what();
     }
 }

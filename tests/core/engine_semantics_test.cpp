@@ -118,7 +118,8 @@ TEST_F(EngineTest, StartFollowsEveryAwakeOfTheSceneAndPrecedesTheFirstUpdate) {
     ASSERT_EQ(journal.lines.size(), 6u);
     for (int i = 0; i < 2; ++i) EXPECT_NE(journal.lines[static_cast<std::size_t>(i)].find("awake"), std::string::npos);
     for (int i = 2; i < 4; ++i) EXPECT_NE(journal.lines[static_cast<std::size_t>(i)].find("start"), std::string::npos);
-    for (int i = 4; i < 6; ++i) EXPECT_NE(journal.lines[static_cast<std::size_t>(i)].find("first update"), std::string::npos);
+    for (int i = 4; i < 6; ++i)
+        EXPECT_NE(journal.lines[static_cast<std::size_t>(i)].find("first update"), std::string::npos);
     // The reference between the two scene objects was resolved before Awake.
     auto* a = engine.world().find("A")->get<Probe>();
     EXPECT_EQ(a->other.get(), engine.world().find("B"));
@@ -271,7 +272,8 @@ TEST_F(EngineTest, AFailingTimerOrRoutineIsLoggedAndTheFrameGoesOn) {
     EXPECT_EQ(f.timer_ticks, 2) << "the failing timer is cancelled";
     EXPECT_EQ(f.routine_steps, 1);
     EXPECT_TRUE(engine.log().contains("Faulty on \"Clock\" failed in a timer: the timer broke"));
-    EXPECT_TRUE(engine.log().contains("Faulty on \"Clock\" failed in a routine: an exception that is not a std::exception"));
+    EXPECT_TRUE(
+        engine.log().contains("Faulty on \"Clock\" failed in a routine: an exception that is not a std::exception"));
     EXPECT_EQ(journal.count("Doomed destroy"), 1) << "destruction at the end of the frame still happened";
     EXPECT_GE(f.updates, 35);
 }

@@ -34,7 +34,11 @@ struct MediaTest : ::testing::Test {
         EngineConfig c = probe_config();
         c.register_types = [](TypeRegistry& t) {
             register_probe(t);
-            t.add<Receiver>().op("Poke", &Receiver::Poke).op("Take", &Receiver::Take).op("Count", &Receiver::Count).op("Say", &Receiver::Say);
+            t.add<Receiver>()
+                .op("Poke", &Receiver::Poke)
+                .op("Take", &Receiver::Take)
+                .op("Count", &Receiver::Count)
+                .op("Say", &Receiver::Say);
         };
         return c;
     }()};
@@ -102,7 +106,8 @@ TEST_F(MediaTest, AnimatorTransitionTextsAreCheckedAndABadOneIsSkippedWithAWarni
     auto& a = make<Animator>("Door");
     a.transitions = {"Idle -> Open when after later", "Idle -> Open when trigger go"};
     a.Awake();
-    EXPECT_TRUE(engine.log().contains("animator on \"Door\": \"after\" in \"Idle -> Open when after later\" needs a number"));
+    EXPECT_TRUE(
+        engine.log().contains("animator on \"Door\": \"after\" in \"Idle -> Open when after later\" needs a number"));
     a.SetTrigger("go");
     EXPECT_EQ(a.state, "Open") << "the good transition still works";
 }
@@ -154,7 +159,7 @@ TEST_F(MediaTest, ParticlesAreWhereTheirAgeHasFlownThemWhenAsked) {
     GameObject& o = engine.create_object("Sparks");
     o.local().position = {2, 1, 0};
     auto& p = engine.add_component<ParticleEffect>(o);  // its burst of 12, from (2, 1)
-    p.spread = 0;  // what is emitted from now on goes straight up
+    p.spread = 0;                                       // what is emitted from now on goes straight up
     p.lifetime = 1;
     p.Stop();
     p.Emit(1);  // the 13th, straight up
@@ -242,7 +247,8 @@ TEST_F(MediaTest, InputFieldCutsAtItsLimitOnACharacterAndPassesTheText) {
 
 TEST_F(MediaTest, AWholeNumberOperationGetsItsNumberCutAndKeptInRange) {
     auto& b = make<Button>("Counts");
-    b.onClick = {call("Count", 3.9f), call("Count", -2.5f), call("Count", 1e20f), call("Count", -1e20f), call("Count", NAN)};
+    b.onClick = {call("Count", 3.9f), call("Count", -2.5f), call("Count", 1e20f), call("Count", -1e20f),
+                 call("Count", NAN)};
     b.Press();
     EXPECT_EQ(receiver.whole, (std::vector<int>{3, -2, INT_MAX, INT_MIN, 0}));
 }

@@ -194,7 +194,8 @@ TEST_F(PhysicsTest, APolygonFlattenedByItsScaleStandsInAsABox) {
 
 TEST(PolygonProblem, NamesWhatKeepsPointsFromMakingAPolygon) {
     EXPECT_EQ(polygon_problem({0, 0, 1, 0, 0, 1}), std::nullopt);
-    EXPECT_EQ(polygon_problem({0, 0, 1, 0, 1, 1, 0, 1, 0.5f, 1.5f, -0.5f, 0.5f, 0.2f, -0.3f, 1.2f, 0.4f}), std::nullopt);
+    EXPECT_EQ(polygon_problem({0, 0, 1, 0, 1, 1, 0, 1, 0.5f, 1.5f, -0.5f, 0.5f, 0.2f, -0.3f, 1.2f, 0.4f}),
+              std::nullopt);
     EXPECT_EQ(polygon_problem({0, 0, 1, 0, 0}), "polygon points are pairs x, y: 5 numbers is an odd count");
     EXPECT_EQ(polygon_problem({0, 0, 1, 0}), "a polygon needs 3 to 8 points, not 2");
     EXPECT_EQ(polygon_problem(std::vector<float>(18, 0.0f)), "a polygon needs 3 to 8 points, not 9");

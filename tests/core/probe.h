@@ -47,7 +47,11 @@ private:
 };
 
 inline void register_probe(TypeRegistry& t) {
-    t.add<Probe>().field("label", &Probe::label).field("value", &Probe::value).field("other", &Probe::other).op("Bump", &Probe::Bump);
+    t.add<Probe>()
+        .field("label", &Probe::label)
+        .field("value", &Probe::value)
+        .field("other", &Probe::other)
+        .op("Bump", &Probe::Bump);
 }
 
 inline EngineConfig probe_config(const std::string& assets = KORVALIN_CORE_FIXTURES "/assets") {

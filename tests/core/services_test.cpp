@@ -101,7 +101,8 @@ TEST(LogTest, KeepsTheMostRecentLinesEachCutToItsBoundWhileTheOutputGetsThemWhol
     EXPECT_EQ(log.written(), Log::kKeptLines + 10);
     EXPECT_EQ(log.dropped(), 10u);
     EXPECT_EQ(log.lines().front(), "line 10");
-    EXPECT_EQ(std::count(log.lines().begin(), log.lines().end(), "line 9"), 0) << "the oldest lines are the ones dropped";
+    EXPECT_EQ(std::count(log.lines().begin(), log.lines().end(), "line 9"), 0)
+        << "the oldest lines are the ones dropped";
 
     // A long line of two-byte characters is cut on a character boundary.
     std::string wide;

@@ -152,7 +152,7 @@ TEST_F(GameFlowTest, TheMenuButtonsOpenTheirScreensAndEachScreenLeadsBack) {
 }
 
 TEST_F(GameFlowTest, EveryLinkButtonOfTheMenuOpensAWebAddress) {
-    const char* buttons[] = {"Canvas/AboutPanel/Privacy",  "Canvas/AboutPanel/Terms", "Canvas/LinksPanel/Twitter",
+    const char* buttons[] = {"Canvas/AboutPanel/Privacy",   "Canvas/AboutPanel/Terms",   "Canvas/LinksPanel/Twitter",
                              "Canvas/LinksPanel/Instagram", "Canvas/LinksPanel/Website", "Canvas/LinksPanel/Itch",
                              "Canvas/LinksPanel/GooglePlay"};
     load("Hauptmenue");

@@ -20,8 +20,8 @@ TEST(LevelNames, OnlyLevelAndAPlainPositiveNumberNameALevel) {
         const char* name;
         std::optional<int> number;
     };
-    const Case cases[] = {{"Level1", 1}, {"Level50", 50}, {"Level51", 51}, {"Level0", {}}, {"Level07", {}},
-                          {"Level", {}}, {"Levels", {}}, {"Level-1", {}}, {"Hauptmenue", {}}, {"level1", {}}};
+    const Case cases[] = {{"Level1", 1}, {"Level50", 50}, {"Level51", 51}, {"Level0", {}},     {"Level07", {}},
+                          {"Level", {}}, {"Levels", {}},  {"Level-1", {}}, {"Hauptmenue", {}}, {"level1", {}}};
     for (const auto& c : cases) EXPECT_EQ(level_number(c.name), c.number) << c.name;
 }
 
@@ -96,7 +96,8 @@ TEST(LevelScenes, ANumberWithoutARowIsNoLevelAndABadRowIsRefused) {
     };
     const Case cases[] = {
         {"no floors", "/levels/0/floors", json::array()},
-        {"six floors", "/levels/0/floors", json::parse(R"([{"Leben":1},{"Leben":1},{"Leben":1},{"Leben":1},{"Leben":1},{"Leben":1}])")},
+        {"six floors", "/levels/0/floors",
+         json::parse(R"([{"Leben":1},{"Leben":1},{"Leben":1},{"Leben":1},{"Leben":1},{"Leben":1}])")},
         {"a text for hit points", "/levels/0/floors/0/Leben", "many"},
         {"gunner kind 9", "/levels/0/floors/1/gunner/kind", 9},
         {"no star time", "/levels/0/Zeit", nullptr},

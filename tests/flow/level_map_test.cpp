@@ -97,7 +97,12 @@ TEST_F(LevelMapTest, TheMapOpensWithTheNextLevelInViewFromLevelThreeOn) {
         float height;
     };
     const float kept = 1234.5f;
-    const Case cases[] = {{-1, kept}, {0, kept}, {2, kept}, {3, 3506.281f - 225 + 70}, {10, 3506.281f - 750 + 70}, {50, 3506.281f - 3750 + 70}};
+    const Case cases[] = {{-1, kept},
+                          {0, kept},
+                          {2, kept},
+                          {3, 3506.281f - 225 + 70},
+                          {10, 3506.281f - 750 + 70},
+                          {50, 3506.281f - 3750 + 70}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.level);
         store().Erase(keys::Level);

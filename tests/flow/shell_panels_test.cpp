@@ -47,8 +47,10 @@ struct ToggleCase {
 
 TEST_F(PanelsTest, PanelTogglesOpenAndCloseWithAClickEachTime) {
     const ToggleCase cases[] = {
-        {"AboutUs", [](GameObject& o) { o.get<AboutUs>()->Auswaehlen(); }, [](GameObject& o) { return o.get<AboutUs>()->Ja; }},
-        {"Buttons", [](GameObject& o) { o.get<Buttons>()->Link(); }, [](GameObject& o) { return o.get<Buttons>()->LinkInt; }},
+        {"AboutUs", [](GameObject& o) { o.get<AboutUs>()->Auswaehlen(); },
+         [](GameObject& o) { return o.get<AboutUs>()->Ja; }},
+        {"Buttons", [](GameObject& o) { o.get<Buttons>()->Link(); },
+         [](GameObject& o) { return o.get<Buttons>()->LinkInt; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -82,9 +84,12 @@ TEST_F(PanelsTest, EveryLinkOpensTheAddressOfItsSetting) {
         const char* url;
     };
     const Case cases[] = {
-        {"PrivacyPolicy", "https://maker.test/privacy"}, {"TermsAndConditions", "https://maker.test/terms"},
-        {"Twitter", "https://maker.test/twitter"},       {"Insta", "https://maker.test/instagram"},
-        {"Website", "https://maker.test/"},              {"Itch", "https://maker.test/itch"},
+        {"PrivacyPolicy", "https://maker.test/privacy"},
+        {"TermsAndConditions", "https://maker.test/terms"},
+        {"Twitter", "https://maker.test/twitter"},
+        {"Insta", "https://maker.test/instagram"},
+        {"Website", "https://maker.test/"},
+        {"Itch", "https://maker.test/itch"},
     };
     GameObject& o = make("Panel");
     add<AboutUs>(o);

@@ -60,7 +60,9 @@ struct Row {
     float extra;
     bool fire = true, lightning = true;
 };
-void PrintTo(const Row& r, std::ostream* os) { *os << r.tag << (r.opponent ? " on the opponent's floor" : " on an own floor"); }
+void PrintTo(const Row& r, std::ostream* os) {
+    *os << r.tag << (r.opponent ? " on the opponent's floor" : " on an own floor");
+}
 
 class MatchProjectiles : public HealthMultiplayerTest, public ::testing::WithParamInterface<Row> {};
 

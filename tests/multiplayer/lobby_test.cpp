@@ -115,8 +115,9 @@ TEST_F(ThreeGames, ARoomThatFilledAfterListingIsRefusedAsFull) {
     ASSERT_TRUE(until([&] { return listed(c, "duel") != nullptr; }));
     b.type("Canvas/Lobby/JoinInput", "duel");
     b.press("Canvas/Lobby/Join");
-    ASSERT_TRUE(until([&] { return b.scene() == "Game" && c.client().room_list().size() == 1 &&
-                                   c.client().room_list()[0].player_count == 2; }));
+    ASSERT_TRUE(until([&] {
+        return b.scene() == "Game" && c.client().room_list().size() == 1 && c.client().room_list()[0].player_count == 2;
+    }));
     // Listed before it filled, the room stays listed; a tap is refused.
     ASSERT_NE(listed(c, "duel"), nullptr);
     listed(c, "duel")->JoinRoom();
@@ -168,7 +169,8 @@ TEST_F(LobbyTest, EachDeviceBuildsItsOwnSavedFloorsAndShowsItsName) {
     b.store().WriteText("Name", "Bob");
     enter_match("duel");
     frames(2);
-    for (const char* floor : {"Tower 1", "Tower 2", "Tower 3"}) EXPECT_NE(a.engine().world().find(floor), nullptr) << floor;
+    for (const char* floor : {"Tower 1", "Tower 2", "Tower 3"})
+        EXPECT_NE(a.engine().world().find(floor), nullptr) << floor;
     EXPECT_EQ(a.engine().world().find("Tower 4"), nullptr);
     EXPECT_NE(b.engine().world().find("Tower 1"), nullptr);
     EXPECT_EQ(b.engine().world().find("Tower 2"), nullptr) << "no builder data: only the ground floor";

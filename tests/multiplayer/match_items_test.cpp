@@ -3,14 +3,13 @@
 // and acts on his own floor on his device, which decides the damage; Heal and
 // Shield act on the own floor and are shown on the other device's copy. Bad
 // item messages play nothing and change no tower.
-#include "multiplayer/match_items.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "battle/items_level.h"
 #include "battle/tags.h"
+#include "multiplayer/match_items.h"
 #include "multiplayer/match_weapons.h"
 #include "multiplayer/tower_sync.h"
 #include "two_games.h"

@@ -18,7 +18,8 @@ protected:
         b.store().WriteInt("Etagen", 1);
         b.store().WriteInt("Upgrade1", 7);
         enter_match("duel");
-        ASSERT_TRUE(until([&] { return has(a, "GegnerTurm2") && has(b, "GegnerTurm3"); })) << "the copies were not built";
+        ASSERT_TRUE(until([&] { return has(a, "GegnerTurm2") && has(b, "GegnerTurm3"); }))
+            << "the copies were not built";
     }
     static bool has(Copy& copy, const std::string& name) { return copy.engine().world().find(name) != nullptr; }
     static int floors(Copy& copy, const std::string& prefix) {

@@ -13,10 +13,10 @@
 
 #include "game/game.h"
 #include "multiplayer/health_multiplayer.h"
-#include "platform/physics/physics.h"
 #include "net/net_test_support.h"
 #include "platform/media/controls.h"
 #include "platform/net/room_client.h"
+#include "platform/physics/physics.h"
 #include "support/log_errors.h"
 #include "support/temp_folder.h"
 

@@ -39,8 +39,9 @@ private:
 };
 
 std::size_t lines_containing(const std::vector<std::string>& lines, std::string_view text) {
-    return static_cast<std::size_t>(
-        std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; }));
+    return static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
+        return l.find(text) != std::string::npos;
+    }));
 }
 
 struct FloodCase {
@@ -79,7 +80,8 @@ TEST_P(ConnectionFlood, AWellBehavedClientIsServedDuringTheFlood) {
         }
     };
     player.client.connect("0.1");
-    ASSERT_TRUE(pump_until(poll, [&] { return player.reports.connected == 1; }, std::chrono::milliseconds(8000)));
+    ASSERT_TRUE(pump_until(
+        poll, [&] { return player.reports.connected == 1; }, std::chrono::milliseconds(8000)));
     player.client.join_lobby();
     ASSERT_TRUE(pump_until(poll, [&] { return player.reports.lobby_joined == 1; }));
     player.client.create_room("Trotzdem", RoomOptions{});

@@ -172,9 +172,11 @@ TEST_F(Loopback, RefusalsCarryTheirReason) {
          RefusalReason::InvalidRoomName},
         {"control character", [](RoomClient& c) { c.create_room("a\tb", {}); }, Operation::CreateRoom,
          RefusalReason::InvalidRoomName},
-        {"not UTF-8", [](RoomClient& c) { c.join_room("\xC3("); }, Operation::JoinRoom,
-         RefusalReason::InvalidRoomName},
-        {"too many players", [](RoomClient& c) { c.create_room("Gross", RoomOptions{300, true, true}); },
+        {"not UTF-8", [](RoomClient& c) { c.join_room("\xC3("); }, Operation::JoinRoom, RefusalReason::InvalidRoomName},
+        {"too many players",
+         [](RoomClient& c) {
+             c.create_room("Gross", RoomOptions{300, true, true});
+         },
          Operation::CreateRoom, RefusalReason::InvalidRoomOptions},
         {"nickname too long", [](RoomClient& c) { c.set_nickname(std::string(25, 'n')); }, Operation::SetNickname,
          RefusalReason::InvalidNickname},
@@ -541,15 +543,18 @@ TEST(LoopbackFakeService, TheClientDoesNotReassembleWhatNoServicePacketCanBe) {
     for (int i = 0; i < 3; ++i) {
         service.send(std::vector<std::uint8_t>(200 * 1024, 0x10), kUnreliableChannel,
                      ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT);
-        pump_until(poll, [] { return false; }, std::chrono::milliseconds(100));
+        pump_until(
+            poll, [] { return false; }, std::chrono::milliseconds(100));
     }
-    EXPECT_FALSE(pump_until(poll, [&] { return !client.reports.lost.empty(); }, std::chrono::milliseconds(500)));
+    EXPECT_FALSE(pump_until(
+        poll, [&] { return !client.reports.lost.empty(); }, std::chrono::milliseconds(500)));
     EXPECT_TRUE(client.client.is_connected_to_master());
 
     // The biggest packet a service can send still arrives: a room list whose
     // body is one byte short of what the 16-bit length holds.
     wire::RoomList list;
-    for (int i = 0; i < 254; ++i) list.rooms.push_back({std::string(254, static_cast<char>('a' + i % 26)), true, true, 1, 2});
+    for (int i = 0; i < 254; ++i)
+        list.rooms.push_back({std::string(254, static_cast<char>('a' + i % 26)), true, true, 1, 2});
     const auto big_list = wire::encode(wire::ServerMessage{list});
     ASSERT_EQ(big_list.size(), kMaxServerPacketBytes - 1);
     client.client.join_lobby();

@@ -16,17 +16,17 @@ TEST(Names, Utf8LengthCountsCodePointsAndRejectsBadSequences) {
     const Case cases[] = {
         {"", 0},
         {"abc", 3},
-        {"\xC3\xBC", 1},                 // ü
-        {"\xE2\x82\xAC", 1},             // €
-        {"\xF0\x9F\x8F\xB0", 1},         // castle emoji
-        {"\xC3", std::nullopt},          // cut short
-        {"\xC0\xAF", std::nullopt},      // overlong '/'
-        {"\xE0\x80\xAF", std::nullopt},  // overlong, three bytes
-        {"\xED\xA0\x80", std::nullopt},  // a surrogate
+        {"\xC3\xBC", 1},                     // ü
+        {"\xE2\x82\xAC", 1},                 // €
+        {"\xF0\x9F\x8F\xB0", 1},             // castle emoji
+        {"\xC3", std::nullopt},              // cut short
+        {"\xC0\xAF", std::nullopt},          // overlong '/'
+        {"\xE0\x80\xAF", std::nullopt},      // overlong, three bytes
+        {"\xED\xA0\x80", std::nullopt},      // a surrogate
         {"\xF4\x90\x80\x80", std::nullopt},  // above U+10FFFF
-        {"\x80", std::nullopt},          // lone continuation byte
+        {"\x80", std::nullopt},              // lone continuation byte
         {"\xFF", std::nullopt},
-        {"a\xC3\x28", std::nullopt},     // bad continuation
+        {"a\xC3\x28", std::nullopt},  // bad continuation
     };
     for (const auto& c : cases) EXPECT_EQ(utf8_length(c.text), c.length) << c.text;
 }

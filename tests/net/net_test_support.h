@@ -74,10 +74,13 @@ class LoopbackServer {
 public:
     explicit LoopbackServer(server::ServerConfig config = test_config()) {
         std::string error;
-        service_ = server::RoomServiceThread::start(config, [this](LogSeverity, std::string_view text) {
-            std::lock_guard lock(mutex_);
-            log_.emplace_back(text);
-        }, &error);
+        service_ = server::RoomServiceThread::start(
+            config,
+            [this](LogSeverity, std::string_view text) {
+                std::lock_guard lock(mutex_);
+                log_.emplace_back(text);
+            },
+            &error);
         if (!service_) throw std::runtime_error("room service did not start: " + error);
     }
     std::uint16_t port() const { return service_->port(); }
@@ -102,7 +105,8 @@ private:
 
 // A client of the game's own layer with a recorder attached.
 struct TestClient {
-    explicit TestClient(std::uint16_t port, ClientSettings settings = {}) : client(with_port(std::move(settings), port)) {
+    explicit TestClient(std::uint16_t port, ClientSettings settings = {})
+        : client(with_port(std::move(settings), port)) {
         client.add_listener(reports);
     }
     ~TestClient() { client.remove_listener(reports); }
@@ -165,7 +169,9 @@ public:
         enet_peer_send(peer_, channel, packet);
         enet_host_flush(host_.get());
     }
-    void send(const wire::ClientMessage& message, std::uint8_t channel = 0) { send_bytes(wire::encode(message), channel); }
+    void send(const wire::ClientMessage& message, std::uint8_t channel = 0) {
+        send_bytes(wire::encode(message), channel);
+    }
     template <class T>
     const T* last() const {
         for (auto it = received.rbegin(); it != received.rend(); ++it)

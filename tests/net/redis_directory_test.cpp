@@ -62,7 +62,8 @@ TEST_F(RedisNodes, AClientOfOneNodeListsAndJoinsARoomOfTheOther) {
     on_a.client.set_nickname("Ana");
     on_b.client.set_nickname("Bo");
     for (TestClient* c : {&on_a, &on_b, &late}) c->client.connect("0.1");
-    ASSERT_TRUE(pump_until(poll, [&] { return on_a.reports.connected && on_b.reports.connected && late.reports.connected; }));
+    ASSERT_TRUE(pump_until(poll,
+                           [&] { return on_a.reports.connected && on_b.reports.connected && late.reports.connected; }));
     on_a.client.join_lobby();
     late.client.join_lobby();
     on_b.client.create_room("Fern", RoomOptions{});
@@ -86,7 +87,8 @@ TEST_F(RedisNodes, AClientOfOneNodeListsAndJoinsARoomOfTheOther) {
     ASSERT_TRUE(pump_until(poll, [&] {
         if (late.reports.room_lists.empty()) return false;
         const auto& list = late.reports.room_lists.back();
-        return std::any_of(list.begin(), list.end(), [](const RoomInfo& r) { return r.name == "Fern" && r.player_count == 2; });
+        return std::any_of(list.begin(), list.end(),
+                           [](const RoomInfo& r) { return r.name == "Fern" && r.player_count == 2; });
     }));
     late.client.join_room("Fern");
     ASSERT_TRUE(pump_until(poll, [&] { return late.reports.refusals.size() == 2; }));

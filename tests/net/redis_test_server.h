@@ -3,7 +3,9 @@
 // in a scratch folder, stopped at the end. Without the program the test is
 // skipped with a message saying how to get it.
 #include <gtest/gtest.h>
+
 #include <hiredis/hiredis.h>
+
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>

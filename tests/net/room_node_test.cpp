@@ -2,6 +2,7 @@
 // hosts, every host lists every room, and a join of a room on another host
 // is handed on with a one-time ticket, the nickname and the limits intact.
 #include <gtest/gtest.h>
+
 #include <sched.h>
 
 #include <algorithm>
@@ -46,7 +47,8 @@ TEST(RoomNode, AJoinOnAnotherHostIsHandedOnWithNicknamesAndLimitsKept) {
     kara.client.set_nickname("Kara");
     ole.client.set_nickname("Ole");
     for (TestClient* c : {&kara, &ole, &third}) c->client.connect("0.1");
-    ASSERT_TRUE(pump_until(poll, [&] { return kara.reports.connected && ole.reports.connected && third.reports.connected; }));
+    ASSERT_TRUE(pump_until(poll,
+                           [&] { return kara.reports.connected && ole.reports.connected && third.reports.connected; }));
     // The front handed each on: one report each, nobody stays on the front.
     EXPECT_EQ(kara.reports.connected + ole.reports.connected + third.reports.connected, 3);
     const auto hosts = node->report();
@@ -60,7 +62,8 @@ TEST(RoomNode, AJoinOnAnotherHostIsHandedOnWithNicknamesAndLimitsKept) {
     kara.client.create_room("Nord", RoomOptions{});
     ASSERT_TRUE(pump_until(poll, [&] { return kara.client.in_room(); }));
     // Lobby members on the other hosts see the room.
-    ASSERT_TRUE(pump_until(poll, [&] { return lists_room(ole.reports, "Nord", 1) && lists_room(third.reports, "Nord", 1); }));
+    ASSERT_TRUE(pump_until(poll,
+                           [&] { return lists_room(ole.reports, "Nord", 1) && lists_room(third.reports, "Nord", 1); }));
 
     ole.client.join_room("Nord");
     ASSERT_TRUE(pump_until(poll, [&] { return ole.client.in_room() && kara.client.player_count() == 2; }));
@@ -95,8 +98,10 @@ TEST(RoomNode, AJoinOnAnotherHostIsHandedOnWithNicknamesAndLimitsKept) {
     kara.client.leave_room();
     ole.client.leave_room();
     ASSERT_TRUE(pump_until(poll, [&] { return !kara.client.in_room() && !ole.client.in_room(); }));
-    ASSERT_TRUE(pump_until(poll, [&] { return node->directory().room_count() == 0 && !third.reports.room_lists.empty() &&
-                                              third.reports.room_lists.back().empty(); }));
+    ASSERT_TRUE(pump_until(poll, [&] {
+        return node->directory().room_count() == 0 && !third.reports.room_lists.empty() &&
+               third.reports.room_lists.back().empty();
+    }));
 }
 
 TEST(RoomNode, ATicketEntersOnceAndOnlyOnItsHost) {

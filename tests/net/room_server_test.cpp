@@ -241,10 +241,10 @@ TEST_F(RoomServerTest, OwnershipAndActorChecksDropAndCount) {
     send(1, wire::CreateRoom{"r", {2, true, true}});
     send(2, wire::JoinRoom{"r"});
     const std::size_t before = outbox_.to<wire::Match>(1).size();
-    send(2, wire::Match{1, 0, 0, 1, {}});  // speaks for actor 1
-    send(2, wire::Match{2, 0, 5, 1, {}});  // scene object of the master
+    send(2, wire::Match{1, 0, 0, 1, {}});                               // speaks for actor 1
+    send(2, wire::Match{2, 0, 5, 1, {}});                               // scene object of the master
     send(2, wire::Match{2, 0, net::first_object_id_of(1) + 1, 1, {}});  // actor 1's range
-    send(2, wire::Match{2, 2, 0, 1, {}});  // to himself
+    send(2, wire::Match{2, 2, 0, 1, {}});                               // to himself
     send(2, wire::InstantiateObject{net::first_object_id_of(1) + 3, "Tower", {}});
     send(2, wire::LoadScene{"Game"});
     EXPECT_EQ(outbox_.to<wire::Match>(1).size(), before);
@@ -275,7 +275,9 @@ TEST(RoomServerObjects, HandingOnSceneObjectsIsBoundedLikeInstantiating) {
     server.on_receive(2, 0, wire::encode(wire::JoinRoom{"r"}), now);
     // The master hands scene objects 1, 2, 3, ... to the other player, and to himself.
     for (std::uint32_t object = 1; object <= 50; ++object)
-        server.on_receive(1, 0, wire::encode(wire::TransferOwnership{object, static_cast<std::uint16_t>(object % 2 == 0 ? 1 : 2)}), now);
+        server.on_receive(
+            1, 0, wire::encode(wire::TransferOwnership{object, static_cast<std::uint16_t>(object % 2 == 0 ? 1 : 2)}),
+            now);
     const Room* room = server.rooms().find(1);
     ASSERT_NE(room, nullptr);
     EXPECT_EQ(room->objects.size(), 4u);

@@ -22,12 +22,38 @@ TEST(ServerProgram, HelpExplainsEveryOption) {
     const ProgramRun help = run_server("--help");
     ASSERT_EQ(help.status, 0) << help.output;
     const char* options[] = {
-        "--port", "--bind", "--room-hosts", "--pin-hosts", "--advertise", "--redis", "--node-id", "--game-version", "--max-sessions", "--max-rooms", "--max-objects-per-room",
-        "--max-room-players", "--messages-per-second", "--message-burst", "--bytes-per-second", "--byte-burst",
-        "--rooms-per-minute", "--throttle-tolerance", "--handshake-timeout-ms", "--idle-timeout-ms",
-        "--max-half-open", "--half-open-timeout-ms", "--max-peers-per-address", "--link-timeout-min-ms",
-        "--link-timeout-max-ms", "--closing-grace-ms", "--room-list-interval-ms", "--turn-us",
-        "--run-seconds", "--quiet", "--version", "--help-man",
+        "--port",
+        "--bind",
+        "--room-hosts",
+        "--pin-hosts",
+        "--advertise",
+        "--redis",
+        "--node-id",
+        "--game-version",
+        "--max-sessions",
+        "--max-rooms",
+        "--max-objects-per-room",
+        "--max-room-players",
+        "--messages-per-second",
+        "--message-burst",
+        "--bytes-per-second",
+        "--byte-burst",
+        "--rooms-per-minute",
+        "--throttle-tolerance",
+        "--handshake-timeout-ms",
+        "--idle-timeout-ms",
+        "--max-half-open",
+        "--half-open-timeout-ms",
+        "--max-peers-per-address",
+        "--link-timeout-min-ms",
+        "--link-timeout-max-ms",
+        "--closing-grace-ms",
+        "--room-list-interval-ms",
+        "--turn-us",
+        "--run-seconds",
+        "--quiet",
+        "--version",
+        "--help-man",
     };
     for (const char* option : options) EXPECT_NE(help.output.find(option), std::string::npos) << option;
     // Each option listed comes with words of its own: after the name (and
@@ -45,7 +71,8 @@ TEST(ServerProgram, HelpExplainsEveryOption) {
         if (!std::regex_match(lines[i], m, option_line)) continue;
         ++seen;
         const bool described_on_line = std::regex_search(m[4].str(), std::regex(R"(\s{2,}\S+ \S+)"));
-        const bool described_below = i + 1 < lines.size() && std::regex_match(lines[i + 1], std::regex(R"(^ {20,}\S.*)"));
+        const bool described_below = i + 1 < lines.size() &&
+                                     std::regex_match(lines[i + 1], std::regex(R"(^ {20,}\S.*)"));
         EXPECT_TRUE(described_on_line || described_below) << m[2].str();
     }
     EXPECT_EQ(seen, static_cast<int>(std::size(options)) + 1);  // and --help itself
@@ -55,7 +82,8 @@ TEST(ServerProgram, ListensWhereItIsTold) {
     const ProgramRun run = run_server("--bind 127.0.0.1 --port 0 --run-seconds 0.2");
     ASSERT_EQ(run.status, 0) << run.output;
     std::smatch found;
-    ASSERT_TRUE(std::regex_search(run.output, found, std::regex(R"(listening on 127\.0\.0\.1:(\d+) for game version 0\.1)")))
+    ASSERT_TRUE(std::regex_search(run.output, found,
+                                  std::regex(R"(listening on 127\.0\.0\.1:(\d+) for game version 0\.1)")))
         << run.output;
     EXPECT_NE(std::stoi(found[1].str()), 0);  // the free port picked, not the 0 asked for
     EXPECT_NE(run.output.find("stopped"), std::string::npos);

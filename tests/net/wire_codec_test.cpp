@@ -83,7 +83,8 @@ TEST(WireCodec, EveryCutOfAValidPacketIsRefused) {
     }
 }
 
-std::vector<std::uint8_t> packet(std::uint8_t type, std::vector<std::uint8_t> body, std::uint8_t version = kProtocolVersion) {
+std::vector<std::uint8_t> packet(std::uint8_t type, std::vector<std::uint8_t> body,
+                                 std::uint8_t version = kProtocolVersion) {
     const std::uint8_t header[] = {version, type, static_cast<std::uint8_t>(body.size() & 0xFF),
                                    static_cast<std::uint8_t>(body.size() >> 8)};
     body.insert(body.begin(), std::begin(header), std::end(header));
@@ -110,11 +111,16 @@ TEST(WireCodec, MalformedClientPacketsNameTheirProblem) {
         {"text past the end", packet(0x05, {10, 'a'}), DecodeProblem::BadField, DisconnectReason::MalformedPacket},
         {"version text over its limit", packet(0x01, std::vector<std::uint8_t>(34, 33)), DecodeProblem::BadField,
          DisconnectReason::MalformedPacket},
-        {"unknown room flag", packet(0x04, {1, 'a', 2, 0x04}), DecodeProblem::BadField, DisconnectReason::MalformedPacket},
-        {"bytes after the fields", packet(0x02, {0}), DecodeProblem::TrailingBytes, DisconnectReason::MalformedPacket},
-        {"header length short of the packet", {1, 0x09, 0, 0, 0}, DecodeProblem::LengthMismatch,
+        {"unknown room flag", packet(0x04, {1, 'a', 2, 0x04}), DecodeProblem::BadField,
          DisconnectReason::MalformedPacket},
-        {"header length past the end", {1, 0x08, 0xFF, 0xFF, 2, 'a', 'b'}, DecodeProblem::LengthMismatch,
+        {"bytes after the fields", packet(0x02, {0}), DecodeProblem::TrailingBytes, DisconnectReason::MalformedPacket},
+        {"header length short of the packet",
+         {1, 0x09, 0, 0, 0},
+         DecodeProblem::LengthMismatch,
+         DisconnectReason::MalformedPacket},
+        {"header length past the end",
+         {1, 0x08, 0xFF, 0xFF, 2, 'a', 'b'},
+         DecodeProblem::LengthMismatch,
          DisconnectReason::MalformedPacket},
         {"object data past the end", packet(0x0B, {1, 0, 0x10, 0, 1, 'T', 0x2C, 0x01, 9, 9}), DecodeProblem::BadField,
          DisconnectReason::MalformedPacket},

@@ -35,8 +35,8 @@ private:
 };
 
 const notify::Channel kChannel{"channel_id", "Default Channel", "Generic notifications", 3};
-const notify::Notification kReminder{"channel_id", "Korvalin", "Pick up your daily reward", "icon_small", "icon_big",
-                                     LocalDateTime{2025, 3, 17, 9, 0, 0}};
+const notify::Notification kReminder{"channel_id", "Korvalin", "Pick up your daily reward",
+                                     "icon_small", "icon_big", LocalDateTime{2025, 3, 17, 9, 0, 0}};
 
 int lines_with(const Log& log, std::string_view part) {
     int n = 0;
@@ -49,7 +49,8 @@ TEST(DesktopPresenter, WithoutADaemonShowsNothingAndSaysSoOnce) {
         const char* what;
         const char* bus;
     };
-    for (const Case c : {Case{"no session bus", nullptr}, Case{"a bus nobody answers on", "unix:path=/nonexistent/korvalin-bus"}}) {
+    for (const Case c :
+         {Case{"no session bus", nullptr}, Case{"a bus nobody answers on", "unix:path=/nonexistent/korvalin-bus"}}) {
         SCOPED_TRACE(c.what);
         ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", c.bus);
         Log log;

@@ -81,13 +81,13 @@ TEST(SaveKeys, ComposedKeysAppendPlainDecimalNumbers) {
 
 TEST(SaveKeys, EveryItemEffectHasItsUpgradeAndPriceKey) {
     const std::vector<std::string> ids = {"1", "2", "3", "4", "5", "6a", "6b", "7", "8", "9a", "9b"};
-    const std::vector<std::string> upgrades = {"Item1Upgrade",  "Item2Upgrade",  "Item3Upgrade",  "Item4Upgrade",
-                                               "Item5Upgrade",  "Item6aUpgrade", "Item6bUpgrade", "Item7Upgrade",
-                                               "Item8Upgrade",  "Item9aUpgrade", "Item9bUpgrade"};
-    const std::vector<std::string> prices = {
-        "ItemUpgradePreis1", "ItemUpgradePreis2",  "ItemUpgradePreis3",  "ItemUpgradePreis4",
-        "ItemUpgradePreis5", "ItemUpgradePreis6a", "ItemUpgradePreis6b", "ItemUpgradePreis7",
-        "ItemUpgradePreis8", "ItemUpgradePreis9a", "ItemUpgradePreis9b"};
+    const std::vector<std::string> upgrades = {"Item1Upgrade", "Item2Upgrade",  "Item3Upgrade",  "Item4Upgrade",
+                                               "Item5Upgrade", "Item6aUpgrade", "Item6bUpgrade", "Item7Upgrade",
+                                               "Item8Upgrade", "Item9aUpgrade", "Item9bUpgrade"};
+    const std::vector<std::string> prices = {"ItemUpgradePreis1",  "ItemUpgradePreis2", "ItemUpgradePreis3",
+                                             "ItemUpgradePreis4",  "ItemUpgradePreis5", "ItemUpgradePreis6a",
+                                             "ItemUpgradePreis6b", "ItemUpgradePreis7", "ItemUpgradePreis8",
+                                             "ItemUpgradePreis9a", "ItemUpgradePreis9b"};
     for (std::size_t i = 0; i < ids.size(); ++i) {
         EXPECT_EQ(keys::ItemUpgrade(ids[i]), upgrades[i]);
         EXPECT_EQ(keys::ItemUpgradePreis(ids[i]), prices[i]);

@@ -49,7 +49,7 @@ struct Walk {
     const char* name;
     int line;
     std::string key;
-    Keys all_complete;  // store keys that make every stage of the line complete
+    Keys all_complete;                                // store keys that make every stage of the line complete
     std::vector<std::pair<std::string, int>> stages;  // text and reward, in order
 };
 
@@ -226,10 +226,14 @@ struct Grant {
 
 TEST_F(QuestBoardTest, TheLastChristmasStageGrantsTheChristmasCharacter) {
     const std::vector<Grant> cases = {
-        {"character 3 selected, 1 owned", {{"B1C", 2}, {"B3C", 1}, {"Character", 3}},
-         {{"B1C", 2}, {"B3C", 2}, {"B7WE", 1}, {"Character", 11}}, true},
-        {"already bought in the shop", {{"B1C", 1}, {"B7WE", 2}, {"Character", 1}},
-         {{"B1C", 1}, {"B7WE", 2}, {"Character", 11}}, false},
+        {"character 3 selected, 1 owned",
+         {{"B1C", 2}, {"B3C", 1}, {"Character", 3}},
+         {{"B1C", 2}, {"B3C", 2}, {"B7WE", 1}, {"Character", 11}},
+         true},
+        {"already bought in the shop",
+         {{"B1C", 1}, {"B7WE", 2}, {"Character", 1}},
+         {{"B1C", 1}, {"B7WE", 2}, {"Character", 11}},
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -59,7 +59,9 @@ TEST_F(ReminderTest, ANewDaySchedulesOneReminderForTheSameTimeTomorrow) {
         EXPECT_EQ(key(keys::MonthN), c.month);
         if (c.scheduled) {
             EXPECT_EQ(count_log(kChannelLine), channel_lines + 1);
-            EXPECT_EQ(count_log(std::string("notification scheduled on channel \"channel_id\": title \"Korvalin\", ") + c.scheduled), 1);
+            EXPECT_EQ(count_log(std::string("notification scheduled on channel \"channel_id\": title \"Korvalin\", ") +
+                                c.scheduled),
+                      1);
             EXPECT_EQ(service().scheduled().size(), before + 1);
             EXPECT_EQ(engine().random().queued(), 0u);
         } else {
@@ -109,13 +111,12 @@ TEST_F(ReminderTest, TheScheduleSurvivesARestartAndADueReminderIsShownOnce) {
 
 TEST_F(ReminderTest, AScheduleFileThatCannotBeReadIsMovedAsideAndTheGameGoesOn) {
     const auto file = save_dir() / "Notifications.json";
-    for (const char* broken : {"{\"channels\": [", "{\"channels\": [], \"scheduled\": [{\"channel\": 3}]}",
-                               "{\"channels\": [], \"scheduled\": [{\"channel\": \"channel_id\", \"title\": \"\", \"text\": \"\", "
-                               "\"small_icon\": \"\", \"large_icon\": \"\", \"fire_time\": \"tomorrow\"}]}"}) {
+    for (const char* broken :
+         {"{\"channels\": [", "{\"channels\": [], \"scheduled\": [{\"channel\": 3}]}",
+          "{\"channels\": [], \"scheduled\": [{\"channel\": \"channel_id\", \"title\": \"\", \"text\": \"\", "
+          "\"small_icon\": \"\", \"large_icon\": \"\", \"fire_time\": \"tomorrow\"}]}"}) {
         SCOPED_TRACE(broken);
-        {
-            std::ofstream(file) << broken;
-        }
+        { std::ofstream(file) << broken; }
         relaunch();
         EXPECT_EQ(count_log("cannot be read"), 1) << "one warning for the broken file";
         EXPECT_TRUE(service().scheduled().empty());

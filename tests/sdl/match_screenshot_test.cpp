@@ -5,8 +5,9 @@
 // renderer and saved as a PNG (to $KORVALIN_MATCH_SCREENSHOT, 1280 x 720
 // unless $KORVALIN_MATCH_WINDOW says WxH), which the test's script then
 // checks. Needs a display for the fonts (xvfb-run).
-#include <SDL.h>
 #include <gtest/gtest.h>
+
+#include <SDL.h>
 
 #include <cstdlib>
 #include <memory>
@@ -100,8 +101,8 @@ TEST_F(MatchScreenshot, AMatchInProgress) {
     ASSERT_TRUE(until([&] { return shots_in_flight(a); }, 30)) << "no moment with shots both ways";
 
     const auto [width, height] = picture_size();
-    std::unique_ptr<SDL_Surface, SurfaceDeleter> surface(
-        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32));
+    std::unique_ptr<SDL_Surface, SurfaceDeleter> surface(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32,
+                                                                                        SDL_PIXELFORMAT_RGBA32));
     ASSERT_TRUE(surface) << SDL_GetError();
     std::unique_ptr<SDL_Renderer, RendererDeleter> renderer(SDL_CreateSoftwareRenderer(surface.get()));
     ASSERT_TRUE(renderer) << SDL_GetError();

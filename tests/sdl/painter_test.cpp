@@ -33,10 +33,12 @@ std::optional<Color> colour_at(const PaintedFrame& f, Vec2 pixel) {
     std::optional<Color> top;
     for (const DrawCommand& c : f.commands) {
         if (c.kind != DrawCommand::Kind::Triangles) continue;
-        if (c.clip && (pixel.x < c.clip->x || pixel.x > c.clip->x + c.clip->w || pixel.y < c.clip->y || pixel.y > c.clip->y + c.clip->h))
+        if (c.clip && (pixel.x < c.clip->x || pixel.x > c.clip->x + c.clip->w || pixel.y < c.clip->y ||
+                       pixel.y > c.clip->y + c.clip->h))
             continue;
         for (std::size_t i = c.first; i + 2 < c.first + c.count; i += 3)
-            if (in_triangle(pixel, f.vertices[i].position, f.vertices[i + 1].position, f.vertices[i + 2].position)) top = f.vertices[i].color;
+            if (in_triangle(pixel, f.vertices[i].position, f.vertices[i + 1].position, f.vertices[i + 2].position))
+                top = f.vertices[i].color;
     }
     return top;
 }
@@ -58,7 +60,9 @@ struct PainterTest : testing::WorldFixture, ::testing::Test {
     Painter painter;
     PaintedFrame frame;
     ControlState controls;
-    void paint(int w = 1280, int h = 720, double t = 0) { painter.paint(engine.world(), Letterbox(w, h), t, controls, frame); }
+    void paint(int w = 1280, int h = 720, double t = 0) {
+        painter.paint(engine.world(), Letterbox(w, h), t, controls, frame);
+    }
 };
 
 TEST(LetterboxTest, FitsTheReferenceViewAndCentresIt) {
@@ -338,7 +342,8 @@ TEST_F(PainterTest, CirclesAndPolygonsCoverTheirArea) {
     p.points = {0, 0, 2, 0, 2, 1, 1, 1, 1, 2, 0, 2};  // an L: concave
     paint();
     EXPECT_EQ(colour_at(frame, {640 - 2 * 72 + 0.9f * 72, 360}), kRed);
-    EXPECT_FALSE(colour_at(frame, {640 - 2 * 72 + 0.75f * 72, 360 - 0.75f * 72})) << "outside the circle, inside its box";
+    EXPECT_FALSE(colour_at(frame, {640 - 2 * 72 + 0.75f * 72, 360 - 0.75f * 72}))
+        << "outside the circle, inside its box";
     EXPECT_EQ(colour_at(frame, {640 + 2.5f * 72, 360 - 0.5f * 72}), kBlue);
     EXPECT_EQ(colour_at(frame, {640 + 2.5f * 72, 360 - 1.5f * 72}), kBlue);
     EXPECT_FALSE(colour_at(frame, {640 + 3.5f * 72, 360 - 1.5f * 72})) << "the notch of the L is empty";

@@ -63,13 +63,17 @@ int main(int argc, char** argv) {
             ++i;
             int x = 0, y = 0, tolerance = 8;
             unsigned rgb = 0;
-            if (std::sscanf(value, "%d,%d,%6x,%d", &x, &y, &rgb, &tolerance) < 3) return fail("--pixel needs X,Y,RRGGBB[,TOLERANCE]");
-            if (x < 0 || y < 0 || x >= img->w || y >= img->h) return fail(std::string("pixel outside the image: ") + value);
+            if (std::sscanf(value, "%d,%d,%6x,%d", &x, &y, &rgb, &tolerance) < 3)
+                return fail("--pixel needs X,Y,RRGGBB[,TOLERANCE]");
+            if (x < 0 || y < 0 || x >= img->w || y >= img->h)
+                return fail(std::string("pixel outside the image: ") + value);
             Uint8 r, g, b, a;
             SDL_GetRGBA(pixel(img.get(), x, y), img->format, &r, &g, &b, &a);
-            const int er = static_cast<int>(rgb >> 16 & 0xFF), eg = static_cast<int>(rgb >> 8 & 0xFF), eb = static_cast<int>(rgb & 0xFF);
+            const int er = static_cast<int>(rgb >> 16 & 0xFF), eg = static_cast<int>(rgb >> 8 & 0xFF),
+                      eb = static_cast<int>(rgb & 0xFF);
             if (std::abs(r - er) > tolerance || std::abs(g - eg) > tolerance || std::abs(b - eb) > tolerance) {
-                std::fprintf(stderr, "png_check: pixel %d,%d is %02x%02x%02x, not %06x (within %d)\n", x, y, r, g, b, rgb, tolerance);
+                std::fprintf(stderr, "png_check: pixel %d,%d is %02x%02x%02x, not %06x (within %d)\n", x, y, r, g, b,
+                             rgb, tolerance);
                 ++failures;
             }
         } else {

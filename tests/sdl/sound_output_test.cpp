@@ -35,9 +35,7 @@ protected:
         game->engine().log().set_echo(false);
         bank = std::make_unique<SoundBank>(dir / "sounds", kRate, game->engine().log());
     }
-    void TearDown() override {
-        game.reset();
-    }
+    void TearDown() override { game.reset(); }
 
     // What the window loop does each frame, then the loudest sample heard.
     float loudness_after_loading(const std::string& scene) {

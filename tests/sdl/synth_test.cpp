@@ -55,7 +55,8 @@ TEST(Synth, OneNoteRendersItsLengthPlusReleaseAndSounds) {
 }
 
 TEST(Synth, ExplicitLengthWins) {
-    const json doc = json::parse(R"({"length": 2, "layers": [{"wave": "square", "notes": [{"length": 0.1, "note": 200}]}]})");
+    const json doc = json::parse(
+        R"({"length": 2, "layers": [{"wave": "square", "notes": [{"length": 0.1, "note": 200}]}]})");
     EXPECT_EQ(render_sound(parse_sound_recipe(doc, "t"), 22050).size(), 44100u);
 }
 
@@ -117,7 +118,8 @@ TEST(Synth, RenderingIsDeterministic) {
 }
 
 TEST(Synth, LoudRecipesAreKeptBelowFullScale) {
-    const json doc = json::parse(R"({"volume": 4, "layers": [{"wave": "square", "volume": 4, "notes": [{"length": 0.1, "note": 100}]}]})");
+    const json doc = json::parse(
+        R"({"volume": 4, "layers": [{"wave": "square", "volume": 4, "notes": [{"length": 0.1, "note": 100}]}]})");
     const auto s = render_sound(parse_sound_recipe(doc, "t"), 8000);
     EXPECT_LE(peak(s), 0.98f + 1e-6f);
     EXPECT_GT(peak(s), 0.9f);
@@ -139,7 +141,8 @@ TEST(Synth, BadRecipesAreRefusedWithTheirName) {
     EXPECT_NE(refusal(R"({"layers": [{"pattern": "| |"}]})").find("no steps"), std::string::npos);
     EXPECT_NE(refusal(R"({"layers": [{"wave": "sine"}]})").find("\"notes\" or a \"pattern\""), std::string::npos);
     // Values of another type than the recipe takes are refused too, not thrown past the reader.
-    EXPECT_NE(refusal(R"({"layers": [{"wave": 5, "notes": [{"length": 1}]}]})").find("sound \"boom\""), std::string::npos);
+    EXPECT_NE(refusal(R"({"layers": [{"wave": 5, "notes": [{"length": 1}]}]})").find("sound \"boom\""),
+              std::string::npos);
     EXPECT_NE(refusal(R"({"layers": [7]})").find("sound \"boom\""), std::string::npos);
 }
 

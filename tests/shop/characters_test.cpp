@@ -22,9 +22,7 @@ protected:
     bool shown_selected(int c) { return active(card(c) + "/Gewaehlt"); }
     bool shown_buy(int c) { return active(card(c) + "/Kaufen"); }
     bool icon_shown(int c) { return active("CharakterSeite/Spielt/Icons/Icon" + std::to_string(c)); }
-    Color entry_tint(int c) {
-        return component<Image>("CharakterSeite/Liste/Eintrag" + std::to_string(c)).color;
-    }
+    Color entry_tint(int c) { return component<Image>("CharakterSeite/Liste/Eintrag" + std::to_string(c)).color; }
     void wallet(int coins, int stars) {
         store().WriteInt(keys::Coin, coins);
         store().WriteInt(keys::Star, stars);
@@ -67,15 +65,15 @@ TEST_P(CharacterPurchase, NeedsItsPriceAndStars) {
     EXPECT_EQ(stored("B1C"), p.bought ? 2 : 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, CharacterPurchase,
-    ::testing::Values(Purchase{"SixAtExactly550", 6, 550, 50, false, 550}, Purchase{"SixAt551", 6, 551, 50, true, 1},
-                      Purchase{"TwoWithNineStars", 2, 100, 9, false, 100},
-                      Purchase{"TwoWithTenStars", 2, 100, 10, true, 0},
-                      Purchase{"TenAtExactlyItsPrice", 10, 1500, 130, true, 0},
-                      Purchase{"ChristmasEdition", 11, 800, 90, true, 0},
-                      Purchase{"ChristmasWithTooFewStars", 11, 5000, 89, false, 5000}),
-    test::CaseName{});
+INSTANTIATE_TEST_SUITE_P(Table, CharacterPurchase,
+                         ::testing::Values(Purchase{"SixAtExactly550", 6, 550, 50, false, 550},
+                                           Purchase{"SixAt551", 6, 551, 50, true, 1},
+                                           Purchase{"TwoWithNineStars", 2, 100, 9, false, 100},
+                                           Purchase{"TwoWithTenStars", 2, 100, 10, true, 0},
+                                           Purchase{"TenAtExactlyItsPrice", 10, 1500, 130, true, 0},
+                                           Purchase{"ChristmasEdition", 11, 800, 90, true, 0},
+                                           Purchase{"ChristmasWithTooFewStars", 11, 5000, 89, false, 5000}),
+                         test::CaseName{});
 
 TEST_F(CharacterPageTest, BuyingAndSelectingMoveTheOneSelectedCharacter) {
     wallet(1000, 90);

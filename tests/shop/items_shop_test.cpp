@@ -92,7 +92,8 @@ TEST_F(ItemsShopTest, PricesAndLevelsComeBackOnTheNextVisitAndShowOnThePage) {
     GameObject* label = game.engine().world().find_any("Canvas/ItemsShopSeite/Infos/InfoLightning/Stufe1/Preis");
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->get<Text>()->text, "825$");
-    GameObject* bar = game.engine().world().find_any("Canvas/ItemsShopSeite/Infos/InfoLightning/Stufe1/Leiste/Fuellung");
+    GameObject* bar = game.engine().world().find_any(
+        "Canvas/ItemsShopSeite/Infos/InfoLightning/Stufe1/Leiste/Fuellung");
     ASSERT_NE(bar, nullptr);
     EXPECT_FLOAT_EQ(bar->get<Image>()->fillAmount, 0.6f);
     // Buying entry 10 (the comet shower's time) raises only its own price.
@@ -142,7 +143,9 @@ TEST_P(StoredLevelsOutOfRange, AreClampedWhereUsedAndLoggedOnce) {
 INSTANTIATE_TEST_SUITE_P(Levels, StoredLevelsOutOfRange,
                          ::testing::Values(StoredLevel{"AboveOne", 1.7f, 1.0f}, StoredLevel{"Negative", -0.5f, 0.0f},
                                            StoredLevel{"NotANumber", std::numeric_limits<float>::quiet_NaN(), 0.0f}),
-                         [](const ::testing::TestParamInfo<StoredLevel>& each) { return std::string(each.param.name); });
+                         [](const ::testing::TestParamInfo<StoredLevel>& each) {
+                             return std::string(each.param.name);
+                         });
 
 }  // namespace
 }  // namespace korvalin

@@ -20,15 +20,15 @@ using test::ShopPageTest;
 TEST(ItemCompatibility, EachItemWorksWithItsCharactersOnly) {
     const std::set<int> everyone{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
     const std::set<int> table[kItemKinds] = {
-        everyone,                       // Heal
-        everyone,                       // Shield
-        {1, 3, 6, 7, 11},               // Freeze
-        {1, 2, 3, 4, 5, 7, 8, 9, 10},   // Fire
-        {2, 5, 7, 8, 9, 10, 11},        // Poison
-        {4, 6, 8, 9, 10},               // Tornado
-        {5, 6, 7, 8, 9, 10},            // Lightning
-        {10},                           // Komet
-        {11},                           // Geschenk
+        everyone,                      // Heal
+        everyone,                      // Shield
+        {1, 3, 6, 7, 11},              // Freeze
+        {1, 2, 3, 4, 5, 7, 8, 9, 10},  // Fire
+        {2, 5, 7, 8, 9, 10, 11},       // Poison
+        {4, 6, 8, 9, 10},              // Tornado
+        {5, 6, 7, 8, 9, 10},           // Lightning
+        {10},                          // Komet
+        {11},                          // Geschenk
     };
     for (int item = 0; item < kItemKinds; ++item)
         for (int c = 0; c <= 12; ++c)

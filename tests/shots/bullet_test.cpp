@@ -54,8 +54,8 @@ TEST_P(BulletLaunch, OnePushSendsItAlongItsDownAxis) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rotations, BulletLaunch,
-                         ::testing::Values(Launch{0, {0, -1}}, Launch{90, {1, 0}}, Launch{-90, {-1, 0}}, Launch{180, {0, 1}},
-                                           Launch{135, {0.70710678f, 0.70710678f}}));
+                         ::testing::Values(Launch{0, {0, -1}}, Launch{90, {1, 0}}, Launch{-90, {-1, 0}},
+                                           Launch{180, {0, 1}}, Launch{135, {0.70710678f, 0.70710678f}}));
 
 struct WrongSide {
     const char* projectile;
@@ -125,15 +125,14 @@ TEST_P(BulletImpact, LeavesItsEffectsShakesAndGoes) {
     EXPECT_FALSE(gone);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, BulletImpact,
-    ::testing::Values(Impact{"Bullet1", "Enemy floor", 0, "", "Shake2"},            // weak: light shake
-                      Impact{"Bullet2", "Enemy floor", 0, "SplashYellow", "Shake2"},
-                      Impact{"Bullet4", "Enemy floor", 0, "", "Shake1"},
-                      Impact{"Bullet6", "Enemy floor", 0, "SplashGreen", "Shake1"},
-                      Impact{"GBullet5", "Player floor", -12.5f, "SplashBlue", "Shake1"},
-                      Impact{"GBullet7", "Player floor", -12.5f, "SplashYellow", "Shake1"},
-                      Impact{"GBullet1", "Player floor", -12.5f, "", "Shake2"}));
+INSTANTIATE_TEST_SUITE_P(Kinds, BulletImpact,
+                         ::testing::Values(Impact{"Bullet1", "Enemy floor", 0, "", "Shake2"},  // weak: light shake
+                                           Impact{"Bullet2", "Enemy floor", 0, "SplashYellow", "Shake2"},
+                                           Impact{"Bullet4", "Enemy floor", 0, "", "Shake1"},
+                                           Impact{"Bullet6", "Enemy floor", 0, "SplashGreen", "Shake1"},
+                                           Impact{"GBullet5", "Player floor", -12.5f, "SplashBlue", "Shake1"},
+                                           Impact{"GBullet7", "Player floor", -12.5f, "SplashYellow", "Shake1"},
+                                           Impact{"GBullet1", "Player floor", -12.5f, "", "Shake2"}));
 
 TEST_F(BulletTest, TwoImpactsDuringOneShakeGiveOneShake) {
     GameObject& a = shot("Bullet3", {0, -20, 1});

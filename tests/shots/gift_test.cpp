@@ -42,12 +42,14 @@ TEST_F(GiftTest, TheGiftFliesAlongItsRightAxis) {
         EXPECT_NEAR(v.x / v.length(), right.x, 1e-4) << rotation;
         EXPECT_NEAR(v.y / v.length(), right.y, 1e-4) << rotation;
         // speed × step / mass, for a 0.5 × 0.5 box of density 1.
-        EXPECT_NEAR(v.length(), static_cast<float>(gift.get<Geschenkangriff>()->speed) * kFrame / 0.25f, 1e-2) << rotation;
+        EXPECT_NEAR(v.length(), static_cast<float>(gift.get<Geschenkangriff>()->speed) * kFrame / 0.25f, 1e-2)
+            << rotation;
     }
 }
 
 TEST_F(GiftTest, TheGiftsHitAreaCarriesTheGiftTagAndLandsOnAFloor) {
-    build(R"([{"name": "Floor", "tag": "Gegner", "position": [0, 0, 0], "components": [{"type": "Collider", "size": [3, 1]}]}])");
+    build(
+        R"([{"name": "Floor", "tag": "Gegner", "position": [0, 0, 0], "components": [{"type": "Collider", "size": [3, 1]}]}])");
     GameObject& gift = make("Geschenk", {0, 3, 0}, -90);
     EXPECT_EQ(gift.find_child("Hit")->tag(), "Geschenk");
     run_for(1.0);

@@ -83,8 +83,9 @@ TEST_P(GunnerCurrents, TwoCurrentsGiveFourThenSixteenThenExactlyTheOriginal) {
     EXPECT_EQ(gunner().Shoottime2, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Orders, GunnerCurrents, ::testing::Values(Order{true}, Order{false}),
-                         [](const auto& p) { return std::string(p.param.first_leaves_first ? "FirstInFirstOut" : "LastInFirstOut"); });
+INSTANTIATE_TEST_SUITE_P(Orders, GunnerCurrents, ::testing::Values(Order{true}, Order{false}), [](const auto& p) {
+    return std::string(p.param.first_leaves_first ? "FirstInFirstOut" : "LastInFirstOut");
+});
 
 TEST_F(GunnerTest, ACurrentSlowsFromTheNextWait) {
     level(0, {});

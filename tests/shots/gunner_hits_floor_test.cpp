@@ -75,8 +75,8 @@ TEST_P(GunnerHitsFloor, TheFloorLosesTheDamageOfTheProjectilesKind) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, GunnerHitsFloor,
-                         ::testing::Values(Kind{1, 1.75f}, Kind{2, 2.33f}, Kind{3, 3}, Kind{4, 3}, Kind{5, 3.25f}, Kind{6, 3.5f},
-                                           Kind{7, 3.75f}, Kind{8, 4}),
+                         ::testing::Values(Kind{1, 1.75f}, Kind{2, 2.33f}, Kind{3, 3}, Kind{4, 3}, Kind{5, 3.25f},
+                                           Kind{6, 3.5f}, Kind{7, 3.75f}, Kind{8, 4}),
                          [](const auto& p) { return "GBullet" + std::to_string(p.param.kind); });
 
 }  // namespace

@@ -92,7 +92,8 @@ TEST_F(GunnerTest, FiresAfterTheFirstWaitsAndThenAtEveryInterval) {
     level(0, {});
     run_until(kFirstShot + 3.5);
     ASSERT_EQ(shots.count(), 4u);
-    for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(shots.times[i], kFirstShot + static_cast<double>(i), kFrameSlack) << i;
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_NEAR(shots.times[i], kFirstShot + static_cast<double>(i), kFrameSlack) << i;
     // Projectile and flash leave the muzzle with its rotation, at depths 1 and -5.
     const GameObject& muzzle = *object("Waffe").find_child("Drehteil/FirePoint");
     EXPECT_FLOAT_EQ(shots.positions[0].x, muzzle.position().x);
@@ -257,7 +258,7 @@ TEST_F(GunnerTest, StopHoldsFireUntilStart) {
 }
 
 struct Refusal {
-    const char* drop;   // the field left out
+    const char* drop;  // the field left out
     const char* message;
 };
 

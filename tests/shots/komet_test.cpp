@@ -63,9 +63,10 @@ TEST_P(KometContact, ActsOnlyOnTheOtherSide) {
     EXPECT_TRUE(c.destroy_pending());
 }
 
-INSTANTIATE_TEST_SUITE_P(Sides, KometContact,
-                         ::testing::Values(CometContact{"Komet", "Enemy floor", true}, CometContact{"Komet", "Player floor", false},
-                                           CometContact{"Meteor", "Player floor", true}, CometContact{"Meteor", "Enemy floor", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Sides, KometContact,
+    ::testing::Values(CometContact{"Komet", "Enemy floor", true}, CometContact{"Komet", "Player floor", false},
+                      CometContact{"Meteor", "Player floor", true}, CometContact{"Meteor", "Enemy floor", false}));
 
 TEST_F(KometTest, TheCometShakeComesEvenDuringAnotherShake) {
     camera().SetTrigger("1");
@@ -82,7 +83,8 @@ TEST_F(KometTest, FindsTheCameraAtCreation) {
 }
 
 TEST_F(KometTest, FallsOntoARealFloor) {
-    build(R"([{"name": "Roof", "tag": "Gegner", "position": [0, 0, 0], "components": [{"type": "Collider", "size": [8, 1]}]}])");
+    build(
+        R"([{"name": "Roof", "tag": "Gegner", "position": [0, 0, 0], "components": [{"type": "Collider", "size": [8, 1]}]}])");
     GameObject& c = make("Komet", {0, 10, 0});
     const ObjectRef ref = c.ref();
     Sightings explosions = Sightings::named("Explosion");

@@ -16,8 +16,8 @@ protected:
     RemovalTest() { frame(); }
 
     struct Life {
-        double lifetime = -1;    // seconds from creation to removal
-        double sound_at = -1;    // seconds from creation to the sound's start
+        double lifetime = -1;  // seconds from creation to removal
+        double sound_at = -1;  // seconds from creation to the sound's start
     };
     // Builds one object from `json` and runs until it is gone.
     Life live(const std::string& json, double limit = 30) {
@@ -38,7 +38,8 @@ protected:
 
 TEST_F(RemovalTest, DestroyComponentLivesItsTime) {
     for (float t : {0.25f, 2.0f}) {
-        const Life l = live(R"({"name": "Timed", "components": [{"type": "DestroyComponent", "time": )" + std::to_string(t) + "}]}");
+        const Life l = live(R"({"name": "Timed", "components": [{"type": "DestroyComponent", "time": )" +
+                            std::to_string(t) + "}]}");
         EXPECT_NEAR(l.lifetime, t, kFrameSlack) << t;
     }
 }
@@ -61,7 +62,8 @@ TEST_P(GegnerRemoval, PlaysItsSoundOneSecondBeforeTheEnd) {
 
 // Below one second the sound comes at the next frame and the end a second later.
 INSTANTIATE_TEST_SUITE_P(Lifetimes, GegnerRemoval,
-                         ::testing::Values(Timed{3, 2, 3}, Timed{1, 1.0 / 60, 1 + 1.0 / 60}, Timed{0.4f, 1.0 / 60, 1 + 1.0 / 60}));
+                         ::testing::Values(Timed{3, 2, 3}, Timed{1, 1.0 / 60, 1 + 1.0 / 60},
+                                           Timed{0.4f, 1.0 / 60, 1 + 1.0 / 60}));
 
 std::string saved(const std::string& id, float mal, float plus) {
     return R"({"name": "Timed", "components": [{"type": "AudioSource"}, {"type": "DestroySaved", "ID": ")" + id +
@@ -82,7 +84,8 @@ TEST_F(RemovalTest, DestroySavedScalesTheSavedFill) {
 }
 
 TEST_F(RemovalTest, DestroySavedIgnoresATimeSetInData) {
-    const Life l = live(R"({"name": "Timed", "components": [{"type": "DestroySaved", "ID": "Item2Upgrade", "time": 9, "plus": 2}]})");
+    const Life l = live(
+        R"({"name": "Timed", "components": [{"type": "DestroySaved", "ID": "Item2Upgrade", "time": 9, "plus": 2}]})");
     EXPECT_NEAR(l.lifetime, 2, kFrameSlack);
 }
 
@@ -159,7 +162,8 @@ TEST_P(ModelReplacement, ArmsAfterATenthOfASecond) {
     auto armed = [&] {
         const Component* c = m->get(GetParam().component);
         const std::string_view name = GetParam().component;
-        return name == "DestroyTurm" ? static_cast<const DestroyTurm*>(c)->Ja : static_cast<const DestroyWeapon*>(c)->Ja;
+        return name == "DestroyTurm" ? static_cast<const DestroyTurm*>(c)->Ja
+                                     : static_cast<const DestroyWeapon*>(c)->Ja;
     };
     EXPECT_EQ(armed(), 0);
     while (armed() == 0) frame();

@@ -3,6 +3,8 @@
 // run frame by frame at 1/60 s, with fixture objects written as scene data.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -12,8 +14,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "game/game.h"
 #include "platform/core/engine.h"
@@ -102,8 +102,8 @@ protected:
             "Shake1 -> Idle when after 0.3", "Shake2 -> Idle when after 0.3", "Shake3 -> Idle when after 0.3"]}]})";
 
     GameObject& make(const std::string& template_name, Vec3 at, float rotation = 0, GameObject* parent = nullptr) {
-        return engine().instantiate(TemplateRef{template_name, engine().assets().template_blueprint(template_name)}, at, rotation,
-                                    parent);
+        return engine().instantiate(TemplateRef{template_name, engine().assets().template_blueprint(template_name)}, at,
+                                    rotation, parent);
     }
     GameObject& object(std::string_view name) {
         GameObject* o = world().find_any(name);

@@ -97,8 +97,9 @@ TEST_F(SpawnKometTest, AShowerWithoutItsFiveDropPlacesOrItsCometIsRefused) {
         {R"("Spawnpoint": ["Shower/A", "Shower/B", "Shower/C", "Shower/D", "Shower/E"])", "comet template"},
     };
     for (const Bad& c : cases) {
-        const std::string scene = std::string(R"([{"name": "Shower", "components": [{"type": "SpawnKomet", )") + c.fields +
-                                  R"(}], "children": [{"name": "A"}, {"name": "B"}, {"name": "C"}, {"name": "D"}, {"name": "E"}]}])";
+        const std::string scene =
+            std::string(R"([{"name": "Shower", "components": [{"type": "SpawnKomet", )") + c.fields +
+            R"(}], "children": [{"name": "A"}, {"name": "B"}, {"name": "C"}, {"name": "D"}, {"name": "E"}]}])";
         try {
             parse(scene);
             ADD_FAILURE() << "accepted: " << c.fields;

@@ -18,7 +18,8 @@ using TemplatesTest = ShotsTest;
 TEST_F(TemplatesTest, EveryProjectileAndHazardTemplateLoads) {
     int files = 0;
     for (const char* folder : {"projectiles", "hazards"})
-        for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(KORVALIN_ASSETS) / "templates/battle" / folder)) {
+        for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(KORVALIN_ASSETS) /
+                                                                 "templates/battle" / folder)) {
             ++files;
             EXPECT_NO_THROW(engine().assets().template_blueprint(e.path().stem().string())) << e.path().filename();
         }
@@ -70,10 +71,12 @@ INSTANTIATE_TEST_SUITE_P(AllKinds, ProjectileTemplate,
                                             ::testing::Values(KindLook{1, kRed, ""}, KindLook{2, kYellow, "Yellow"},
                                                               KindLook{3, kRed, ""}, KindLook{4, kRed, ""},
                                                               KindLook{5, kBlue, "Blue"}, KindLook{6, kGreen, "Green"},
-                                                              KindLook{7, kYellow, "Yellow"}, KindLook{8, kBlue, "Blue"})));
+                                                              KindLook{7, kYellow, "Yellow"},
+                                                              KindLook{8, kBlue, "Blue"})));
 
 TEST_F(TemplatesTest, ShowersDropTheirOwnSidesComets) {
-    for (const auto& [shower, comet, enemy] : {std::tuple{"KometShower", "Komet", false}, std::tuple{"MeteorShower", "Meteor", true}}) {
+    for (const auto& [shower, comet, enemy] :
+         {std::tuple{"KometShower", "Komet", false}, std::tuple{"MeteorShower", "Meteor", true}}) {
         GameObject& o = make(shower, {0, 0, -25});
         const auto* s = o.get<SpawnKomet>();
         ASSERT_NE(s, nullptr);

@@ -1,8 +1,7 @@
-#include "sim/field_values.h"
-
 #include <gtest/gtest.h>
 
 #include "platform/core/world.h"
+#include "sim/field_values.h"
 #include "sim/script_error.h"
 
 namespace korvalin::sim {
@@ -52,7 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{Value{TemplateRef{}}, FieldKind::Template, word("none"), kDefaultTolerance, true},
         MatchCase{Value{std::vector<float>{1, 2}}, FieldKind::FloatList, word("[1, 2.00001]"), kDefaultTolerance, true},
         MatchCase{Value{std::vector<float>{1, 2}}, FieldKind::FloatList, word("[1]"), kDefaultTolerance, false},
-        MatchCase{Value{std::vector<std::string>{"a"}}, FieldKind::TextList, word("[\"a\"]"), kDefaultTolerance, true}));
+        MatchCase{Value{std::vector<std::string>{"a"}}, FieldKind::TextList, word("[\"a\"]"), kDefaultTolerance,
+                  true}));
 
 TEST(Match, ObjectsCompareByName) {
     World world;
@@ -69,7 +69,8 @@ TEST(Match, ExpectedWordOfTheWrongKindIsAScriptError) {
     EXPECT_THROW(match_value(Value{1}, FieldKind::Int, word("one"), kDefaultTolerance), ScriptError);
     EXPECT_THROW(match_value(Value{true}, FieldKind::Bool, word("yes"), kDefaultTolerance), ScriptError);
     EXPECT_THROW(match_value(Value{Vec2{}}, FieldKind::Vec2, word("1"), kDefaultTolerance), ScriptError);
-    EXPECT_THROW(match_value(Value{std::vector<float>{}}, FieldKind::FloatList, word("1,2"), kDefaultTolerance), ScriptError);
+    EXPECT_THROW(match_value(Value{std::vector<float>{}}, FieldKind::FloatList, word("1,2"), kDefaultTolerance),
+                 ScriptError);
 }
 
 TEST(ValueFromToken, BuildsEachKind) {
@@ -93,7 +94,8 @@ TEST(ValueFromToken, ObjectsAndTemplatesGoThroughTheResolver) {
     r.template_named = [](const std::string& name) { return TemplateRef{name, nullptr}; };
     EXPECT_EQ(std::get<ObjectRef>(value_from_token(FieldKind::Object, word("Target"), r)).get(), &target);
     EXPECT_EQ(std::get<TemplateRef>(value_from_token(FieldKind::Template, word("Bullet"), r)).name, "Bullet");
-    const auto list = std::get<std::vector<ObjectRef>>(value_from_token(FieldKind::ObjectList, word("[\"Target\", null]"), r));
+    const auto list = std::get<std::vector<ObjectRef>>(value_from_token(FieldKind::ObjectList,
+                                                                        word("[\"Target\", null]"), r));
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0].get(), &target);
     EXPECT_FALSE(list[1]);

@@ -1,7 +1,6 @@
-#include "sim/local_time.h"
-
 #include <gtest/gtest.h>
 
+#include "sim/local_time.h"
 #include "sim/script_error.h"
 
 namespace korvalin::sim {

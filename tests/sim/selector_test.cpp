@@ -1,10 +1,9 @@
-#include "sim/selector.h"
-
 #include <gtest/gtest.h>
 
 #include "platform/core/engine.h"
 #include "platform/media/controls.h"
 #include "sim/script_error.h"
+#include "sim/selector.h"
 
 namespace korvalin::sim {
 namespace {
@@ -39,7 +38,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{Token{"Tower 1", true}, Selector::Kind::Name, "Tower 1", std::nullopt, 0},
                       ParseCase{word("Tower 1:2"), Selector::Kind::Name, "Tower 1", 2, 0},
                       ParseCase{Token{"Score:3", true}, Selector::Kind::Name, "Score:3", std::nullopt, 0},
-                      ParseCase{word("TurmGegner/GegnerTurm2"), Selector::Kind::Path, "TurmGegner/GegnerTurm2", std::nullopt, 0},
+                      ParseCase{word("TurmGegner/GegnerTurm2"), Selector::Kind::Path, "TurmGegner/GegnerTurm2",
+                                std::nullopt, 0},
                       ParseCase{word("#Enemy"), Selector::Kind::Tag, "Enemy", std::nullopt, 0},
                       ParseCase{word("#Enemy:1"), Selector::Kind::Tag, "Enemy", 1, 0},
                       ParseCase{Token{"#Enemy", true}, Selector::Kind::Name, "#Enemy", std::nullopt, 0},

@@ -1,8 +1,7 @@
-#include "sim/tokenizer.h"
-
 #include <gtest/gtest.h>
 
 #include "sim/script_error.h"
+#include "sim/tokenizer.h"
 
 namespace korvalin::sim {
 namespace {
@@ -17,9 +16,7 @@ void PrintTo(const TokenCase& c, std::ostream* os) { *os << c.line; }
 
 class TokenizeTest : public ::testing::TestWithParam<TokenCase> {};
 
-TEST_P(TokenizeTest, SplitsIntoWords) {
-    EXPECT_EQ(tokenize(GetParam().line), GetParam().tokens) << GetParam().line;
-}
+TEST_P(TokenizeTest, SplitsIntoWords) { EXPECT_EQ(tokenize(GetParam().line), GetParam().tokens) << GetParam().line; }
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, TokenizeTest,
@@ -30,10 +27,16 @@ INSTANTIATE_TEST_SUITE_P(
         TokenCase{"type F \"say \\\"hi\\\" \\\\ now\"", {{"type", false}, {"F", false}, {"say \"hi\" \\ now", true}}},
         TokenCase{"set A Text.text \"\"", {{"set", false}, {"A", false}, {"Text.text", false}, {"", true}}},
         TokenCase{"expect field @Text[text=\"Hello world\"] Text.fontSize 3",
-                  {{"expect", false}, {"field", false}, {"@Text[text=Hello world]", false}, {"Text.fontSize", false}, {"3", false}}},
+                  {{"expect", false},
+                   {"field", false},
+                   {"@Text[text=Hello world]", false},
+                   {"Text.fontSize", false},
+                   {"3", false}}},
         TokenCase{"a\"b\"c", {{"abc", false}}},
-        TokenCase{"set A Text.text \"two\\nlines\"", {{"set", false}, {"A", false}, {"Text.text", false}, {"two\nlines", true}}},
-        TokenCase{"set A Text.text \"not\\tescaped\"", {{"set", false}, {"A", false}, {"Text.text", false}, {"not\\tescaped", true}}},
+        TokenCase{"set A Text.text \"two\\nlines\"",
+                  {{"set", false}, {"A", false}, {"Text.text", false}, {"two\nlines", true}}},
+        TokenCase{"set A Text.text \"not\\tescaped\"",
+                  {{"set", false}, {"A", false}, {"Text.text", false}, {"not\\tescaped", true}}},
         TokenCase{"", {}}));
 
 TEST(Tokenize, UnclosedQuoteIsAnErrorNamingTheColumn) {

@@ -1,11 +1,10 @@
-#include "sim/values.h"
-
 #include <gtest/gtest.h>
 
 #include <cfloat>
 #include <optional>
 
 #include "platform/core/world.h"
+#include "sim/values.h"
 
 namespace korvalin::sim {
 namespace {
@@ -30,15 +29,15 @@ TEST(ParseNumber, TakesEveryNumberThatRoundsToAFiniteFloat) {
         const char* text;
         std::optional<double> value;
     } cases[] = {
-        {"3.4028235e38", largest},        // the largest float as it prints, a little above its exact value
+        {"3.4028235e38", largest},  // the largest float as it prints, a little above its exact value
         {"-3.4028235e38", -largest},
-        {"340282356779733661637539395458142568447", largest},  // just below halfway to the next power of two
+        {"340282356779733661637539395458142568447", largest},       // just below halfway to the next power of two
         {"340282356779733661637539395458142568448", std::nullopt},  // halfway: rounds to even, infinity
-        {"3.4028236e38", std::nullopt},  // rounds to infinity
+        {"3.4028236e38", std::nullopt},                             // rounds to infinity
         {"1e39", std::nullopt},
-        {"1e400", std::nullopt},         // beyond even a double
-        {"1e-50", 1e-50},                // rounds to a float's zero
-        {"-1e-400", -0.0},               // beyond a double, toward zero
+        {"1e400", std::nullopt},  // beyond even a double
+        {"1e-50", 1e-50},         // rounds to a float's zero
+        {"-1e-400", -0.0},        // beyond a double, toward zero
         {"0.0000001e-400", 0.0},
     };
     for (const Case& c : cases) EXPECT_EQ(parse_number(c.text), c.value) << c.text;

@@ -28,7 +28,8 @@ struct FaultyVfs::File {
     }
     static void before_change(sqlite3_file* file, std::int64_t offset, int amount) {
         File& f = of(file);
-        if (f.owner->keep_unsynced_ && f.path != nullptr) f.owner->remember_before_change(*f.path, f.real, offset, amount);
+        if (f.owner->keep_unsynced_ && f.path != nullptr)
+            f.owner->remember_before_change(*f.path, f.real, offset, amount);
     }
 };
 
@@ -83,9 +84,7 @@ FaultyVfs::FaultyVfs(std::string name) : name_(std::move(name)), base_(sqlite3_v
     methods_.xFileControl = [](sqlite3_file* file, int op, void* arg) {
         return File::real_methods(file).xFileControl(File::real_of(file), op, arg);
     };
-    methods_.xSectorSize = [](sqlite3_file* file) {
-        return File::real_methods(file).xSectorSize(File::real_of(file));
-    };
+    methods_.xSectorSize = [](sqlite3_file* file) { return File::real_methods(file).xSectorSize(File::real_of(file)); };
     methods_.xDeviceCharacteristics = [](sqlite3_file* file) {
         return File::real_methods(file).xDeviceCharacteristics(File::real_of(file));
     };
@@ -95,9 +94,7 @@ FaultyVfs::FaultyVfs(std::string name) : name_(std::move(name)), base_(sqlite3_v
     methods_.xShmLock = [](sqlite3_file* file, int offset, int count, int flags) {
         return File::real_methods(file).xShmLock(File::real_of(file), offset, count, flags);
     };
-    methods_.xShmBarrier = [](sqlite3_file* file) {
-        File::real_methods(file).xShmBarrier(File::real_of(file));
-    };
+    methods_.xShmBarrier = [](sqlite3_file* file) { File::real_methods(file).xShmBarrier(File::real_of(file)); };
     methods_.xShmUnmap = [](sqlite3_file* file, int remove) {
         return File::real_methods(file).xShmUnmap(File::real_of(file), remove);
     };

@@ -37,7 +37,8 @@ std::uint64_t mix(std::uint64_t x) {
 bool read_acks(int fd, std::string& buffer, std::vector<std::uint64_t>& acks, std::size_t wanted,
                std::chrono::steady_clock::time_point deadline) {
     while (acks.size() < wanted) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                                std::chrono::steady_clock::now());
         if (left.count() <= 0) return true;
         pollfd watch{fd, POLLIN, 0};
         if (::poll(&watch, 1, static_cast<int>(left.count())) <= 0) continue;
@@ -63,7 +64,9 @@ WriterStep writer_step(std::uint64_t index) {
     step.key = std::string(kPrefixes[static_cast<std::size_t>(key_number % 4)]) + std::to_string(key_number);
     if ((bits >> 8) % 8 == 0) return step;  // an erase
     switch (step.type) {
-        case StoredType::Int: step.value = StoredValue(std::in_place_type<std::int32_t>, static_cast<std::int32_t>(index)); break;
+        case StoredType::Int:
+            step.value = StoredValue(std::in_place_type<std::int32_t>, static_cast<std::int32_t>(index));
+            break;
         case StoredType::Float:
             step.value = StoredValue(std::in_place_type<FloatBits>, FloatBits{static_cast<std::uint32_t>(bits >> 32)});
             break;
@@ -83,7 +86,9 @@ void apply(SaveStore& store, const WriterStep& step) {
     const StoredValue& value = *step.value;
     switch (step.type) {
         case StoredType::Int: store.WriteInt(step.key, std::get<std::int32_t>(value)); break;
-        case StoredType::Float: store.WriteFloat(step.key, std::bit_cast<float>(std::get<FloatBits>(value).bits)); break;
+        case StoredType::Float:
+            store.WriteFloat(step.key, std::bit_cast<float>(std::get<FloatBits>(value).bits));
+            break;
         case StoredType::Bool: store.WriteBool(step.key, std::get<bool>(value)); break;
         case StoredType::Text: store.WriteText(step.key, std::get<std::string>(value)); break;
     }
@@ -94,7 +99,8 @@ std::optional<StoredValue> read_back(const SaveStore& store, const std::string& 
     switch (type) {
         case StoredType::Int: return StoredValue(std::in_place_type<std::int32_t>, store.ReadInt(key));
         case StoredType::Float:
-            return StoredValue(std::in_place_type<FloatBits>, FloatBits{std::bit_cast<std::uint32_t>(store.ReadFloat(key))});
+            return StoredValue(std::in_place_type<FloatBits>,
+                               FloatBits{std::bit_cast<std::uint32_t>(store.ReadFloat(key))});
         case StoredType::Bool: return StoredValue(std::in_place_type<bool>, store.ReadBool(key));
         case StoredType::Text: return StoredValue(std::in_place_type<std::string>, store.ReadText(key));
     }

@@ -37,7 +37,9 @@ constexpr int kShards = 8;
 const std::map<std::string, StoredValue>& real_save() {
     static const std::map<std::string, StoredValue> values = [] {
         std::map<std::string, StoredValue> v;
-        const auto i = [&v](const std::string& key, std::int32_t n) { v[key] = StoredValue(std::in_place_type<std::int32_t>, n); };
+        const auto i = [&v](const std::string& key, std::int32_t n) {
+            v[key] = StoredValue(std::in_place_type<std::int32_t>, n);
+        };
         const auto f = [&v](const std::string& key, float x) {
             v[key] = StoredValue(std::in_place_type<FloatBits>, FloatBits{std::bit_cast<std::uint32_t>(x)});
         };
@@ -88,7 +90,8 @@ protected:
                     [&store, &name = key](const auto& x) {
                         using T = std::decay_t<decltype(x)>;
                         if constexpr (std::is_same_v<T, std::int32_t>) store.WriteInt(name, x);
-                        else if constexpr (std::is_same_v<T, FloatBits>) store.WriteFloat(name, std::bit_cast<float>(x.bits));
+                        else if constexpr (std::is_same_v<T, FloatBits>)
+                            store.WriteFloat(name, std::bit_cast<float>(x.bits));
                         else if constexpr (std::is_same_v<T, bool>) store.WriteBool(name, x);
                         else store.WriteText(name, x);
                     },
@@ -121,7 +124,8 @@ protected:
                 switch (type_of(value)) {
                     case StoredType::Int: same = same && store.ReadInt(key) == std::get<std::int32_t>(value); break;
                     case StoredType::Float:
-                        same = same && std::bit_cast<std::uint32_t>(store.ReadFloat(key)) == std::get<FloatBits>(value).bits;
+                        same = same &&
+                               std::bit_cast<std::uint32_t>(store.ReadFloat(key)) == std::get<FloatBits>(value).bits;
                         break;
                     case StoredType::Bool: same = same && store.ReadBool(key) == std::get<bool>(value); break;
                     case StoredType::Text: same = same && store.ReadText(key) == std::get<std::string>(value); break;

@@ -1,6 +1,7 @@
 // Faults: values read with the wrong type, and writes that cannot be made
 // durable. Nothing is lost and nothing crashes; the game goes on.
 #include <gtest/gtest.h>
+
 #include <unistd.h>
 
 #include <bit>

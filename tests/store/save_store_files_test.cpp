@@ -2,6 +2,7 @@
 // moved aside, a directory that cannot be made is a clear error, and the
 // default location follows the XDG rules.
 #include <gtest/gtest.h>
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -63,9 +64,8 @@ const BadFile kBadFiles[] = {
      }},
     {"OtherProgramsDatabase",
      [](const fs::path& file) {
-         store_test::run_sql(file,
-                             "CREATE TABLE highscores(player TEXT, score INTEGER);"
-                             "INSERT INTO highscores VALUES('ada', 42);");
+         store_test::run_sql(file, "CREATE TABLE highscores(player TEXT, score INTEGER);"
+                                   "INSERT INTO highscores VALUES('ada', 42);");
      }},
     // SQLite reports "unsupported file format" for a schema format it does not know.
     {"UnsupportedSchemaFormat",
@@ -87,11 +87,10 @@ const BadFile kBadFiles[] = {
     // would add rows the seal does not count.
     {"OurTablesWithoutTheirKey",
      [](const fs::path& file) {
-         store_test::run_sql(file,
-                             "PRAGMA application_id=1263687244;"
-                             "CREATE TABLE saves(key TEXT, type INTEGER, value, crc INTEGER);"
-                             "CREATE TABLE seal(id INTEGER PRIMARY KEY, rows INTEGER, sum INTEGER);"
-                             "INSERT INTO seal VALUES(0, 0, 0);");
+         store_test::run_sql(file, "PRAGMA application_id=1263687244;"
+                                   "CREATE TABLE saves(key TEXT, type INTEGER, value, crc INTEGER);"
+                                   "CREATE TABLE seal(id INTEGER PRIMARY KEY, rows INTEGER, sum INTEGER);"
+                                   "INSERT INTO seal VALUES(0, 0, 0);");
      }},
     // A trigger would run its own SQL with every write the game makes.
     {"OurStoreWithATrigger",
@@ -138,7 +137,9 @@ TEST_P(SaveStoreBadFile, IsMovedAsideAndTheGameStartsEmpty) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, SaveStoreBadFile, ::testing::ValuesIn(kBadFiles),
-                         [](const ::testing::TestParamInfo<BadFile>& param_info) { return std::string(param_info.param.name); });
+                         [](const ::testing::TestParamInfo<BadFile>& param_info) {
+                             return std::string(param_info.param.name);
+                         });
 
 class SaveStoreFiles : public ::testing::Test {
 protected:
@@ -203,8 +204,8 @@ TEST_F(SaveStoreFiles, AFileFromBeforeChecksumsIsUpgradedItsUnreadableRowsSkippe
                                               "INSERT INTO saves VALUES('Coin', 0, 250);"
                                               "INSERT INTO saves VALUES('Volume', 1, 1056964608);"  // 0.5f
                                               "INSERT INTO saves VALUES('Name', 3, 'Kara');"
-                                              "INSERT INTO saves VALUES('Star', 0, 'viel');"   // int holding text
-                                              "INSERT INTO saves VALUES('Level', 9, 4);"       // a type we never wrote
+                                              "INSERT INTO saves VALUES('Star', 0, 'viel');"  // int holding text
+                                              "INSERT INTO saves VALUES('Level', 9, 4);"      // a type we never wrote
                                               "INSERT INTO saves VALUES('Etagen', 0, 99999999999);");  // beyond 32 bits
     {
         SaveStore store(dir.path(), log.log());
@@ -237,10 +238,10 @@ TEST_F(SaveStoreFiles, AChangedValueIsDetectedAndTheLastGoodStateRestored) {
     }
     const fs::path file = dir.path() / "Saves.sqlite";
     // Each changes what one row holds, as a damaged sector or an editor would.
-    for (const char* tamper : {"UPDATE saves SET value = 768 WHERE key = 'Coin'",
-                               "UPDATE saves SET type = 3, value = 'viel' WHERE key = 'Star'",
-                               "DELETE FROM saves WHERE key = 'Volume'",
-                               "INSERT INTO saves VALUES('Level', 0, 50, 0)"}) {
+    for (const char* tamper :
+         {"UPDATE saves SET value = 768 WHERE key = 'Coin'",
+          "UPDATE saves SET type = 3, value = 'viel' WHERE key = 'Star'", "DELETE FROM saves WHERE key = 'Volume'",
+          "INSERT INTO saves VALUES('Level', 0, 50, 0)"}) {
         SCOPED_TRACE(tamper);
         log.clear();
         store_test::run_sql(file, tamper);
@@ -377,7 +378,7 @@ TEST(DefaultSaveDir, FollowsXdgDataHomeThenHome) {
     const Case cases[] = {
         {"/data/user", "/home/ada", "/data/user/korvalin"},
         {std::nullopt, "/home/ada", "/home/ada/.local/share/korvalin"},
-        {"", "/home/ada", "/home/ada/.local/share/korvalin"},          // empty counts as unset
+        {"", "/home/ada", "/home/ada/.local/share/korvalin"},              // empty counts as unset
         {"relative/dir", "/home/ada", "/home/ada/.local/share/korvalin"},  // relative is ignored
         {"/data/user", std::nullopt, "/data/user/korvalin"},
         // No folder to take: the game says so instead of guessing one.
@@ -389,8 +390,8 @@ TEST(DefaultSaveDir, FollowsXdgDataHomeThenHome) {
     for (const Case& c : cases) {
         EnvironmentGuard::set("XDG_DATA_HOME", c.xdg_data_home);
         EnvironmentGuard::set("HOME", c.home);
-        EXPECT_EQ(default_save_dir(), c.expected) << "XDG_DATA_HOME=" << c.xdg_data_home.value_or("(unset)")
-                                                  << " HOME=" << c.home.value_or("(unset)");
+        EXPECT_EQ(default_save_dir(), c.expected)
+            << "XDG_DATA_HOME=" << c.xdg_data_home.value_or("(unset)") << " HOME=" << c.home.value_or("(unset)");
     }
 }
 

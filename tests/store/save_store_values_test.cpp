@@ -91,15 +91,10 @@ TEST_F(SaveStoreValues, FloatsKeepTheirExactBits) {
 }
 
 TEST_F(SaveStoreValues, IntsBoolsAndTextsRoundTrip) {
-    const std::int32_t ints[] = {0, 1, -1, 100, std::numeric_limits<std::int32_t>::min(),
-                                 std::numeric_limits<std::int32_t>::max()};
+    const std::int32_t ints[] = {
+        0, 1, -1, 100, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()};
     const std::string texts[] = {
-        "",
-        "Spieler",
-        "Größe ÄÖÜ äöü ß",
-        "塔 🏰 башня",
-        std::string("zero\0byte", 9),
-        std::string(100000, 'x'),
+        "", "Spieler", "Größe ÄÖÜ äöü ß", "塔 🏰 башня", std::string("zero\0byte", 9), std::string(100000, 'x'),
     };
     {
         const auto store = open();
@@ -109,7 +104,8 @@ TEST_F(SaveStoreValues, IntsBoolsAndTextsRoundTrip) {
         store->WriteBool("New", false);
     }
     const auto store = open();
-    for (std::size_t i = 0; i < std::size(ints); ++i) EXPECT_EQ(store->ReadInt("Stars" + std::to_string(i + 1)), ints[i]);
+    for (std::size_t i = 0; i < std::size(ints); ++i)
+        EXPECT_EQ(store->ReadInt("Stars" + std::to_string(i + 1)), ints[i]);
     for (std::size_t i = 0; i < std::size(texts); ++i) EXPECT_EQ(store->ReadText("Name" + std::to_string(i)), texts[i]);
     ASSERT_TRUE(store->Exists("Tutorial"));
     ASSERT_TRUE(store->Exists("New"));
@@ -139,7 +135,8 @@ TEST_F(SaveStoreValues, KeysAreExactCaseSensitiveUnicode) {
     EXPECT_EQ(store->ReadInt("schießen1"), 1);
     EXPECT_EQ(store->ReadInt("SCHIESSEN1"), 2);
     EXPECT_EQ(store->ReadInt("Schiessen1"), 3);
-    for (std::size_t i = 5; i < std::size(keys); ++i) EXPECT_EQ(store->ReadInt(keys[i]), static_cast<std::int32_t>(i)) << keys[i];
+    for (std::size_t i = 5; i < std::size(keys); ++i)
+        EXPECT_EQ(store->ReadInt(keys[i]), static_cast<std::int32_t>(i)) << keys[i];
     EXPECT_FALSE(store->Exists("schiessen1"));
     EXPECT_FALSE(store->Exists("Name2"));
 }

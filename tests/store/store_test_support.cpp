@@ -1,6 +1,7 @@
 #include "store/store_test_support.h"
 
 #include <sqlite3.h>
+
 #include <stdlib.h>
 
 #include <algorithm>
@@ -18,8 +19,8 @@ CapturedLog::CapturedLog() {
 }
 
 std::size_t CapturedLog::count(LogLevel level) const {
-    return static_cast<std::size_t>(
-        std::count_if(lines_.begin(), lines_.end(), [level](const auto& line) { return line.first == level; }));
+    return static_cast<std::size_t>(std::count_if(lines_.begin(), lines_.end(),
+                                                  [level](const auto& line) { return line.first == level; }));
 }
 
 std::string CapturedLog::all() const {
@@ -64,11 +65,10 @@ void run_sql(const fs::path& file, const std::string& sql) {
 }
 
 void write_store_without_checksums(const fs::path& file, const std::string& rows_sql) {
-    run_sql(file,
-            "PRAGMA journal_mode=WAL;"
-            "CREATE TABLE saves(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID;"
-            "PRAGMA application_id=1263687244;" +
-                rows_sql);
+    run_sql(file, "PRAGMA journal_mode=WAL;"
+                  "CREATE TABLE saves(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID;"
+                  "PRAGMA application_id=1263687244;" +
+                      rows_sql);
 }
 
 }  // namespace korvalin::store_test

@@ -4,8 +4,8 @@
 // it when the test ends, even if the test took away its rights.
 #include <stdlib.h>
 
-#include <filesystem>
 #include <cerrno>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <system_error>

@@ -44,7 +44,8 @@ struct Counts {
 
     void next_scene() {
         for (const auto& [text, times] : in_this_scene)
-            if (times > 1 && repeated.size() < 10) repeated.push_back(std::to_string(times) + "x " + text.substr(0, 160));
+            if (times > 1 && repeated.size() < 10)
+                repeated.push_back(std::to_string(times) + "x " + text.substr(0, 160));
         int total = 0;
         for (const auto& entry : in_this_scene) total += entry.second;
         most_in_one_scene = std::max(most_in_one_scene, total);
@@ -140,15 +141,18 @@ const Tamper kTampers[] = {
     {"HugeFloats", extreme<1000000, 2>},
     {"WrongTypes", [](SaveStore& store, const std::string& key,
                       const std::optional<StoredType>& own) { write_as(store, key, other_type(own)); }},
-    {"HugeTexts", [](SaveStore& store, const std::string& key, const std::optional<StoredType>& own) {
+    {"HugeTexts",
+     [](SaveStore& store, const std::string& key, const std::optional<StoredType>& own) {
          if (own == StoredType::Text) store.WriteText(key, std::string(1 << 20, 'W'));
          else write_as(store, key, StoredType::Text);
      }},
-    {"InvalidUtf8", [](SaveStore& store, const std::string& key, const std::optional<StoredType>&) {
+    {"InvalidUtf8",
+     [](SaveStore& store, const std::string& key, const std::optional<StoredType>&) {
          store.WriteText(key, "\xC3\x28\xFF\xFE\xED\xA0\x80 Turm \x80");
      }},
     // Every other key missing from a save that holds plain values.
-    {"MissingKeys", [](SaveStore& store, const std::string& key, const std::optional<StoredType>& own) {
+    {"MissingKeys",
+     [](SaveStore& store, const std::string& key, const std::optional<StoredType>& own) {
          if (std::hash<std::string>{}(key) % 2 == 0) return;
          if (own) write_as(store, key, *own);
      }},
@@ -185,7 +189,9 @@ TEST_P(TamperedSave, EverySceneLoadsAndALevelPlaysToItsEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, TamperedSave, ::testing::ValuesIn(kTampers),
-                         [](const ::testing::TestParamInfo<Tamper>& param_info) { return std::string(param_info.param.name); });
+                         [](const ::testing::TestParamInfo<Tamper>& param_info) {
+                             return std::string(param_info.param.name);
+                         });
 
 }  // namespace
 }  // namespace korvalin

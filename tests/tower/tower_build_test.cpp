@@ -121,7 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
                       IntervalCase{"Kind3", 3, 0.8f, 0.8f / 1.05f}, IntervalCase{"Kind4", 4, 0.7f, 0.7f / 1.1f},
                       IntervalCase{"Kind5", 5, 0.6f, 0.6f / 1.2f}, IntervalCase{"Kind6", 6, 0.5f, 0.5f / 1.25f},
                       IntervalCase{"Kind7", 7, 1, 1 / 1.45f}, IntervalCase{"Kind8", 8, 1.2f, 1.2f / 1.55f},
-                      // Only the ground floor gets kind 1 by default; an upper floor without a weapon keeps its interval.
+                      // Only the ground floor gets kind 1 by default; an upper floor without a weapon keeps its
+                      // interval.
                       IntervalCase{"NoWeaponAbove", 0, 0.9f, 0.9f}, IntervalCase{"NoKeyAbove", -1, 0, 1}),
     CaseName{});
 

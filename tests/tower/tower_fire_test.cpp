@@ -198,8 +198,7 @@ TEST_P(TowerLostTarget, TheFloorStopsAtItsNextShotTimeAndWaitsForANewTarget) {
 
 INSTANTIATE_TEST_SUITE_P(
     Enemy, TowerLostTarget,
-    ::testing::Values(LostTargetCase{"TargetFalls", 2,
-                                     [](World& w) { w.destroy(*w.find("TurmGegner/GegnerTurm2")); }},
+    ::testing::Values(LostTargetCase{"TargetFalls", 2, [](World& w) { w.destroy(*w.find("TurmGegner/GegnerTurm2")); }},
                       // A floor below falls and the ones above take lower names, as the enemy's bookkeeping does.
                       LostTargetCase{"TargetRenamed", 2,
                                      [](World& w) {

@@ -19,19 +19,18 @@
 #include "battle/level_tuerme.h"
 #include "battle/object_names.h"
 #include "game/game.h"
-#include "support/log_errors.h"
-#include "support/scratch_saves.h"
 #include "platform/core/blueprint.h"
 #include "platform/media/controls.h"
 #include "platform/physics/physics.h"
 #include "progress/keys.h"
+#include "support/log_errors.h"
+#include "support/scratch_saves.h"
 
 namespace korvalin::test {
 
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr float kSlotStep = 3.45f;  // the fixture tower's slot spacing
 constexpr Vec2 kSlot0{-12, -8};
-
 
 // One projectile or flash as it was first seen: when and where.
 struct Seen {
@@ -58,7 +57,8 @@ protected:
 
     // Loads a fixture level and runs its first frame (every Start, the first slot checks).
     void load(const std::string& scene = "tower_level") {
-        const auto blueprint = engine().assets().scene_file(std::string(KORVALIN_TOWER_FIXTURES) + "/" + scene + ".json");
+        const auto blueprint = engine().assets().scene_file(std::string(KORVALIN_TOWER_FIXTURES) + "/" + scene +
+                                                            ".json");
         engine().scenes().load_now(*blueprint);
         frame();
     }
@@ -88,7 +88,9 @@ protected:
         return *o->get<LevelTuerme>();
     }
     GameObject* floor(int number) { return world().find(names::PlayerFloor(number)); }
-    GameObject* enemy(int number) { return world().find(std::string(names::EnemyTower) + "/" + names::EnemyFloor(number)); }
+    GameObject* enemy(int number) {
+        return world().find(std::string(names::EnemyTower) + "/" + names::EnemyFloor(number));
+    }
     GameObject* top_piece() { return world().find_with_tag("BossTower2"); }
     Vec2 slot_position(int id) const { return {kSlot0.x, kSlot0.y + kSlotStep * static_cast<float>(id)}; }
 

@@ -15,7 +15,9 @@ constexpr int kFirstRunGrant = 100;
 int coins(const SaveStore& store) { return store.Exists(keys::Coin) ? store.ReadInt(keys::Coin) : 0; }
 }  // namespace
 
-bool in_band(const LevelResult& r, double zeit) { return r.won && r.stars >= kBandStars && r.seconds >= kTrivialShare * zeit; }
+bool in_band(const LevelResult& r, double zeit) {
+    return r.won && r.stars >= kBandStars && r.seconds >= kTrivialShare * zeit;
+}
 
 namespace {
 // The keys a level's outcome writes, to take a win back.
@@ -23,7 +25,10 @@ struct OutcomeKeys {
     int coin, level, star, stars;
     static int read(const SaveStore& s, std::string_view key) { return s.Exists(key) ? s.ReadInt(key) : 0; }
     OutcomeKeys(const SaveStore& s, int number)
-        : coin(read(s, keys::Coin)), level(read(s, keys::Level)), star(read(s, keys::Star)), stars(read(s, keys::Stars(number))) {}
+        : coin(read(s, keys::Coin)),
+          level(read(s, keys::Level)),
+          star(read(s, keys::Star)),
+          stars(read(s, keys::Stars(number))) {}
     void restore(SaveStore& s, int number) const {
         s.WriteInt(keys::Coin, coin);
         s.WriteInt(keys::Level, level);

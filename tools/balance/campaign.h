@@ -17,12 +17,12 @@ struct LevelResult {
     int level = 0;
     bool won = false;
     int stars = 0;
-    double seconds = 0;      // game time of the last attempt
+    double seconds = 0;  // game time of the last attempt
     int attempts = 0;
-    int coins_before = 0;    // balance when the level started
-    int coins_earned = 0;    // paid by the win
-    int coins_spent = 0;     // in the shops right before this level
-    int tower_value = 0;     // coins spent on the tower and items so far
+    int coins_before = 0;  // balance when the level started
+    int coins_earned = 0;  // paid by the win
+    int coins_spent = 0;   // in the shops right before this level
+    int tower_value = 0;   // coins spent on the tower and items so far
 };
 
 struct CampaignOptions {

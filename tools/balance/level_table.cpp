@@ -48,7 +48,8 @@ EnemyStrength LevelTable::strength(int level) const {
 void LevelTable::scale(int level, double hp, double interval) {
     for (auto& f : row(level)["floors"]) {
         f["Leben"] = rounded(f.value("Leben", 0.0) * hp, 10);
-        if (f.contains("gunner")) f["gunner"]["Shoottime"] = rounded(f["gunner"].value("Shoottime", 1.0) * interval, 100);
+        if (f.contains("gunner"))
+            f["gunner"]["Shoottime"] = rounded(f["gunner"].value("Shoottime", 1.0) * interval, 100);
     }
 }
 

@@ -2,15 +2,15 @@
 // The level table (levels/levels.json) as the balance run reads and tunes
 // it: per level the three-star time, the pay per star and the enemy's
 // strength.
-#include <filesystem>
-
 #include <nlohmann/json.hpp>
+
+#include <filesystem>
 
 namespace korvalin::balance {
 
 struct EnemyStrength {
-    double hit_points = 0;     // all floors together
-    double shots_per_s = 0;    // all gunners together
+    double hit_points = 0;   // all floors together
+    double shots_per_s = 0;  // all gunners together
 };
 
 class LevelTable {

@@ -4,11 +4,11 @@
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-
-#include <unistd.h>
 
 #include "balance/campaign.h"
 #include "balance/level_table.h"
@@ -47,7 +47,8 @@ int main(int argc, char** argv) {
     app.add_option("--report", report, "write the balance chart to this SVG file");
     app.add_option("--assets", assets, "the game's data folder");
     app.add_option("--save-dir", save_dir, "folder for the simulated players' saves (default: a temporary folder)");
-    app.add_option("--tune", tune_tries, "tune levels/levels.json to the first strategy, at most N plays per level")->check(CLI::Range(1, 50));
+    app.add_option("--tune", tune_tries, "tune levels/levels.json to the first strategy, at most N plays per level")
+        ->check(CLI::Range(1, 50));
     app.add_flag("--check", check, "exit 1 unless every campaign wins every level in band");
     CLI11_PARSE(app, argc, argv);
     if (first > last) {
@@ -58,7 +59,8 @@ int main(int argc, char** argv) {
     for (const auto& name : chosen) {
         const Strategy* s = find_strategy(name);
         if (!s) {
-            std::fprintf(stderr, "korvalin-balance: there is no strategy \"%s\"; the strategies are %s\n", name.c_str(), names.c_str());
+            std::fprintf(stderr, "korvalin-balance: there is no strategy \"%s\"; the strategies are %s\n", name.c_str(),
+                         names.c_str());
             return 2;
         }
         plays.push_back(s);

@@ -30,9 +30,11 @@ double tick_step(double top) {
 
 class Chart {
 public:
-    Chart(int levels, std::size_t panels) : levels_(levels), height_(kTop + static_cast<double>(panels) * (kPanel + kGap) + 20) {
-        out_ += fmt::format(R"(<svg xmlns="http://www.w3.org/2000/svg" width="{0}" height="{1}" viewBox="0 0 {0} {1}" font-family="DejaVu Sans, sans-serif">)",
-                            kWidth, height_);
+    Chart(int levels, std::size_t panels)
+        : levels_(levels), height_(kTop + static_cast<double>(panels) * (kPanel + kGap) + 20) {
+        out_ += fmt::format(
+            R"(<svg xmlns="http://www.w3.org/2000/svg" width="{0}" height="{1}" viewBox="0 0 {0} {1}" font-family="DejaVu Sans, sans-serif">)",
+            kWidth, height_);
         out_ += '\n';
         out_ += fmt::format(R"(<rect width="{}" height="{}" fill="#fbfaf6"/>)", kWidth, height_);
         out_ += '\n';
@@ -41,8 +43,8 @@ public:
     double bar_width() const { return (kWidth - kLeft - kRight) / levels_ * 0.7; }
 
     // Starts panel `index` with axes: `left` and `right` label the two scales (right may be empty).
-    void panel(std::size_t index, const std::string& title, const std::string& left, double left_top, const std::string& right = {},
-               double right_top = 0) {
+    void panel(std::size_t index, const std::string& title, const std::string& left, double left_top,
+               const std::string& right = {}, double right_top = 0) {
         top_ = kTop + static_cast<double>(index) * (kPanel + kGap);
         left_top_ = nice_top(left_top);
         right_top_ = right.empty() ? 0 : nice_top(right_top);
@@ -58,13 +60,16 @@ public:
     double y_right(double v) const { return top_ + kPanel - v / right_top_ * kPanel; }
 
     void rect(double x0, double y0, double w, double h, const std::string& fill, double opacity = 1) {
-        out_ += fmt::format(R"(<rect x="{:.1f}" y="{:.1f}" width="{:.1f}" height="{:.1f}" fill="{}" fill-opacity="{}"/>)", x0, y0, w,
-                            std::max(h, 0.0), fill, opacity);
+        out_ += fmt::format(
+            R"(<rect x="{:.1f}" y="{:.1f}" width="{:.1f}" height="{:.1f}" fill="{}" fill-opacity="{}"/>)", x0, y0, w,
+            std::max(h, 0.0), fill, opacity);
         out_ += '\n';
     }
-    void line(double x0, double y0, double x1, double y1, const std::string& stroke, double width, const std::string& dash = {}) {
-        out_ += fmt::format(R"(<line x1="{:.1f}" y1="{:.1f}" x2="{:.1f}" y2="{:.1f}" stroke="{}" stroke-width="{}"{}/>)", x0, y0, x1, y1,
-                            stroke, width, dash.empty() ? "" : fmt::format(R"( stroke-dasharray="{}")", dash));
+    void line(double x0, double y0, double x1, double y1, const std::string& stroke, double width,
+              const std::string& dash = {}) {
+        out_ += fmt::format(
+            R"(<line x1="{:.1f}" y1="{:.1f}" x2="{:.1f}" y2="{:.1f}" stroke="{}" stroke-width="{}"{}/>)", x0, y0, x1,
+            y1, stroke, width, dash.empty() ? "" : fmt::format(R"( stroke-dasharray="{}")", dash));
         out_ += '\n';
     }
     void polyline(const std::vector<std::pair<double, double>>& points, const std::string& stroke, double width) {
@@ -75,7 +80,8 @@ public:
         out_ += '\n';
     }
     void circle(double cx, double cy, double r, const std::string& fill, const std::string& stroke = "none") {
-        out_ += fmt::format(R"(<circle cx="{:.1f}" cy="{:.1f}" r="{}" fill="{}" stroke="{}"/>)", cx, cy, r, fill, stroke);
+        out_ += fmt::format(R"(<circle cx="{:.1f}" cy="{:.1f}" r="{}" fill="{}" stroke="{}"/>)", cx, cy, r, fill,
+                            stroke);
         out_ += '\n';
     }
     void cross(double cx, double cy, const std::string& stroke) {
@@ -84,8 +90,9 @@ public:
     }
     void text(double tx, double ty, const std::string& s, int size, const char* anchor, const char* weight = "normal",
               const std::string& fill = "#222") {
-        out_ += fmt::format(R"(<text x="{:.1f}" y="{:.1f}" font-size="{}" text-anchor="{}" font-weight="{}" fill="{}">{}</text>)", tx, ty,
-                            size, anchor, weight, fill, s);
+        out_ += fmt::format(
+            R"(<text x="{:.1f}" y="{:.1f}" font-size="{}" text-anchor="{}" font-weight="{}" fill="{}">{}</text>)", tx,
+            ty, size, anchor, weight, fill, s);
         out_ += '\n';
     }
     // A key entry: a swatch and its text; returns the x after it.
@@ -114,8 +121,9 @@ private:
             text(ax + dx, ty + 4, fmt::format("{:g}", v), 11, anchor);
         }
         const double lx = ax + (dx < 0 ? -62 : 62);
-        out_ += fmt::format(R"svg(<text x="{0:.1f}" y="{1:.1f}" font-size="12" text-anchor="middle" transform="rotate(-90 {0:.1f} {1:.1f})" fill="#222">{2}</text>)svg",
-                            lx, top_ + kPanel / 2, label);
+        out_ += fmt::format(
+            R"svg(<text x="{0:.1f}" y="{1:.1f}" font-size="12" text-anchor="middle" transform="rotate(-90 {0:.1f} {1:.1f})" fill="#222">{2}</text>)svg",
+            lx, top_ + kPanel / 2, label);
         out_ += '\n';
     }
 };
@@ -144,11 +152,12 @@ std::string svg_report(const std::vector<Campaign>& campaigns, const LevelTable&
     for (int l = 1; l <= levels; ++l) top_hp = std::max(top_hp, table.strength(l).hit_points);
     for (const auto& c : campaigns)
         for (const auto& r : c.levels) top_value = std::max(top_value, static_cast<double>(r.tower_value));
-    chart.panel(0, "Enemy strength (grey bars) and the player's tower value (lines)", "enemy hit points", top_hp, "coins spent on the tower",
-                top_value);
+    chart.panel(0, "Enemy strength (grey bars) and the player's tower value (lines)", "enemy hit points", top_hp,
+                "coins spent on the tower", top_value);
     for (int l = 1; l <= levels; ++l) {
         const double hp = table.strength(l).hit_points;
-        chart.rect(chart.x(l) - chart.bar_width() / 2, chart.y_left(hp), chart.bar_width(), chart.y_left(0) - chart.y_left(hp), kEnemy, 0.8);
+        chart.rect(chart.x(l) - chart.bar_width() / 2, chart.y_left(hp), chart.bar_width(),
+                   chart.y_left(0) - chart.y_left(hp), kEnemy, 0.8);
     }
     for (std::size_t i = 0; i < campaigns.size(); ++i) {
         std::vector<std::pair<double, double>> points;
@@ -161,14 +170,14 @@ std::string svg_report(const std::vector<Campaign>& campaigns, const LevelTable&
     for (int l = 1; l <= levels; ++l) top_time = std::max(top_time, table.zeit(l) * 1.4);
     for (const auto& c : campaigns)
         for (const auto& r : c.levels) top_time = std::max(top_time, r.seconds);
-    chart.panel(1, "Win time: green band = two or three stars and not trivial, dashed = three-star time, x = lost", "seconds of game time",
-                top_time);
+    chart.panel(1, "Win time: green band = two or three stars and not trivial, dashed = three-star time, x = lost",
+                "seconds of game time", top_time);
     for (int l = 1; l <= levels; ++l) {
         const double z = table.zeit(l);
         const double lo = chart.y_left(kTrivialShare * z), hi = chart.y_left(z + z / 3.33);
         chart.rect(chart.x(l) - chart.bar_width() / 2, hi, chart.bar_width(), lo - hi, "#8fd18f", 0.45);
-        chart.line(chart.x(l) - chart.bar_width() / 2, chart.y_left(z), chart.x(l) + chart.bar_width() / 2, chart.y_left(z), "#3a7a3a", 1.5,
-                   "3,2");
+        chart.line(chart.x(l) - chart.bar_width() / 2, chart.y_left(z), chart.x(l) + chart.bar_width() / 2,
+                   chart.y_left(z), "#3a7a3a", 1.5, "3,2");
     }
     for (std::size_t i = 0; i < campaigns.size(); ++i) {
         const double dx = (static_cast<double>(i) - static_cast<double>(campaigns.size() - 1) / 2) * 4;
@@ -194,15 +203,19 @@ std::string svg_report(const std::vector<Campaign>& campaigns, const LevelTable&
     double top_coins = 0;
     const Campaign* first = campaigns.empty() ? nullptr : &campaigns.front();
     if (first)
-        for (const auto& r : first->levels) top_coins = std::max({top_coins, static_cast<double>(r.coins_earned), static_cast<double>(r.coins_spent)});
-    chart.panel(3, fmt::format("Coins per level, {} (seed {}): earned by the win, spent before the level", first ? first->strategy : "-",
-                               first ? first->seed : 0),
+        for (const auto& r : first->levels)
+            top_coins = std::max({top_coins, static_cast<double>(r.coins_earned), static_cast<double>(r.coins_spent)});
+    chart.panel(3,
+                fmt::format("Coins per level, {} (seed {}): earned by the win, spent before the level",
+                            first ? first->strategy : "-", first ? first->seed : 0),
                 "coins", top_coins);
     if (first)
         for (const auto& r : first->levels) {
             const double w = chart.bar_width() / 2;
-            chart.rect(chart.x(r.level) - w, chart.y_left(r.coins_earned), w, chart.y_left(0) - chart.y_left(r.coins_earned), kEarned);
-            chart.rect(chart.x(r.level), chart.y_left(r.coins_spent), w, chart.y_left(0) - chart.y_left(r.coins_spent), kSpent);
+            chart.rect(chart.x(r.level) - w, chart.y_left(r.coins_earned), w,
+                       chart.y_left(0) - chart.y_left(r.coins_earned), kEarned);
+            chart.rect(chart.x(r.level), chart.y_left(r.coins_spent), w, chart.y_left(0) - chart.y_left(r.coins_spent),
+                       kSpent);
         }
     double ex = kWidth - kRight - 240;
     ex = chart.key(ex, kTop + 3 * (kPanel + kGap) - 14, kEarned, "earned");

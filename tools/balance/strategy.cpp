@@ -60,7 +60,10 @@ void stats_all(std::vector<Wish>& out) {
 }
 
 Strategy wide() {
-    Strategy s{"wide", "every floor first (each with weapon kind 1), then better weapons and materials for all floors, then stats", {}};
+    Strategy s{
+        "wide",
+        "every floor first (each with weapon kind 1), then better weapons and materials for all floors, then stats",
+        {}};
     for (int f = 1; f < kFloors; ++f) {
         s.wishes.push_back(floor(f));
         s.wishes.push_back(weapon(f, 1));
@@ -71,7 +74,9 @@ Strategy wide() {
 }
 
 Strategy deep() {
-    Strategy s{"deep", "the ground floor's weapon and material two steps ahead, then one floor at a time, then as wide", {}};
+    Strategy s{"deep",
+               "the ground floor's weapon and material two steps ahead, then one floor at a time, then as wide",
+               {}};
     s.wishes = {weapon(0, 2), material(0, 1), weapon(0, 3), material(0, 2)};
     for (int f = 1; f < kFloors; ++f) {
         s.wishes.push_back(floor(f));
@@ -101,21 +106,26 @@ Strategy items() {
 Strategy heroes() {
     Strategy s = wide();
     s.name = "heroes";
-    s.summary = "as wide, with a third bar slot and fire early, then the Crow with lightning, then the Dark demon with the tornado";
+    s.summary =
+        "as wide, with a third bar slot and fire early, then the Crow with lightning, then the Dark demon with the tornado";
     std::vector<Wish> out;
     for (const Wish& w : s.wishes) {
         const bool first_of_kind = w.kind == K::Weapon && w.floor == 0;
-        if (first_of_kind && w.value == 3) out.insert(out.end(), {character(kCrow), bar_slot(4), loadout(kLightning, 4)});
+        if (first_of_kind && w.value == 3)
+            out.insert(out.end(), {character(kCrow), bar_slot(4), loadout(kLightning, 4)});
         if (first_of_kind && w.value == 4) out.insert(out.end(), {character(kDarkDemon), loadout(kTornado, 2)});
         out.push_back(w);
         // The second floor's weapon: then the bar's third slot, with fire in it.
-        if (w.kind == K::Weapon && w.floor == 1 && w.value == 1) out.insert(out.end(), {bar_slot(3), loadout(kFire, 3)});
+        if (w.kind == K::Weapon && w.floor == 1 && w.value == 1)
+            out.insert(out.end(), {bar_slot(3), loadout(kFire, 3)});
     }
     s.wishes = std::move(out);
     return s;
 }
 
-float read_float(const SaveStore& store, std::string_view key) { return store.Exists(key) ? store.ReadFloat(key) : 0.0f; }
+float read_float(const SaveStore& store, std::string_view key) {
+    return store.Exists(key) ? store.ReadFloat(key) : 0.0f;
+}
 int read_int(const SaveStore& store, std::string_view key) { return store.Exists(key) ? store.ReadInt(key) : 0; }
 
 // The number of 0.2 steps a stored fill holds.
@@ -141,17 +151,21 @@ T& the_one(Engine& engine) {
 BarSlots bar(const SaveStore& store) {
     BarSlots slots = kDefaultSlots;
     for (int n = 1; n <= kBarSlots; ++n)
-        if (const std::string key = keys::ItemSelected(n); store.Exists(key)) slots[static_cast<std::size_t>(n - 1)] = store.ReadInt(key);
+        if (const std::string key = keys::ItemSelected(n); store.Exists(key))
+            slots[static_cast<std::size_t>(n - 1)] = store.ReadInt(key);
     return slots;
 }
 
-int selected_character(const SaveStore& store) { return store.Exists(keys::Character) ? store.ReadInt(keys::Character) : 1; }
+int selected_character(const SaveStore& store) {
+    return store.Exists(keys::Character) ? store.ReadInt(keys::Character) : 1;
+}
 
 // The builder scene's shops. The character and item pages start hidden, and
 // their components start when first shown, as when a player opens them.
 class Shops {
 public:
-    explicit Shops(Engine& engine) : engine_(engine), panel_(the_one<SpawnPanel>(engine)), upgrades_(the_one<ItemsShop>(engine)) {}
+    explicit Shops(Engine& engine)
+        : engine_(engine), panel_(the_one<SpawnPanel>(engine)), upgrades_(the_one<ItemsShop>(engine)) {}
 
     // One press (or the presses of one purchase) of the controls that buy the wish's next step.
     void buy_step(const SaveStore& store, const Wish& w) {
@@ -160,7 +174,8 @@ public:
             case K::ItemUpgrade: return press(upgrades_, kItemUpgrades[static_cast<std::size_t>(w.value)].operation);
             case K::Character:
                 open_pages();
-                return press(*heroes_, w.value == kChristmasEdition ? std::string("BuyCharacter7WE") : fmt::format("BuyCharacter{}", w.value));
+                return press(*heroes_, w.value == kChristmasEdition ? std::string("BuyCharacter7WE")
+                                                                    : fmt::format("BuyCharacter{}", w.value));
             case K::BarSlot:
                 open_pages();
                 press(*slots_, w.value == 3 ? "Liste3" : "Liste4");
@@ -238,11 +253,15 @@ bool fulfilled(const SaveStore& store, const Wish& w) {
             return read_int(store, keys::WaffeBuy(w.value, w.floor)) != 0 || (w.floor == 0 && w.value == 1);
         case K::Material: return read_int(store, keys::Upgrade(w.floor)) >= w.value;
         case K::Stat: {
-            const std::string key = w.value == 1 ? keys::Fillamount1(w.floor) : w.value == 2 ? keys::Fillamount2(w.floor) : keys::Fillamount3(w.floor);
+            const std::string key = w.value == 1   ? keys::Fillamount1(w.floor)
+                                    : w.value == 2 ? keys::Fillamount2(w.floor)
+                                                   : keys::Fillamount3(w.floor);
             return steps_of(read_float(store, key)) >= w.steps;
         }
         case K::ItemUpgrade:
-            return steps_of(read_float(store, keys::ItemUpgrade(kItemUpgrades[static_cast<std::size_t>(w.value)].id))) >= w.steps;
+            return steps_of(read_float(store,
+                                       keys::ItemUpgrade(kItemUpgrades[static_cast<std::size_t>(w.value)].id))) >=
+                   w.steps;
         case K::Character: return read_int(store, character_state_key(w.value)) != kNotOwned;
         case K::BarSlot: return read_int(store, w.value == 3 ? keys::SlotI1 : keys::SlotI2) == 1;
         case K::Item: {
@@ -275,7 +294,8 @@ int go_shopping(Engine& engine, const SaveStore& store, const Strategy& strategy
         while (!fulfilled(store, w)) {
             const int coins = read_int(store, keys::Coin);
             shops.buy_step(store, w);
-            if (!fulfilled(store, w) && read_int(store, keys::Coin) == coins) return before - coins;  // cannot afford it: save up
+            if (!fulfilled(store, w) && read_int(store, keys::Coin) == coins)
+                return before - coins;  // cannot afford it: save up
         }
     }
     return before - read_int(store, keys::Coin);

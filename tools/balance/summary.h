@@ -13,8 +13,8 @@ inline constexpr int kBandSize = 10;  // levels per band of the summary
 struct BandSummary {
     int first = 0, last = 0;
     int played = 0, won = 0, in_band = 0;
-    int stars = 0;                    // over the won levels
-    double shortest = 0, longest = 0; // win time as a share of the three-star time
+    int stars = 0;                     // over the won levels
+    double shortest = 0, longest = 0;  // win time as a share of the three-star time
 };
 
 std::vector<BandSummary> summarise(const Campaign& campaign, const LevelTable& table);

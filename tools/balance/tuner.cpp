@@ -32,7 +32,8 @@ Campaign tune(const Strategy& strategy, CampaignOptions options, LevelTable& tab
     options.retune = [&](const LevelResult& r) {
         const int plays = ++played[r.level];
         if (plays == 1 && r.level > 1) {
-            const double before = table.strength(r.level - 1).hit_points * kRise, now = table.strength(r.level).hit_points;
+            const double before = table.strength(r.level - 1).hit_points * kRise,
+                         now = table.strength(r.level).hit_points;
             if (now < before) {
                 table.scale(r.level, before / now, 1);
                 table.save();

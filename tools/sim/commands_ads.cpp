@@ -32,7 +32,7 @@ void cmd_ads(Session& s, Args& a) {
         const std::string how = a.choice("finished, skipped or failed", {"finished", "skipped", "failed"});
         a.finish();
         if (!service.showing()) throw ScriptError("ads end: no video is showing");
-        service.End(how == "finished" ? ads::ShowResult::Finished
+        service.End(how == "finished"  ? ads::ShowResult::Finished
                     : how == "skipped" ? ads::ShowResult::Skipped
                                        : ads::ShowResult::Failed);
     } else if (what == "load") {

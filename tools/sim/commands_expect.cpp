@@ -22,7 +22,9 @@ constexpr double kPositionTolerance = 1e-3;
 
 std::string no_match(const Token& selector) { return fmt::format("no object matching \"{}\"", selector.text); }
 
-std::string position_text(Vec3 p) { return fmt::format("{},{},{}", format_number(p.x), format_number(p.y), format_number(p.z)); }
+std::string position_text(Vec3 p) {
+    return fmt::format("{},{},{}", format_number(p.x), format_number(p.y), format_number(p.z));
+}
 
 void expect_key(Session& s, Args& a) {
     const std::string key = a.word("the key");
@@ -140,15 +142,17 @@ void expect_position(Session& s, Args& a) {
     GameObject* o = s.find(selector);
     if (!o) return s.expect(false, no_match(selector));
     const Vec3 p = o->position();
-    const bool ok = std::abs(p.x - x) <= tolerance && std::abs(p.y - y) <= tolerance && (!z || std::abs(p.z - *z) <= tolerance);
+    const bool ok = std::abs(p.x - x) <= tolerance && std::abs(p.y - y) <= tolerance &&
+                    (!z || std::abs(p.z - *z) <= tolerance);
     s.expect(ok, position_text(p));
 }
 
 }  // namespace
 
 void cmd_expect(Session& s, Args& a) {
-    const std::string what = a.choice("what to expect", {"key", "field", "exists", "missing", "active", "inactive", "count",
-                                                         "text", "scene", "timescale", "volume", "audio", "log", "position"});
+    const std::string what = a.choice("what to expect",
+                                      {"key", "field", "exists", "missing", "active", "inactive", "count", "text",
+                                       "scene", "timescale", "volume", "audio", "log", "position"});
     if (what == "key") expect_key(s, a);
     else if (what == "field") expect_field(s, a);
     else if (what == "exists") expect_presence(s, a, true);

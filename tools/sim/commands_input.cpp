@@ -14,7 +14,7 @@
 namespace korvalin::sim {
 
 namespace {
-constexpr double kDragSteps = 10;     // moves of a drag unless the script says
+constexpr double kDragSteps = 10;  // moves of a drag unless the script says
 constexpr double kMaxDragSteps = 1000;
 }  // namespace
 
@@ -88,21 +88,26 @@ void cmd_drag(Session& s, Args& a) {
     if (a.peek()) steps = a.number("the number of moves");
     a.finish();
     if (steps < 1 || steps > kMaxDragSteps || std::floor(steps) != steps)
-        throw ScriptError(fmt::format("the number of moves must be a whole number from 1 to {}, not {}", kMaxDragSteps, steps));
+        throw ScriptError(fmt::format("the number of moves must be a whole number from 1 to {}, not {}", kMaxDragSteps,
+                                      steps));
     auto* area = target.get<DragArea>();
     if (!area) throw ScriptError(fmt::format("\"{}\" has no DragArea", target.name()));
-    if (!target.active_in_hierarchy()) s.note(fmt::format("the drag area \"{}\" is inactive: the drag does nothing", target.name()));
+    if (!target.active_in_hierarchy())
+        s.note(fmt::format("the drag area \"{}\" is inactive: the drag does nothing", target.name()));
     // As the player's finger: down on the area's centre, equal moves along
     // its axis, up where the last move ended.
     const Vec3 centre = target.position();
     const Vec2 from{centre.x, centre.y};
     const Vec2 way = area->axis == "x" ? Vec2{static_cast<float>(distance), 0} : Vec2{0, static_cast<float>(distance)};
-    const auto at = [&](double part) { return Vec2{from.x + way.x * static_cast<float>(part), from.y + way.y * static_cast<float>(part)}; };
+    const auto at = [&](double part) {
+        return Vec2{from.x + way.x * static_cast<float>(part), from.y + way.y * static_cast<float>(part)};
+    };
     area->PointerDown(from);
     for (int i = 1; i <= static_cast<int>(steps); ++i) area->PointerMove(at(i / steps));
     area->PointerUp(at(1));
     if (target.active_in_hierarchy() && std::abs(distance) < DragArea::kSlop)
-        s.note(fmt::format("a drag of {} pixels is shorter than the slop ({}): nothing moves", distance, DragArea::kSlop));
+        s.note(fmt::format("a drag of {} pixels is shorter than the slop ({}): nothing moves", distance,
+                           DragArea::kSlop));
 }
 
 void cmd_type(Session& s, Args& a) {

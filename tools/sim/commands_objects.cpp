@@ -39,7 +39,8 @@ void cmd_contact(Session& s, Args& a) {
 void cmd_new(Session& s, Args& a) {
     const std::string name = a.word("the name");
     std::string tag;
-    if (const Token* t = a.peek(); t && !t->quoted && t->text.size() > 1 && t->text.front() == '#') tag = a.word("the tag").substr(1);
+    if (const Token* t = a.peek(); t && !t->quoted && t->text.size() > 1 && t->text.front() == '#')
+        tag = a.word("the tag").substr(1);
     std::optional<Vec3> at;
     if (position_ahead(a)) at = position(a);
     GameObject* parent = a.empty() ? nullptr : &s.object(a.next("the parent"));

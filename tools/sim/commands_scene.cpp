@@ -1,10 +1,10 @@
 // load SCENE | open FILE | instance NAME
+#include <cctype>
+
 #include "platform/core/engine.h"
 #include "sim/commands.h"
 #include "sim/script_error.h"
 #include "sim/session.h"
-
-#include <cctype>
 
 namespace korvalin::sim {
 

@@ -97,7 +97,8 @@ template <class T>
 FieldTarget entry_of(const FieldTarget& list, FieldKind kind, std::size_t index, const std::string& what) {
     auto entry = [index, what](Value& whole) -> T& {
         auto& items = std::get<std::vector<T>>(whole);
-        if (index >= items.size()) throw NoSuchEntry(fmt::format("no entry {} ({} has {} entries)", index, what, items.size()));
+        if (index >= items.size())
+            throw NoSuchEntry(fmt::format("no entry {} ({} has {} entries)", index, what, items.size()));
         return items[index];
     };
     FieldTarget t;
@@ -129,7 +130,8 @@ FieldTarget list_entry(const FieldTarget& list, std::size_t index, const std::st
 FieldTarget vector_part(FieldTarget vector, const std::string& part, const std::string& what) {
     if (vector.kind != FieldKind::Vec2 && vector.kind != FieldKind::Vec3)
         throw ScriptError(fmt::format("{} is not a vector", what));
-    if (vector.kind == FieldKind::Vec2 && part == "z") throw ScriptError(fmt::format("{} has two parts, x and y", what));
+    if (vector.kind == FieldKind::Vec2 && part == "z")
+        throw ScriptError(fmt::format("{} has two parts, x and y", what));
     const int axis = part == "x" ? 0 : part == "y" ? 1 : 2;
     auto at = [axis](auto& v) -> float& {
         if constexpr (requires { v.z; })
@@ -212,7 +214,8 @@ FieldTarget whole_field(GameObject& object, const FieldPath& path) {
         t.set = [animator, name](const Value& v) { animator->SetBool(name, std::get<bool>(v)); };
         return t;
     }
-    throw ScriptError(fmt::format("{} has no field \"{}\"; its fields: {}", path.component, path.field, names_of(c->type())));
+    throw ScriptError(fmt::format("{} has no field \"{}\"; its fields: {}", path.component, path.field,
+                                  names_of(c->type())));
 }
 
 }  // namespace

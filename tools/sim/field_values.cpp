@@ -20,7 +20,8 @@ namespace {
 using nlohmann::json;
 
 [[noreturn]] void wrong(FieldKind kind, const Token& token, std::string_view expected) {
-    throw ScriptError(fmt::format("a field of kind {} needs {}, not \"{}\"", to_string(kind), expected, quote_excerpt(token.text)));
+    throw ScriptError(fmt::format("a field of kind {} needs {}, not \"{}\"", to_string(kind), expected,
+                                  quote_excerpt(token.text)));
 }
 
 bool is_none(const Token& t) { return !t.quoted && t.text == "none"; }

@@ -14,12 +14,15 @@ server::ServerConfig in_process_config() {
     return config;
 }
 
-net::Delivery to_net(server::Delivery d) { return d == server::Delivery::Reliable ? net::Delivery::Reliable : net::Delivery::Unreliable; }
+net::Delivery to_net(server::Delivery d) {
+    return d == server::Delivery::Reliable ? net::Delivery::Reliable : net::Delivery::Unreliable;
+}
 
 }  // namespace
 
 InProcessRooms::InProcessRooms()
-    : server_(std::make_unique<server::RoomServer>(in_process_config(), *this, [](net::LogSeverity, std::string_view) {})) {}
+    : server_(std::make_unique<server::RoomServer>(in_process_config(), *this,
+                                                   [](net::LogSeverity, std::string_view) {})) {}
 
 std::unique_ptr<net::RoomClient> InProcessRooms::make_client() {
     return std::make_unique<InProcessRoomClient>(*this, next_peer_++);
@@ -52,7 +55,9 @@ void InProcessRooms::disconnect(server::PeerId peer, net::DisconnectReason reaso
 void InProcessRooms::reset(server::PeerId peer) { disconnect(peer, net::DisconnectReason::ConnectionTimedOut, false); }
 
 InProcessRoomClient::InProcessRoomClient(InProcessRooms& rooms, server::PeerId peer)
-    : rooms_(rooms), peer_(peer), session_([this](net::Delivery d, std::vector<std::uint8_t> p) { send_packet(d, std::move(p)); }) {}
+    : rooms_(rooms),
+      peer_(peer),
+      session_([this](net::Delivery d, std::vector<std::uint8_t> p) { send_packet(d, std::move(p)); }) {}
 
 InProcessRoomClient::~InProcessRoomClient() { disconnect(); }
 

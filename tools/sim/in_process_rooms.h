@@ -68,7 +68,9 @@ public:
     void join_lobby() override { session_.join_lobby(); }
     bool in_lobby() const override { return session_.in_lobby(); }
     const std::vector<net::RoomInfo>& room_list() const override { return session_.room_list(); }
-    void create_room(std::string_view name, const net::RoomOptions& options) override { session_.create_room(name, options); }
+    void create_room(std::string_view name, const net::RoomOptions& options) override {
+        session_.create_room(name, options);
+    }
     void join_room(std::string_view name) override { session_.join_room(name); }
     void join_or_create_room(std::string_view name, const net::RoomOptions& options) override {
         session_.join_or_create_room(name, options);
@@ -93,7 +95,9 @@ public:
         return session_.instantiate(template_name, data);
     }
     void destroy_object(net::ObjectId object) override { session_.destroy_object(object); }
-    void transfer_ownership(net::ObjectId object, int new_owner) override { session_.transfer_ownership(object, new_owner); }
+    void transfer_ownership(net::ObjectId object, int new_owner) override {
+        session_.transfer_ownership(object, new_owner);
+    }
     int owner_of(net::ObjectId object) const override { return session_.owner_of(object); }
 
 private:

@@ -13,7 +13,8 @@ namespace korvalin::sim {
 namespace {
 
 // "2024-12-24" with '-' -> {2024, 12, 24}; each part digits only.
-std::optional<std::vector<int>> parts(std::string_view text, char separator, std::size_t min_count, std::size_t max_count) {
+std::optional<std::vector<int>> parts(std::string_view text, char separator, std::size_t min_count,
+                                      std::size_t max_count) {
     std::vector<int> out;
     while (true) {
         const auto at = text.find(separator);

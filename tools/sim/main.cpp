@@ -16,10 +16,13 @@ int main(int argc, char** argv) {
     std::filesystem::path assets;
     korvalin::sim::SimOptions options;
     app.add_option("scripts", scripts, "Script files, run one after another, each in a fresh engine")->required();
-    app.add_option("--assets", assets, "Folder of the game's data (default: the game's own)")->check(CLI::ExistingDirectory);
-    app.add_option("--save-dir", options.save_dir,
-                   "Folder of the save file, shared by the scripts and kept (default: a fresh temporary folder per script)");
-    app.add_option("--seed", options.seed, "Seed of the random numbers at the start of each script")->capture_default_str();
+    app.add_option("--assets", assets, "Folder of the game's data (default: the game's own)")
+        ->check(CLI::ExistingDirectory);
+    app.add_option(
+        "--save-dir", options.save_dir,
+        "Folder of the save file, shared by the scripts and kept (default: a fresh temporary folder per script)");
+    app.add_option("--seed", options.seed, "Seed of the random numbers at the start of each script")
+        ->capture_default_str();
     korvalin::cli::add_program_flags(
         app, {"the scenario runner of Korvalin",
               {{"Scripts", {"The commands a script may use are described in docs/sim.md of the source."}},

@@ -104,7 +104,8 @@ Selector parse_selector(const Token& token) {
         s.text = text;
     }
     if (s.text.empty()) throw ScriptError(fmt::format("selector \"{}\" names nothing", token.text));
-    if (s.kind == Selector::Kind::Path && (s.text.front() == '/' || s.text.back() == '/' || s.text.find("//") != std::string::npos))
+    if (s.kind == Selector::Kind::Path &&
+        (s.text.front() == '/' || s.text.back() == '/' || s.text.find("//") != std::string::npos))
         throw ScriptError(fmt::format("selector \"{}\": a path is Root/Child/...", token.text));
     return s;
 }

@@ -66,7 +66,8 @@ std::string read_key(SaveStore& store, const std::string& key, std::string_view 
     return fmt::format("text \"{}\"", store.ReadText(key));
 }
 
-MatchResult match_key(SaveStore& store, const Log& log, const std::string& key, std::string_view type, const Token& expected) {
+MatchResult match_key(SaveStore& store, const Log& log, const std::string& key, std::string_view type,
+                      const Token& expected) {
     check_type(type);
     MatchResult r;
     if (!store.Exists(key)) {

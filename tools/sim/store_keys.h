@@ -23,7 +23,8 @@ void write_key(SaveStore& store, const std::string& key, std::string_view type, 
 
 // `found` is the typed read, or "absent". A read that made the store warn
 // (the key holds another type) fails and quotes the warning.
-MatchResult match_key(SaveStore& store, const Log& log, const std::string& key, std::string_view type, const Token& expected);
+MatchResult match_key(SaveStore& store, const Log& log, const std::string& key, std::string_view type,
+                      const Token& expected);
 
 // The key read as `type`: `int 5`, or "absent".
 std::string read_key(SaveStore& store, const std::string& key, std::string_view type);

@@ -2,10 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
-#include <algorithm>
 #include <vector>
 
 #include "platform/core/game_object.h"
@@ -124,7 +124,8 @@ std::optional<Vec2> parse_vec2(std::string_view text) {
 std::optional<Vec3> parse_vec3(std::string_view text) {
     auto n = number_list(text);
     if (!n || n->size() < 2 || n->size() > 3) return std::nullopt;
-    return Vec3{static_cast<float>((*n)[0]), static_cast<float>((*n)[1]), n->size() == 3 ? static_cast<float>((*n)[2]) : 0.0f};
+    return Vec3{static_cast<float>((*n)[0]), static_cast<float>((*n)[1]),
+                n->size() == 3 ? static_cast<float>((*n)[2]) : 0.0f};
 }
 
 std::optional<Color> parse_color(std::string_view text) {

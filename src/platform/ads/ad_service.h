@@ -7,8 +7,8 @@
 // the engine advances the service once per frame.
 #include <memory>
 #include <optional>
-#include <string_view>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace korvalin {

@@ -18,10 +18,10 @@ class HouseVideo : public Component {
 public:
     static constexpr std::string_view kTypeName = "HouseVideo";
 
-    float Seconds = 6;   // length of the video
-    float Elapsed = 0;   // real seconds shown so far
-    Ref<Text> Countdown; // "Reward in 5"
-    ObjectRef Bar;       // a progress bar, scaled along x from 0 to 1
+    float Seconds = 6;    // length of the video
+    float Elapsed = 0;    // real seconds shown so far
+    Ref<Text> Countdown;  // "Reward in 5"
+    ObjectRef Bar;        // a progress bar, scaled along x from 0 to 1
 
     void Update() override;
     void OnDestroy() override;

@@ -113,7 +113,8 @@ std::string man_page(const CLI::App& app, const ProgramInfo& info) {
     for (const CLI::Option* opt : app.get_options()) {
         std::string names = opt->get_name(opt->get_positional(), true);
         std::string heading;
-        for (const std::string& n : CLI::detail::split(names, ',')) heading += (heading.empty() ? "" : ", ") + fmt::format("\\fB{}\\fR", roff(n));
+        for (const std::string& n : CLI::detail::split(names, ','))
+            heading += (heading.empty() ? "" : ", ") + fmt::format("\\fB{}\\fR", roff(n));
         if (!opt->get_positional() && opt->get_type_size_max() > 0 && !opt->get_type_name().empty())
             heading += fmt::format(" \\fI{}\\fR", roff(opt->get_type_name()));
         out += fmt::format(".TP\n{}\n{}", heading, roff(opt->get_description()));

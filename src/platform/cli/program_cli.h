@@ -23,8 +23,8 @@ struct Note {
 };
 
 struct ProgramInfo {
-    std::string summary;       // the man page's one-line name ("a tower-battle game")
-    std::vector<Note> notes;   // after the options; the exit status note is added to them
+    std::string summary;      // the man page's one-line name ("a tower-battle game")
+    std::vector<Note> notes;  // after the options; the exit status note is added to them
 };
 
 // The program's version text ("korvalin 0.1").

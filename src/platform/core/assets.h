@@ -4,6 +4,8 @@
 //   assets/templates/**/NAME.json one template (prefab) each
 // The game may add scene generators (the levels are made from one level
 // template and a table of level data).
+#include <nlohmann/json.hpp>
+
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -13,8 +15,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/core/blueprint.h"
 
@@ -47,13 +47,14 @@ public:
 
     // Parses a scene description (already read) with the given name for messages.
     std::shared_ptr<const SceneBlueprint> parse_scene(const nlohmann::json& doc, const std::string& name,
-                                                 const std::string& source);
+                                                      const std::string& source);
 
 private:
     std::filesystem::path root_;
     const TypeRegistry& types_;
     std::map<std::string, std::filesystem::path> template_files_;
-    std::map<std::string, std::pair<std::filesystem::path, std::filesystem::path>> template_twins_;  // names given twice
+    std::map<std::string, std::pair<std::filesystem::path, std::filesystem::path>> template_twins_;  // names given
+                                                                                                     // twice
     std::vector<std::string> scene_order_;
     std::map<std::string, std::shared_ptr<const SceneBlueprint>> scenes_;
     static constexpr std::size_t kKeptGeneratedScenes = 8;

@@ -21,11 +21,11 @@ struct ObjectBlueprint;
 // and, once linked, the nodes they name.
 struct FieldAssign {
     const FieldInfo* field = nullptr;
-    Value value;                               // plain values and templates
-    std::vector<std::string> paths;            // reference fields: one path per entry ("" = none)
-    std::vector<const ObjectBlueprint*> targets;    // the linked nodes (nullptr = none)
-    std::vector<Binding> bindings;             // Bindings fields: calls without their targets
-    const ObjectBlueprint* base = nullptr;          // the node paths are resolved from
+    Value value;                                  // plain values and templates
+    std::vector<std::string> paths;               // reference fields: one path per entry ("" = none)
+    std::vector<const ObjectBlueprint*> targets;  // the linked nodes (nullptr = none)
+    std::vector<Binding> bindings;                // Bindings fields: calls without their targets
+    const ObjectBlueprint* base = nullptr;        // the node paths are resolved from
     bool linked = false;
 };
 

@@ -19,7 +19,8 @@ using nlohmann::json;
 std::string ObjectBlueprint::path() const {
     if (!parent) return name.empty() ? "(scene root)" : name;
     std::vector<const std::string*> names{&name};
-    for (const ObjectBlueprint* at = parent; at && !(at->name.empty() && !at->parent); at = at->parent) names.push_back(&at->name);
+    for (const ObjectBlueprint* at = parent; at && !(at->name.empty() && !at->parent); at = at->parent)
+        names.push_back(&at->name);
     std::string out;
     for (auto it = names.rbegin(); it != names.rend(); ++it) {
         if (!out.empty()) out += '/';
@@ -64,7 +65,8 @@ int height(const ObjectBlueprint& node) {
     return deepest;
 }
 
-void clone_into(const ObjectBlueprint& from, ObjectBlueprint& to, std::unordered_map<const ObjectBlueprint*, const ObjectBlueprint*>& map) {
+void clone_into(const ObjectBlueprint& from, ObjectBlueprint& to,
+                std::unordered_map<const ObjectBlueprint*, const ObjectBlueprint*>& map) {
     to.name = from.name;
     to.tag = from.tag;
     to.active = from.active;
@@ -112,7 +114,8 @@ public:
     // Names and values in the message are the data's own: each part is cut
     // to a bounded excerpt.
     [[noreturn]] void fail(const ObjectBlueprint* node, const std::string& why) const {
-        throw LoadError(fmt::format("{}: {}: {}", source_, quote_excerpt(node ? node->path() : std::string("(file)"), 300),
+        throw LoadError(fmt::format("{}: {}: {}", source_,
+                                    quote_excerpt(node ? node->path() : std::string("(file)"), 300),
                                     quote_excerpt(why, 1200)));
     }
 
@@ -124,7 +127,8 @@ public:
     }
 
     // `depth` is the level of this object in its file's tree (a root is 1).
-    std::unique_ptr<ObjectBlueprint> object(const json& j, const ObjectBlueprint* parent, const ObjectBlueprint* file_root, int depth) {
+    std::unique_ptr<ObjectBlueprint> object(const json& j, const ObjectBlueprint* parent,
+                                            const ObjectBlueprint* file_root, int depth) {
         auto node = std::make_unique<ObjectBlueprint>();
         node->parent = parent;
         node->source = source_;
@@ -136,7 +140,8 @@ public:
             const std::string tname = text(j["template"], node.get(), "template");
             auto t = template_or_fail(tname, node.get());
             if (depth - 1 + height(*t) > kMaxDepth)
-                fail(node.get(), fmt::format("with template \"{}\" the objects nest deeper than {} levels", tname, kMaxDepth));
+                fail(node.get(),
+                     fmt::format("with template \"{}\" the objects nest deeper than {} levels", tname, kMaxDepth));
             build(count_objects(*t) - 1, node.get(), fmt::format(", with template \"{}\"", tname));
             const std::string keep_name = node->name;
             std::unordered_map<const ObjectBlueprint*, const ObjectBlueprint*> map;
@@ -157,8 +162,7 @@ public:
             else if (key == "scale") {
                 node->transform.scale = vec3(value, node.get(), key);
                 if (value.size() == 2) node->transform.scale.z = 1;
-            } else
-                fail(node.get(), fmt::format("unknown key \"{}\"", key));
+            } else fail(node.get(), fmt::format("unknown key \"{}\"", key));
         }
         if (j.contains("components")) {
             if (!j["components"].is_array()) fail(node.get(), "\"components\" must be a list");
@@ -166,7 +170,8 @@ public:
         }
         if (j.contains("children")) {
             if (!j["children"].is_array()) fail(node.get(), "\"children\" must be a list");
-            for (const auto& chj : j["children"]) node->children.push_back(object(chj, node.get(), file_root, depth + 1));
+            for (const auto& chj : j["children"])
+                node->children.push_back(object(chj, node.get(), file_root, depth + 1));
         }
         return node;
     }
@@ -204,13 +209,22 @@ public:
             fail(&node, fmt::format("{} needs {}, not {}", what, expected, json_excerpt(v)));
         };
         switch (f.kind) {
-            case FieldKind::Bool: if (!v.is_boolean()) wrong("true or false"); a.value = v.get<bool>(); break;
+            case FieldKind::Bool:
+                if (!v.is_boolean()) wrong("true or false");
+                a.value = v.get<bool>();
+                break;
             case FieldKind::Int:
                 if (!is_int32(v)) wrong("a whole number from -2147483648 to 2147483647");
                 a.value = v.get<int>();
                 break;
-            case FieldKind::Float: if (!is_float(v)) wrong("a number"); a.value = v.get<float>(); break;
-            case FieldKind::Text: if (!v.is_string()) wrong("a text"); a.value = v.get<std::string>(); break;
+            case FieldKind::Float:
+                if (!is_float(v)) wrong("a number");
+                a.value = v.get<float>();
+                break;
+            case FieldKind::Text:
+                if (!v.is_string()) wrong("a text");
+                a.value = v.get<std::string>();
+                break;
             case FieldKind::Vec2: {
                 const Vec3 p = vec3(v, &node, what);
                 a.value = Vec2{p.x, p.y};
@@ -233,7 +247,10 @@ public:
                 }
                 break;
             case FieldKind::Template:
-                if (v.is_null()) { a.value = TemplateRef{}; break; }
+                if (v.is_null()) {
+                    a.value = TemplateRef{};
+                    break;
+                }
                 if (!v.is_string()) wrong("a template name");
                 a.value = TemplateRef{v.get<std::string>(), template_or_fail(v.get<std::string>(), &node)};
                 break;
@@ -241,7 +258,10 @@ public:
                 if (!v.is_array()) wrong("a list of template names");
                 std::vector<TemplateRef> list;
                 for (const auto& e : v) {
-                    if (e.is_null()) { list.push_back({}); continue; }
+                    if (e.is_null()) {
+                        list.push_back({});
+                        continue;
+                    }
                     if (!e.is_string()) wrong("a list of template names");
                     list.push_back(TemplateRef{e.get<std::string>(), template_or_fail(e.get<std::string>(), &node)});
                 }
@@ -275,9 +295,11 @@ public:
                         wrong("a list of calls {\"target\": path, \"call\": \"Component.Operation\"}");
                     for (const auto& [key, unused] : e.items())
                         if (key != "target" && key != "call" && key != "arg")
-                            fail(&node, fmt::format("{}: a call has no key \"{}\" (only target, call and arg)", what, key));
+                            fail(&node,
+                                 fmt::format("{}: a call has no key \"{}\" (only target, call and arg)", what, key));
                     if (e.contains("target") && !e["target"].is_string())
-                        fail(&node, fmt::format("{}: the target of a call is an object path, not {}", what, json_excerpt(e["target"])));
+                        fail(&node, fmt::format("{}: the target of a call is an object path, not {}", what,
+                                                json_excerpt(e["target"])));
                     const std::string call = e["call"].get<std::string>();
                     const auto dot = call.find('.');
                     if (dot == std::string::npos || dot == 0 || dot + 1 == call.size())
@@ -365,8 +387,7 @@ private:
             if (f.field->kind == FieldKind::ComponentRef) {
                 bool has = false;
                 for (const auto& tc : t->components) has = has || tc.type->name == f.field->component_type;
-                if (!has)
-                    fail(&node, fmt::format("{}: \"{}\" has no {} component", what, p, f.field->component_type));
+                if (!has) fail(&node, fmt::format("{}: \"{}\" has no {} component", what, p, f.field->component_type));
             }
             if (f.field->kind == FieldKind::Bindings) {
                 const Binding& b = f.bindings[i];
@@ -382,7 +403,9 @@ private:
                 const bool arg_ok = (bare && (op->argument == OpKind::None || op->argument == supplied)) ||
                                     (op->argument == OpKind::Number && std::holds_alternative<float>(b.argument)) ||
                                     (op->argument == OpKind::Text && std::holds_alternative<std::string>(b.argument));
-                if (!arg_ok) fail(&node, fmt::format("{}: {}.{} called with the wrong argument", what, b.component, b.operation));
+                if (!arg_ok)
+                    fail(&node,
+                         fmt::format("{}: {}.{} called with the wrong argument", what, b.component, b.operation));
             }
             f.targets.push_back(t);
         }
@@ -421,7 +444,10 @@ private:
         return {v[0].get<float>(), v[1].get<float>(), v.size() == 3 ? v[2].get<float>() : 0.0f};
     }
     Color color(const json& v, const ObjectBlueprint* node, const std::string& key) const {
-        auto bad = [&] { fail(node, fmt::format("\"{}\" needs [r, g, b] or [r, g, b, a] (0-255) or \"#rrggbb[aa]\", not {}", key, json_excerpt(v))); };
+        auto bad = [&] {
+            fail(node, fmt::format("\"{}\" needs [r, g, b] or [r, g, b, a] (0-255) or \"#rrggbb[aa]\", not {}", key,
+                                   json_excerpt(v)));
+        };
         if (v.is_string()) {
             const std::string s = v.get<std::string>();
             if ((s.size() != 7 && s.size() != 9) || s[0] != '#') bad();
@@ -457,7 +483,8 @@ json read_json_file(const std::filesystem::path& file) {
 }
 }  // namespace
 
-AssetLibrary::AssetLibrary(std::filesystem::path root, const TypeRegistry& types) : root_(std::move(root)), types_(types) {
+AssetLibrary::AssetLibrary(std::filesystem::path root, const TypeRegistry& types)
+    : root_(std::move(root)), types_(types) {
     std::error_code ec;
     const auto tdir = root_ / "templates";
     if (std::filesystem::is_directory(tdir, ec))
@@ -489,13 +516,16 @@ bool AssetLibrary::has_scene(const std::string& name) const {
 std::shared_ptr<const ObjectBlueprint> AssetLibrary::template_blueprint(const std::string& name) {
     if (auto it = templates_.find(name); it != templates_.end()) return it->second;
     auto file = template_files_.find(name);
-    if (file == template_files_.end()) throw LoadError(fmt::format("template \"{}\": no file templates/{}.json", name, name));
+    if (file == template_files_.end())
+        throw LoadError(fmt::format("template \"{}\": no file templates/{}.json", name, name));
     if (auto twins = template_twins_.find(name); twins != template_twins_.end()) {
         auto [a, b] = twins->second;
         if (b < a) std::swap(a, b);
-        throw LoadError(fmt::format("template \"{}\": two files have its name, {} and {}", name, a.string(), b.string()));
+        throw LoadError(fmt::format("template \"{}\": two files have its name, {} and {}", name, a.string(),
+                                    b.string()));
     }
-    if (loading_.count(name)) throw LoadError(fmt::format("template \"{}\" refers to itself through its templates", name));
+    if (loading_.count(name))
+        throw LoadError(fmt::format("template \"{}\" refers to itself through its templates", name));
     loading_.insert(name);
     try {
         auto shared = parse_template(read_json_file(file->second), file->second.string());
@@ -516,7 +546,7 @@ std::shared_ptr<const ObjectBlueprint> AssetLibrary::parse_template(const json& 
 }
 
 std::shared_ptr<const SceneBlueprint> AssetLibrary::parse_scene(const json& doc, const std::string& name,
-                                                           const std::string& source) {
+                                                                const std::string& source) {
     DataParser parser(*this, source);
     auto scene = std::make_shared<SceneBlueprint>();
     scene->name = name;

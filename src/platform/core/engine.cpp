@@ -30,13 +30,15 @@ Engine::Engine(EngineConfig config)
         if (owner) report(*owner, what, why);
         else log().error(fmt::format("{} failed: {}", what, why));
     };
-    routines_.on_error = [report_failure](Component* owner, std::exception_ptr e) { report_failure("a routine", owner, e); };
-    timers_.on_error = [report_failure](Component* owner, std::exception_ptr e) { report_failure("a timer", owner, e); };
+    routines_.on_error = [report_failure](Component* owner, std::exception_ptr e) {
+        report_failure("a routine", owner, e);
+    };
+    timers_.on_error = [report_failure](Component* owner, std::exception_ptr e) {
+        report_failure("a timer", owner, e);
+    };
 }
 
-Engine::~Engine() {
-    world_.set_listener(nullptr);
-}
+Engine::~Engine() { world_.set_listener(nullptr); }
 
 SaveStore& Engine::store() const {
     if (!store_) throw std::logic_error("the engine has no save store");
@@ -122,10 +124,12 @@ Component& Engine::add_component(GameObject& object, const TypeInfo& type) {
     return c;
 }
 
-GameObject& Engine::create_object(std::string name, GameObject* parent) { return world_.create(std::move(name), parent); }
+GameObject& Engine::create_object(std::string name, GameObject* parent) {
+    return world_.create(std::move(name), parent);
+}
 
-void Engine::build(const ObjectBlueprint& blueprint, GameObject* parent, std::vector<std::pair<const ObjectBlueprint*, GameObject*>>& made,
-                   std::vector<Component*>& awake) {
+void Engine::build(const ObjectBlueprint& blueprint, GameObject* parent,
+                   std::vector<std::pair<const ObjectBlueprint*, GameObject*>>& made, std::vector<Component*>& awake) {
     GameObject& o = world_.create(blueprint.name, parent);
     o.tag_ = blueprint.tag;
     o.active_ = blueprint.active;

@@ -77,7 +77,8 @@ public:
     bool has_store() const { return store_ != nullptr; }
 
     // A copy of a template: Awake runs at once, Start before its first Update.
-    GameObject& instantiate(const ObjectBlueprint& blueprint, Vec3 position, float rotation, GameObject* parent = nullptr);
+    GameObject& instantiate(const ObjectBlueprint& blueprint, Vec3 position, float rotation,
+                            GameObject* parent = nullptr);
     GameObject& instantiate(const TemplateRef& what, Vec3 position, float rotation, GameObject* parent = nullptr);
     // Builds a whole scene's objects (the scene manager's part of a load).
     void build_scene(const SceneBlueprint& scene);
@@ -128,8 +129,8 @@ private:
     std::vector<std::pair<ObjectRef, Component*>> updatables_;  // started components with an Update
 
     Component& attach(GameObject& object, std::unique_ptr<Component> component, const TypeInfo* type);
-    void build(const ObjectBlueprint& blueprint, GameObject* parent, std::vector<std::pair<const ObjectBlueprint*, GameObject*>>& made,
-               std::vector<Component*>& awake);
+    void build(const ObjectBlueprint& blueprint, GameObject* parent,
+               std::vector<std::pair<const ObjectBlueprint*, GameObject*>>& made, std::vector<Component*>& awake);
     void apply_references(const std::vector<std::pair<const ObjectBlueprint*, GameObject*>>& made);
     void run_starts();
     void run_updates();

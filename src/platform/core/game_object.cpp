@@ -94,13 +94,15 @@ void GameObject::set_parent(GameObject* new_parent) {
     // A loop of parents would have no root: every walk up the tree would run forever.
     for (const GameObject* at = new_parent; at; at = at->parent())
         if (at == this)
-            throw std::invalid_argument(fmt::format("\"{}\" cannot be put under {}", name_,
-                                                    at == new_parent ? "itself" : fmt::format("its own child \"{}\"", new_parent->name_)));
+            throw std::invalid_argument(
+                fmt::format("\"{}\" cannot be put under {}", name_,
+                            at == new_parent ? "itself" : fmt::format("its own child \"{}\"", new_parent->name_)));
     const Vec3 world_position = position();
     const float world_rotation = rotation();
     if (GameObject* old = parent()) {
         auto& siblings = old->children_;
-        siblings.erase(std::remove_if(siblings.begin(), siblings.end(), [this](const ObjectRef& r) { return r.id() == id_; }),
+        siblings.erase(std::remove_if(siblings.begin(), siblings.end(),
+                                      [this](const ObjectRef& r) { return r.id() == id_; }),
                        siblings.end());
     }
     const bool was_active = active_in_hierarchy();

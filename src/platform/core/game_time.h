@@ -5,12 +5,12 @@
 namespace korvalin {
 
 struct GameTime {
-    double game = 0;         // seconds of game time since the engine started
-    double real = 0;         // seconds of real (unscaled) time
-    float delta = 0;         // this frame's game-time step
-    float real_delta = 0;    // this frame's real-time step
-    float scale = 1;         // the global time scale; 0 stops game time
-    std::uint64_t frame = 0; // frames run so far
+    double game = 0;          // seconds of game time since the engine started
+    double real = 0;          // seconds of real (unscaled) time
+    float delta = 0;          // this frame's game-time step
+    float real_delta = 0;     // this frame's real-time step
+    float scale = 1;          // the global time scale; 0 stops game time
+    std::uint64_t frame = 0;  // frames run so far
 
     void advance(float real_step) {
         real_delta = real_step;

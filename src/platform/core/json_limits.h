@@ -6,13 +6,13 @@
 // exhaust the stack. The parse stops at kMaxJsonDepth instead. Error
 // messages quote a value or a parser message only up to kMaxQuoteBytes, so a
 // bad 100 KB value gives a line of a few hundred bytes.
+#include <nlohmann/json.hpp>
+
 #include <cstddef>
 #include <istream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 namespace korvalin {
 

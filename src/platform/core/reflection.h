@@ -52,7 +52,7 @@ struct TypeInfo {
     std::string name;
     std::type_index type{typeid(void)};
     std::function<std::unique_ptr<Component>()> create;
-    bool has_update = true;  // false when the type keeps Component's empty Update
+    bool has_update = true;        // false when the type keeps Component's empty Update
     bool has_trigger_stay = true;  // false when the type keeps Component's empty OnTriggerStay
     std::vector<FieldInfo> fields;
     std::vector<OperationInfo> operations;
@@ -117,7 +117,8 @@ inline int to_int(float v) {
 }
 
 // Resolves the component of a Ref<T> field from the object (defined in component.h).
-template <class T> Ref<T> make_ref(const ObjectRef& object);
+template <class T>
+Ref<T> make_ref(const ObjectRef& object);
 }  // namespace detail
 
 template <class C>

@@ -32,7 +32,8 @@ RoutineHandle RoutineScheduler::start(Component* owner, Routine routine) {
 }
 
 RoutineScheduler::Entry* RoutineScheduler::find(std::uint64_t id) const {
-    const auto it = std::lower_bound(entries_.begin(), entries_.end(), id, [](const auto& e, std::uint64_t v) { return e->id < v; });
+    const auto it = std::lower_bound(entries_.begin(), entries_.end(), id,
+                                     [](const auto& e, std::uint64_t v) { return e->id < v; });
     return it != entries_.end() && (*it)->id == id ? it->get() : nullptr;
 }
 

@@ -113,8 +113,8 @@ private:
     const GameTime& time_;
     std::vector<std::unique_ptr<Entry>> entries_;  // by id, which rises: a handle is found by halving
     std::uint64_t next_id_ = 1;
-    int depth_ = 0;  // nesting of resume calls; frames are freed only at depth 0
-    bool ended_ = false;  // some entry has stopped or finished since the last collect
+    int depth_ = 0;            // nesting of resume calls; frames are freed only at depth 0
+    bool ended_ = false;       // some entry has stopped or finished since the last collect
     std::vector<Entry*> due_;  // reused by resume_due
 
     Entry* find(std::uint64_t id) const;

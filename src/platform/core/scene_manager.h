@@ -13,7 +13,7 @@ class SceneManager {
 public:
     explicit SceneManager(Engine& engine) : engine_(engine) {}
 
-    void load(const std::string& name);             // at the end of this frame
+    void load(const std::string& name);  // at the end of this frame
     void load(int build_index);
     void load_in_background(const std::string& name);  // ready one frame later
     const std::string& active_name() const { return active_; }

@@ -1,9 +1,10 @@
 #include "platform/core/services.h"
 
+#include <fmt/format.h>
+
 #include <cfloat>
 #include <cmath>
 #include <ctime>
-#include <fmt/format.h>
 
 #include "platform/net/room_client.h"
 #include "platform/notify/notifier.h"
@@ -16,12 +17,14 @@ int Random::range(int min_inclusive, int max_exclusive) {
         const double v = queued_.front();
         queued_.pop_front();
         // Compared as doubles first: a value far outside int's range must not be cast.
-        const double hi = max_exclusive <= min_inclusive ? static_cast<double>(min_inclusive) + 1 : static_cast<double>(max_exclusive);
+        const double hi = max_exclusive <= min_inclusive ? static_cast<double>(min_inclusive) + 1
+                                                         : static_cast<double>(max_exclusive);
         const bool fits = v == std::floor(v) && v >= static_cast<double>(min_inclusive) && v < hi;
         result = fits ? static_cast<int>(v) : min_inclusive;
         if (!fits) {
-            error_ = fmt::format("queued random value {} is outside the draw's bounds: integer from {} up to but not including {}",
-                                 v, min_inclusive, max_exclusive);
+            error_ = fmt::format(
+                "queued random value {} is outside the draw's bounds: integer from {} up to but not including {}", v,
+                min_inclusive, max_exclusive);
             result = min_inclusive;
         }
     } else if (max_exclusive <= min_inclusive) {

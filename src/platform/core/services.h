@@ -124,7 +124,7 @@ struct Services {
     Log log;
     AppServices app;
     InputState input;
-    ads::AdService ads{log};                   // the rewarded videos
+    ads::AdService ads{log};                     // the rewarded videos
     std::unique_ptr<notify::Notifier> notifier;  // local notifications; the game installs it
 
     // The multiplayer room service's client. The program installs the

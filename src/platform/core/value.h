@@ -31,8 +31,8 @@ struct Binding {
 };
 
 using Value = std::variant<std::monostate, bool, int, float, std::string, Vec2, Vec3, Color, ObjectRef, TemplateRef,
-                           std::vector<ObjectRef>, std::vector<TemplateRef>, std::vector<float>, std::vector<std::string>,
-                           std::vector<Binding>>;
+                           std::vector<ObjectRef>, std::vector<TemplateRef>, std::vector<float>,
+                           std::vector<std::string>, std::vector<Binding>>;
 
 // Argument of a reflected operation: none, a number or a text.
 using OpArgument = std::variant<std::monostate, float, std::string>;

@@ -6,7 +6,8 @@
 
 namespace korvalin {
 
-ObjectRef::ObjectRef(GameObject* object) : world_(object ? &object->world() : nullptr), id_(object ? object->id() : ObjectId{}) {}
+ObjectRef::ObjectRef(GameObject* object)
+    : world_(object ? &object->world() : nullptr), id_(object ? object->id() : ObjectId{}) {}
 
 GameObject* ObjectRef::get() const { return world_ ? world_->get(id_) : nullptr; }
 
@@ -165,7 +166,8 @@ void World::destroy_now(ObjectId id) {
             if (GameObject* o = get(sid)) listener_->on_destroying(*o);
     if (GameObject* p = get(root->parent_)) {
         auto& siblings = p->children_;
-        siblings.erase(std::remove_if(siblings.begin(), siblings.end(), [id](const ObjectRef& r) { return r.id() == id; }),
+        siblings.erase(std::remove_if(siblings.begin(), siblings.end(),
+                                      [id](const ObjectRef& r) { return r.id() == id; }),
                        siblings.end());
     }
     for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {

@@ -63,7 +63,8 @@ std::optional<std::string> Animator::effect_problem(const std::string& line) {
     in >> kind >> amount >> extra;
     float value = 0;
     const auto [end, ec] = std::from_chars(amount.data(), amount.data() + amount.size(), value);
-    if (kind.empty() || !extra.empty() || (!amount.empty() && (ec != std::errc() || end != amount.data() + amount.size())))
+    if (kind.empty() || !extra.empty() ||
+        (!amount.empty() && (ec != std::errc() || end != amount.data() + amount.size())))
         return fmt::format("effect \"{}\" is not \"STATE: KIND [AMOUNT]\"", line);
     return std::nullopt;
 }

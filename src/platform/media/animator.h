@@ -25,7 +25,7 @@ public:
     std::string initial = "Idle";
     std::vector<std::string> transitions;
     std::vector<std::string> effects;
-    std::string state;  // the current state's name
+    std::string state;    // the current state's name
     bool enabled = true;  // switched off: it stays in its state and shows no effect
 
     void Awake() override;

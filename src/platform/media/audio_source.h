@@ -12,17 +12,17 @@ class AudioSource : public Component {
 public:
     static constexpr std::string_view kTypeName = "AudioSource";
 
-    std::string clip;          // name of a sound recipe in assets/sounds
+    std::string clip;  // name of a sound recipe in assets/sounds
     float volume = 1;
     bool loop = false;
     bool play_on_awake = false;
-    float length = 1;          // seconds of one pass of the clip
+    float length = 1;               // seconds of one pass of the clip
     std::string state = "stopped";  // "playing", "paused" or "stopped"
 
     void Awake() override;
     void Update() override;
 
-    void Play();     // from the start
+    void Play();  // from the start
     void Pause();
     void UnPause();  // on from where it was paused
     void Stop();

@@ -1,8 +1,9 @@
 #include "platform/media/controls.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
-#include <fmt/format.h>
 
 #include "platform/core/engine.h"
 
@@ -17,14 +18,16 @@ void run_bindings(Engine& engine, const std::vector<Binding>& bindings, const Op
         Component* c = target->get(b.component);
         const OperationInfo* op = c ? c->type().operation(b.operation) : nullptr;
         if (!op) {
-            engine.log().warning(fmt::format("bound call {}.{} on \"{}\" is not there", b.component, b.operation, target->name()));
+            engine.log().warning(fmt::format("bound call {}.{} on \"{}\" is not there", b.component, b.operation,
+                                             target->name()));
             continue;
         }
         OpArgument arg;
         if (const auto* f = std::get_if<float>(&b.argument)) arg = *f;
         else if (const auto* s = std::get_if<std::string>(&b.argument)) arg = *s;
         else if (op->argument != OpKind::None) arg = fallback;
-        const bool fits = (op->argument == OpKind::None) || (op->argument == OpKind::Number && std::holds_alternative<float>(arg)) ||
+        const bool fits = (op->argument == OpKind::None) ||
+                          (op->argument == OpKind::Number && std::holds_alternative<float>(arg)) ||
                           (op->argument == OpKind::Text && std::holds_alternative<std::string>(arg));
         if (!fits) continue;
         engine.guarded(*c, "a bound call", [&] { op->call(*c, arg); });
@@ -42,7 +45,9 @@ void Button::Press() {
     run_bindings(engine(), onClick);
 }
 
-void Slider::SetWithoutNotify(float v) { value = std::clamp(v, std::min(minValue, maxValue), std::max(minValue, maxValue)); }
+void Slider::SetWithoutNotify(float v) {
+    value = std::clamp(v, std::min(minValue, maxValue), std::max(minValue, maxValue));
+}
 
 void Slider::Set(float v) {
     const float before = value;

@@ -78,7 +78,7 @@ public:
     static constexpr std::string_view kTypeName = "InputField";
     std::string text;
     std::string placeholder;
-    int characterLimit = 0;  // 0: no limit
+    int characterLimit = 0;          // 0: no limit
     std::vector<Binding> onEndEdit;  // calls without an argument get the text
     // As the player types and confirms.
     void Type(const std::string& typed);

@@ -17,16 +17,16 @@ public:
     static constexpr std::size_t kMaxParticles = 2000;  // alive at once
 
     bool play_on_awake = true;
-    int burst = 12;          // particles emitted when it starts
-    float rate = 0;          // particles per second while playing
+    int burst = 12;  // particles emitted when it starts
+    float rate = 0;  // particles per second while playing
     float lifetime = 0.6f;
     float speed = 3;
-    float spread = 360;      // degrees around the object's up direction
+    float spread = 360;  // degrees around the object's up direction
     float size = 0.15f;
     float gravity = 0;
     Color color{255, 200, 80, 255};
     bool playing = false;
-    int emitted = 0;         // all particles emitted so far
+    int emitted = 0;  // all particles emitted so far
 
     struct Particle {
         Vec2 position, velocity;
@@ -50,7 +50,7 @@ private:
         float rotation = 0, speed = 0, spread = 0;  // as they were when it was emitted
         int first = 0;                              // the emission number of its first particle
         int count = 0;
-        double born = 0;                            // on the effect's clock
+        double born = 0;  // on the effect's clock
     };
     std::deque<Batch> batches_;  // oldest first: all share one lifetime, so they end in this order
     std::size_t alive_ = 0;

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "platform/core/engine.h"
 #include "platform/core/blueprint.h"
+#include "platform/core/engine.h"
 #include "platform/media/animator.h"
 #include "platform/media/audio_source.h"
 #include "platform/media/camera.h"
@@ -28,15 +28,18 @@ const T* given(const ComponentBlueprint& data, std::string_view field) {
     return nullptr;
 }
 
-std::optional<std::string> one_of(const ComponentBlueprint& data, std::string_view field, std::initializer_list<std::string_view> choices) {
+std::optional<std::string> one_of(const ComponentBlueprint& data, std::string_view field,
+                                  std::initializer_list<std::string_view> choices) {
     const auto* v = given<std::string>(data, field);
     if (!v || std::find(choices.begin(), choices.end(), *v) != choices.end()) return std::nullopt;
     return fmt::format("{} is one of {}, not \"{}\"", field, fmt::join(choices, ", "), *v);
 }
 
-std::optional<std::string> not_negative(const ComponentBlueprint& data, std::initializer_list<std::string_view> fields) {
+std::optional<std::string> not_negative(const ComponentBlueprint& data,
+                                        std::initializer_list<std::string_view> fields) {
     for (auto field : fields)
-        if (const auto* v = given<float>(data, field); v && *v < 0) return fmt::format("{} must not be negative, not {}", field, *v);
+        if (const auto* v = given<float>(data, field); v && *v < 0)
+            return fmt::format("{} must not be negative, not {}", field, *v);
     return std::nullopt;
 }
 
@@ -158,7 +161,10 @@ void register_engine_types(TypeRegistry& t) {
     t.add<Canvas>().field("order", &Canvas::order);
     t.add<UiRect>().field("size", &UiRect::size);
     t.add<UiMask>();
-    t.add<Button>().field("onClick", &Button::onClick).field("interactable", &Button::interactable).op("Press", &Button::Press);
+    t.add<Button>()
+        .field("onClick", &Button::onClick)
+        .field("interactable", &Button::interactable)
+        .op("Press", &Button::Press);
     t.add<Slider>()
         .field("minValue", &Slider::minValue)
         .field("maxValue", &Slider::maxValue)
@@ -167,7 +173,10 @@ void register_engine_types(TypeRegistry& t) {
         .field("onValueChanged", &Slider::onValueChanged)
         .op("Set", &Slider::Set)
         .passes_to_bound_calls(OpKind::Number);
-    t.add<Image>().field("color", &Image::color).field("fillAmount", &Image::fillAmount).field("visible", &Image::visible);
+    t.add<Image>()
+        .field("color", &Image::color)
+        .field("fillAmount", &Image::fillAmount)
+        .field("visible", &Image::visible);
     t.add<Text>()
         .field("text", &Text::text)
         .field("color", &Text::color)
@@ -187,7 +196,11 @@ void register_engine_types(TypeRegistry& t) {
         .op("Drag", &DragArea::Drag)
         .passes_to_bound_calls(OpKind::Number)
         .validate(check_drag_area);
-    t.add<TapArea>().field("size", &TapArea::size).field("offset", &TapArea::offset).field("onTap", &TapArea::onTap).op("Tap", &TapArea::Tap);
+    t.add<TapArea>()
+        .field("size", &TapArea::size)
+        .field("offset", &TapArea::offset)
+        .field("onTap", &TapArea::onTap)
+        .op("Tap", &TapArea::Tap);
 }
 
 }  // namespace korvalin

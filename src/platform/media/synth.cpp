@@ -56,7 +56,9 @@ class RecipeReader {
 public:
     explicit RecipeReader(std::string name) : name_(std::move(name)) {}
 
-    [[noreturn]] void fail(const std::string& why) const { throw RecipeError(fmt::format("sound \"{}\": {}", name_, why)); }
+    [[noreturn]] void fail(const std::string& why) const {
+        throw RecipeError(fmt::format("sound \"{}\": {}", name_, why));
+    }
 
     float number(const json& j, const char* key, float fallback, float min, float max) const {
         if (!j.contains(key)) return fallback;
@@ -100,7 +102,8 @@ public:
     }
 
     // A pattern's notes, one token a step; returns the pattern's length in seconds.
-    double pattern(const std::string& text, double step, float hit_freq, float glide, std::vector<SynthNote>& out) const {
+    double pattern(const std::string& text, double step, float hit_freq, float glide,
+                   std::vector<SynthNote>& out) const {
         std::istringstream in(text);
         std::string token;
         int steps = 0;
@@ -161,7 +164,8 @@ public:
                 layer.vibrato_depth = number(v, "depth", 0.2f, 0, 24);
             }
             const float glide = static_cast<float>(std::pow(2.0, number(lj, "sweep", 0, -96, 96) / 12.0));
-            const float hit_freq = lj.contains("freq") ? frequency(lj["freq"], "\"freq\"") : (layer.wave == Wave::Noise ? 0.0f : 440.0f);
+            const float hit_freq = lj.contains("freq") ? frequency(lj["freq"], "\"freq\"")
+                                                       : (layer.wave == Wave::Noise ? 0.0f : 440.0f);
             double own_pattern = 0;
             if (lj.contains("notes")) {
                 if (!lj["notes"].is_array()) fail("\"notes\" needs a list");
@@ -195,7 +199,8 @@ public:
         } else {
             r.length = tail;
             if (r.echo.delay > 0 && r.echo.feedback > 0 && !r.loop) {
-                const double repeats = std::min(8.0, std::ceil(std::log(0.05) / std::log(static_cast<double>(r.echo.feedback))));
+                const double repeats = std::min(8.0, std::ceil(std::log(0.05) /
+                                                               std::log(static_cast<double>(r.echo.feedback))));
                 r.length += r.echo.delay * repeats;
             }
         }
@@ -269,7 +274,8 @@ void render_layer(const SynthLayer& layer, std::uint32_t seed, bool loop, int ra
             if (env <= 0 && t > note.length) break;
             double f = note.freq * std::pow(ratio, std::min(1.0, t / note.length));
             if (layer.vibrato_depth > 0)
-                f *= std::pow(2.0, layer.vibrato_depth / 12.0 * std::sin(2 * std::numbers::pi * layer.vibrato_rate * t));
+                f *= std::pow(2.0,
+                              layer.vibrato_depth / 12.0 * std::sin(2 * std::numbers::pi * layer.vibrato_rate * t));
             const double step = std::min(0.5, f * dt);
             double v = 0;
             switch (layer.wave) {

@@ -25,14 +25,14 @@
 //     }]
 //   }
 // Notes take names ("A4" = 440 Hz, "C#5", "Bb3") or numbers in Hz.
+#include <nlohmann/json.hpp>
+
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace korvalin {
 
@@ -53,9 +53,9 @@ struct Envelope {
 enum class Wave { Sine, Square, Triangle, Saw, Noise };
 
 struct SynthNote {
-    double start = 0;   // seconds
-    double length = 0;  // seconds before the release begins
-    float freq = 440;   // Hz at the start
+    double start = 0;      // seconds
+    double length = 0;     // seconds before the release begins
+    float freq = 440;      // Hz at the start
     float freq_end = 440;  // Hz at the end of `length` (a glide)
     float velocity = 1;
 };

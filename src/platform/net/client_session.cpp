@@ -149,14 +149,16 @@ void ClientSession::apply(const wire::ServerMessage& message, Delivery delivery,
                 listeners.notify([&](RoomListener& l) { l.on_player_entered(player); });
             } else if constexpr (std::is_same_v<T, wire::PlayerLeft>) {
                 if (!in_room()) return;
-                auto it = std::find_if(players_.begin(), players_.end(), [&](const Player& p) { return p.actor == m.actor; });
+                auto it = std::find_if(players_.begin(), players_.end(),
+                                       [&](const Player& p) { return p.actor == m.actor; });
                 if (it == players_.end()) return;
                 const Player player = *it;
                 players_.erase(it);
                 const bool master_switched = m.master_actor != master_actor_;
                 master_actor_ = m.master_actor;
                 listeners.notify([&](RoomListener& l) { l.on_player_left(player); });
-                if (master_switched) listeners.notify([&](RoomListener& l) { l.on_master_client_switched(m.master_actor); });
+                if (master_switched)
+                    listeners.notify([&](RoomListener& l) { l.on_master_client_switched(m.master_actor); });
             } else if constexpr (std::is_same_v<T, wire::NicknameChanged>) {
                 if (!in_room()) return;
                 for (auto& p : players_) {

@@ -31,7 +31,7 @@ public:
 
 // Starts a service, or returns null and says why (the port is taken, say).
 // The log sink may be called from the service's own thread.
-using EmbeddedServiceFactory = std::function<std::unique_ptr<EmbeddedService>(
-    const EmbeddedServiceRequest& request, LogSink log, std::string* error)>;
+using EmbeddedServiceFactory = std::function<std::unique_ptr<EmbeddedService>(const EmbeddedServiceRequest& request,
+                                                                              LogSink log, std::string* error)>;
 
 }  // namespace korvalin::net

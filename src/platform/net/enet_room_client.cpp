@@ -30,7 +30,8 @@ void EnetRoomClient::HostCloser::operator()(_ENetHost* host) const {
 
 EnetRoomClient::EnetRoomClient(ClientSettings settings)
     : settings_(std::move(settings)),
-      session_([this](Delivery delivery, std::vector<std::uint8_t> packet) { send_packet(delivery, std::move(packet)); },
+      session_([this](Delivery delivery,
+                      std::vector<std::uint8_t> packet) { send_packet(delivery, std::move(packet)); },
                [this](const std::string& host, std::uint16_t port) { move_to(host, port); }) {}
 
 EnetRoomClient::~EnetRoomClient() {
@@ -50,7 +51,8 @@ void EnetRoomClient::log(LogSeverity severity, const std::string& text) const {
 void EnetRoomClient::connect(std::string_view game_version) {
     // A closed transport whose loss is not yet reported may be replaced at once.
     if (host_)
-        return session_.refuse_locally(Operation::Connect, RefusalReason::WrongState, "already connected or connecting");
+        return session_.refuse_locally(Operation::Connect, RefusalReason::WrongState,
+                                       "already connected or connecting");
     if (game_version.size() > kMaxGameVersionBytes)
         return session_.refuse_locally(Operation::Connect, RefusalReason::InvalidArgument,
                                        "game version text is longer than 32 bytes");
@@ -89,8 +91,8 @@ void EnetRoomClient::start_attempt() {
         close_transport();
         return session_.transport_lost(DisconnectReason::ConnectFailed);
     }
-    const std::uint32_t wait =
-        is_this_machine(target_host_) ? settings_.local_connect_timeout_ms : settings_.connect_timeout_ms;
+    const std::uint32_t wait = is_this_machine(target_host_) ? settings_.local_connect_timeout_ms
+                                                             : settings_.connect_timeout_ms;
     enet_peer_timeout(peer_, 0, wait, wait);
     enet_host_flush(host_.get());
 }
@@ -161,10 +163,10 @@ void EnetRoomClient::service_transport() {
                 session_.transport_connected(game_version_);
                 break;
             case ENET_EVENT_TYPE_RECEIVE: {
-                const Delivery delivery =
-                    event.channelID == kUnreliableChannel ? Delivery::Unreliable : Delivery::Reliable;
-                const bool ok =
-                    session_.receive(std::span<const std::uint8_t>(event.packet->data, event.packet->dataLength), delivery);
+                const Delivery delivery = event.channelID == kUnreliableChannel ? Delivery::Unreliable
+                                                                                : Delivery::Reliable;
+                const bool ok = session_.receive(
+                    std::span<const std::uint8_t>(event.packet->data, event.packet->dataLength), delivery);
                 enet_packet_destroy(event.packet);
                 if (!ok) {
                     log(LogSeverity::Warning, "the room service sent a packet that does not decode; disconnecting");

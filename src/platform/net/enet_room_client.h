@@ -38,7 +38,9 @@ public:
     bool in_lobby() const override { return session_.in_lobby(); }
     const std::vector<RoomInfo>& room_list() const override { return session_.room_list(); }
 
-    void create_room(std::string_view name, const RoomOptions& options) override { session_.create_room(name, options); }
+    void create_room(std::string_view name, const RoomOptions& options) override {
+        session_.create_room(name, options);
+    }
     void join_room(std::string_view name) override { session_.join_room(name); }
     void join_or_create_room(std::string_view name, const RoomOptions& options) override {
         session_.join_or_create_room(name, options);

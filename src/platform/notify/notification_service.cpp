@@ -1,9 +1,9 @@
 #include "platform/notify/notification_service.h"
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <tuple>
 
 #include "platform/core/log.h"
@@ -28,7 +28,8 @@ bool due(const LocalDateTime& fire, const LocalDateTime& now) {
 LocalDateTime parse_local_time(const std::string& text) {
     LocalDateTime t;
     char tail = 0;
-    if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d%c", &t.year, &t.month, &t.day, &t.hour, &t.minute, &t.second, &tail) != 6 ||
+    if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d%c", &t.year, &t.month, &t.day, &t.hour, &t.minute, &t.second,
+                    &tail) != 6 ||
         t.month < 1 || t.month > 12 || t.day < 1 || t.day > 31 || t.hour < 0 || t.hour > 23 || t.minute < 0 ||
         t.minute > 59 || t.second < 0 || t.second > 60)
         throw std::runtime_error(fmt::format("\"{}\" is not a local time YYYY-MM-DD HH:MM:SS", text));
@@ -57,8 +58,8 @@ const Channel* NotificationService::channel(const std::string& id) const {
 }
 
 void NotificationService::register_channel(const Channel& c) {
-    log_.debug(fmt::format("notification channel registered: id \"{}\", name \"{}\", description \"{}\", importance {}", c.id,
-                           c.name, c.description, c.importance));
+    log_.debug(fmt::format("notification channel registered: id \"{}\", name \"{}\", description \"{}\", importance {}",
+                           c.id, c.name, c.description, c.importance));
     bool replaced = false;
     for (auto& known : channels_)
         if (known.id == c.id) {
@@ -70,12 +71,14 @@ void NotificationService::register_channel(const Channel& c) {
 }
 
 void NotificationService::schedule(const Notification& n) {
-    log_.debug(fmt::format("notification scheduled on channel \"{}\": title \"{}\", text \"{}\", small icon \"{}\", large icon "
-                           "\"{}\", fires at {} local time",
-                           n.channel, n.title, n.text, n.small_icon, n.large_icon, format_local_time(n.fire_time)));
+    log_.debug(fmt::format(
+        "notification scheduled on channel \"{}\": title \"{}\", text \"{}\", small icon \"{}\", large icon "
+        "\"{}\", fires at {} local time",
+        n.channel, n.title, n.text, n.small_icon, n.large_icon, format_local_time(n.fire_time)));
     if (!channel(n.channel)) {
         // As a phone does: a notification on a channel never registered is not shown.
-        log_.warning(fmt::format("notification channel \"{}\" is not registered; the notification is dropped", n.channel));
+        log_.warning(fmt::format("notification channel \"{}\" is not registered; the notification is dropped",
+                                 n.channel));
         return;
     }
     scheduled_.push_back(n);
@@ -114,20 +117,23 @@ void NotificationService::load() {
         for (const auto& n : doc.at("scheduled"))
             scheduled.push_back({n.at("channel").get<std::string>(), n.at("title").get<std::string>(),
                                  n.at("text").get<std::string>(), n.at("small_icon").get<std::string>(),
-                                 n.at("large_icon").get<std::string>(), parse_local_time(n.at("fire_time").get<std::string>())});
+                                 n.at("large_icon").get<std::string>(),
+                                 parse_local_time(n.at("fire_time").get<std::string>())});
         channels_ = std::move(channels);
         scheduled_ = std::move(scheduled);
     } catch (const std::exception& e) {
         std::string error;
         const auto moved = move_aside(path, local_time_stamp(), error);
         if (moved)
-            log_.warning(fmt::format("the notification schedule {} cannot be read ({}); it was moved aside to {} and the "
-                                     "schedule starts empty",
-                                     path.string(), e.what(), moved->filename().string()));
+            log_.warning(
+                fmt::format("the notification schedule {} cannot be read ({}); it was moved aside to {} and the "
+                            "schedule starts empty",
+                            path.string(), e.what(), moved->filename().string()));
         else
-            log_.warning(fmt::format("the notification schedule {} cannot be read ({}) nor moved aside ({}); the schedule "
-                                     "starts empty",
-                                     path.string(), e.what(), error));
+            log_.warning(
+                fmt::format("the notification schedule {} cannot be read ({}) nor moved aside ({}); the schedule "
+                            "starts empty",
+                            path.string(), e.what(), error));
     }
 }
 

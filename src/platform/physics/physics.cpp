@@ -24,18 +24,22 @@ std::uint64_t physics_key(ObjectId id) { return (std::uint64_t{id.index} << 32) 
 
 namespace {
 ObjectId id_of(std::uint64_t key) { return {static_cast<std::uint32_t>(key >> 32), static_cast<std::uint32_t>(key)}; }
-std::pair<std::uint64_t, std::uint64_t> ordered(std::uint64_t a, std::uint64_t b) { return a < b ? std::pair{a, b} : std::pair{b, a}; }
+std::pair<std::uint64_t, std::uint64_t> ordered(std::uint64_t a, std::uint64_t b) {
+    return a < b ? std::pair{a, b} : std::pair{b, a};
+}
 
 // Box2D is made for objects of centimetres to a few hundred metres. Far
 // beyond that its sums overflow and it stops the program on its own checks,
 // so bodies stay inside these bounds: an object placed outside the world gets
 // no body (or is not moved there), sizes and pushes are kept in range.
-constexpr float kWorldLimit = 1e6f;   // largest coordinate of a body
-constexpr float kSizeLimit = 1e5f;    // largest half extent, radius or offset of a collider
-constexpr float kMinSize = 0.001f;    // smallest half extent or radius
-constexpr float kPushLimit = 1e9f;    // largest force, impulse or velocity component
+constexpr float kWorldLimit = 1e6f;  // largest coordinate of a body
+constexpr float kSizeLimit = 1e5f;   // largest half extent, radius or offset of a collider
+constexpr float kMinSize = 0.001f;   // smallest half extent or radius
+constexpr float kPushLimit = 1e9f;   // largest force, impulse or velocity component
 
-bool in_world(Vec3 p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::abs(p.x) <= kWorldLimit && std::abs(p.y) <= kWorldLimit; }
+bool in_world(Vec3 p) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::abs(p.x) <= kWorldLimit && std::abs(p.y) <= kWorldLimit;
+}
 float size_in_range(float v) { return std::isfinite(v) ? std::clamp(std::abs(v), kMinSize, kSizeLimit) : kSizeLimit; }
 float offset_in_range(float v) { return std::isfinite(v) ? std::clamp(v, -kSizeLimit, kSizeLimit) : 0.0f; }
 float non_negative(float v, float limit) { return std::isfinite(v) ? std::clamp(v, 0.0f, limit) : 0.0f; }
@@ -70,7 +74,8 @@ float hull_area2(std::vector<b2Vec2> pts) {
 }  // namespace
 
 std::optional<std::string> polygon_problem(const std::vector<float>& points) {
-    if (points.size() % 2 != 0) return fmt::format("polygon points are pairs x, y: {} numbers is an odd count", points.size());
+    if (points.size() % 2 != 0)
+        return fmt::format("polygon points are pairs x, y: {} numbers is an odd count", points.size());
     const std::size_t n = points.size() / 2;
     if (n < 3 || n > b2_maxPolygonVertices)
         return fmt::format("a polygon needs 3 to {} points, not {}", b2_maxPolygonVertices, n);
@@ -95,11 +100,13 @@ public:
     explicit ContactRecorder(Physics& physics) : physics_(physics) {}
     void BeginContact(b2Contact* c) override {
         if (!c->GetFixtureA()->IsSensor() && !c->GetFixtureB()->IsSensor()) return;
-        physics_.begin_pair(c->GetFixtureA()->GetBody()->GetUserData().pointer, c->GetFixtureB()->GetBody()->GetUserData().pointer);
+        physics_.begin_pair(c->GetFixtureA()->GetBody()->GetUserData().pointer,
+                            c->GetFixtureB()->GetBody()->GetUserData().pointer);
     }
     void EndContact(b2Contact* c) override {
         if (!c->GetFixtureA()->IsSensor() && !c->GetFixtureB()->IsSensor()) return;
-        physics_.end_pair(c->GetFixtureA()->GetBody()->GetUserData().pointer, c->GetFixtureB()->GetBody()->GetUserData().pointer);
+        physics_.end_pair(c->GetFixtureA()->GetBody()->GetUserData().pointer,
+                          c->GetFixtureB()->GetBody()->GetUserData().pointer);
     }
 
 private:
@@ -107,13 +114,13 @@ private:
 };
 
 Physics::Physics(Engine& engine)
-    : engine_(engine), world_(std::make_unique<b2World>(b2Vec2(0, -9.81f))), recorder_(std::make_unique<ContactRecorder>(*this)) {
+    : engine_(engine),
+      world_(std::make_unique<b2World>(b2Vec2(0, -9.81f))),
+      recorder_(std::make_unique<ContactRecorder>(*this)) {
     world_->SetContactListener(recorder_.get());
 }
 
-Physics::~Physics() {
-    world_->SetContactListener(nullptr);
-}
+Physics::~Physics() { world_->SetContactListener(nullptr); }
 
 std::unique_ptr<PhysicsPort> make_physics(Engine& engine) { return std::make_unique<Physics>(engine); }
 
@@ -166,8 +173,8 @@ void Physics::create_body(GameObject& object) {
     const Vec3 p = object.position();
     const float angle = object.rotation() * kDegToRad;
     if (!in_world(p) || !std::isfinite(angle)) {
-        engine_.log().error(fmt::format("\"{}\" at ({}, {}) is outside the physics world (±{}): it gets no body", object.name(),
-                                        p.x, p.y, kWorldLimit));
+        engine_.log().error(fmt::format("\"{}\" at ({}, {}) is outside the physics world (±{}): it gets no body",
+                                        object.name(), p.x, p.y, kWorldLimit));
         return;
     }
     def.position.Set(p.x, p.y);
@@ -175,8 +182,11 @@ void Physics::create_body(GameObject& object) {
     def.userData.pointer = static_cast<uintptr_t>(physics_key(object.id()));
     def.enabled = object.active_in_hierarchy();
     if (body) {
-        def.type = body->type == "static" ? b2_staticBody : body->type == "kinematic" ? b2_kinematicBody : b2_dynamicBody;
-        def.gravityScale = std::isfinite(body->gravity_scale) ? std::clamp(body->gravity_scale, -kSizeLimit, kSizeLimit) : 1.0f;
+        def.type = body->type == "static"      ? b2_staticBody
+                   : body->type == "kinematic" ? b2_kinematicBody
+                                               : b2_dynamicBody;
+        def.gravityScale = std::isfinite(body->gravity_scale) ? std::clamp(body->gravity_scale, -kSizeLimit, kSizeLimit)
+                                                              : 1.0f;
         def.fixedRotation = body->fixed_rotation;
         def.linearDamping = non_negative(body->linear_damping, kSizeLimit);
         def.angularDamping = non_negative(body->angular_damping, kSizeLimit);
@@ -210,7 +220,8 @@ void Physics::create_body(GameObject& object) {
             }
             if (auto why = polygon_problem(scaled)) {
                 // Data is checked at load; a scale can still flatten a polygon.
-                engine_.log().error(fmt::format("\"{}\": polygon collider as scaled: {}; a box of its size stands in", object.name(), *why));
+                engine_.log().error(fmt::format("\"{}\": polygon collider as scaled: {}; a box of its size stands in",
+                                                object.name(), *why));
                 scaled.clear();
             }
         }
@@ -233,7 +244,8 @@ void Physics::create_body(GameObject& object) {
         body->body_ = b;
         if (body->pending_velocity_) b->SetLinearVelocity(push_in_range(*body->pending_velocity_));
         if (body->pending_angular_) b->SetAngularVelocity(push_part(*body->pending_angular_) * kDegToRad);
-        if (body->pending_force_.x != 0 || body->pending_force_.y != 0) b->ApplyForceToCenter(push_in_range(body->pending_force_), true);
+        if (body->pending_force_.x != 0 || body->pending_force_.y != 0)
+            b->ApplyForceToCenter(push_in_range(body->pending_force_), true);
         if (body->pending_impulse_.x != 0 || body->pending_impulse_.y != 0)
             b->ApplyLinearImpulseToCenter(push_in_range(body->pending_impulse_), true);
         body->pending_velocity_.reset();
@@ -273,8 +285,9 @@ void Physics::sync_in() {
         // Followers track their transform; simulated bodies only when game code moved them.
         if ((p != rec.last_position || r != rec.last_rotation) && (!in_world(p) || !std::isfinite(r * kDegToRad))) {
             if (!rec.out_of_world)
-                engine_.log().error(fmt::format("\"{}\" was moved to ({}, {}), outside the physics world (±{}): its body stays behind",
-                                                o->name(), p.x, p.y, kWorldLimit));
+                engine_.log().error(
+                    fmt::format("\"{}\" was moved to ({}, {}), outside the physics world (±{}): its body stays behind",
+                                o->name(), p.x, p.y, kWorldLimit));
             rec.out_of_world = true;
         } else if (p != rec.last_position || r != rec.last_rotation) {
             rec.out_of_world = false;
@@ -292,7 +305,8 @@ void Physics::sync_in() {
 
 void Physics::sync_out() {
     for (auto& [key, rec] : records_) {
-        if (rec.follower || rec.body->GetType() == b2_staticBody || !rec.body->IsEnabled() || !rec.body->IsAwake()) continue;
+        if (rec.follower || rec.body->GetType() == b2_staticBody || !rec.body->IsEnabled() || !rec.body->IsAwake())
+            continue;
         GameObject* o = rec.object.get();
         if (!o) continue;
         const b2Vec2 bp = rec.body->GetPosition();
@@ -348,7 +362,8 @@ bool Physics::listens_to_stay(const Key& k) const {
     return false;
 }
 
-void Physics::dispatch(const std::vector<Key>& begun, const std::vector<Key>& ended, const std::vector<Key>& persisting) {
+void Physics::dispatch(const std::vector<Key>& begun, const std::vector<Key>& ended,
+                       const std::vector<Key>& persisting) {
     World& world = engine_.world();
     enum class Hook { Enter, Stay, Exit };
     auto call = [&](GameObject* self, GameObject* other, Hook hook) {
@@ -470,7 +485,9 @@ void Body::set_velocity(Vec2 v) {
     else pending_velocity_ = v;
 }
 
-float Body::angular_velocity() const { return body_ ? body_->GetAngularVelocity() * kRadToDeg : pending_angular_.value_or(0); }
+float Body::angular_velocity() const {
+    return body_ ? body_->GetAngularVelocity() * kRadToDeg : pending_angular_.value_or(0);
+}
 
 void Body::set_angular_velocity(float dps) {
     if (!std::isfinite(dps)) return;

@@ -37,7 +37,7 @@ public:
     // One fixed step (benchmarks and tests).
     void step();
 
-    void track(GameObject& object);  // an object gained a Body or Collider
+    void track(GameObject& object);            // an object gained a Body or Collider
     void remove(GameObject& object) override;  // destroyed: ends its contacts, frees its body
     // Ends every contact of the object (the other side gets its end callback).
     void end_contacts(GameObject& object) override;
@@ -58,7 +58,7 @@ private:
     struct Record {
         ObjectRef object;
         b2Body* body = nullptr;
-        bool follower = false;  // moved from its transform, not by the simulation
+        bool follower = false;      // moved from its transform, not by the simulation
         bool out_of_world = false;  // moved outside the physics world: reported once, not followed
         Vec3 last_position;
         float last_rotation = 0;
@@ -68,9 +68,9 @@ private:
     std::unique_ptr<ContactRecorder> recorder_;
     std::unordered_map<std::uint64_t, Record> records_;
     std::vector<ObjectRef> new_objects_;
-    std::map<Key, int> touching_;  // fixture pairs touching per object pair (smaller key first)
+    std::map<Key, int> touching_;      // fixture pairs touching per object pair (smaller key first)
     std::set<Key> touching_reversed_;  // the same pairs, larger key first: an object's pairs are two ranges
-    std::set<Key> listening_;      // the touching pairs a component of theirs hears persist for
+    std::set<Key> listening_;          // the touching pairs a component of theirs hears persist for
     std::set<Key> forced_;
     float accumulator_ = 0;
 

@@ -25,7 +25,8 @@ AudioOutput::AudioOutput(const std::filesystem::path& sounds, Log& log) : log_(l
     want.callback = &AudioOutput::fill;
     want.userdata = this;
     SDL_AudioSpec have{};
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
+                                  SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
     if (device_ == 0) {
         log_.debug(fmt::format("audio: no sound device ({}); the game runs silent", SDL_GetError()));
         return;
@@ -52,7 +53,8 @@ void AudioOutput::fill(void* self, Uint8* stream, int bytes) {
         SDL_memset(stream, 0, static_cast<std::size_t>(bytes));
         return;
     }
-    const auto frames = static_cast<std::size_t>(bytes) / (sizeof(float) * static_cast<std::size_t>(out->mixer_->channels()));
+    const auto frames = static_cast<std::size_t>(bytes) /
+                        (sizeof(float) * static_cast<std::size_t>(out->mixer_->channels()));
     out->mixer_->mix(samples, frames);
 }
 

@@ -53,7 +53,8 @@ bool EventPump::poll() {
                 if (e.wheel.which != SDL_TOUCH_MOUSEID && e.wheel.y != 0) {
                     int x = 0, y = 0;
                     SDL_GetMouseState(&x, &y);
-                    const float notches = static_cast<float>(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y);
+                    const float notches = static_cast<float>(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y
+                                                                                                         : e.wheel.y);
                     router_.wheel(from_window(static_cast<float>(x), static_cast<float>(y)), notches);
                 }
                 break;

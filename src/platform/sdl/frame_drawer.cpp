@@ -80,8 +80,8 @@ void FrameDrawer::draw(const PaintedFrame& frame) {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     const PixelRect& v = frame.view.viewport();
-    const SDL_Rect clip{static_cast<int>(std::lround(v.x)), static_cast<int>(std::lround(v.y)), static_cast<int>(std::lround(v.w)),
-                        static_cast<int>(std::lround(v.h))};
+    const SDL_Rect clip{static_cast<int>(std::lround(v.x)), static_cast<int>(std::lround(v.y)),
+                        static_cast<int>(std::lround(v.w)), static_cast<int>(std::lround(v.h))};
     SDL_SetRenderDrawColor(renderer_, frame.background.r, frame.background.g, frame.background.b, 255);
     SDL_RenderFillRect(renderer_, &clip);
     SDL_RenderSetClipRect(renderer_, &clip);

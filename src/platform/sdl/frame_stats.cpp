@@ -23,7 +23,9 @@ double peak_resident_megabytes() {
 FrameStats::FrameStats(const std::filesystem::path& file) : file_(file) {
     if (file.empty()) return;
     out_ = std::fopen(file.c_str(), "w");
-    if (!out_) throw std::runtime_error("cannot create the frame statistics file " + file.string() + ": " + std::strerror(errno));
+    if (!out_)
+        throw std::runtime_error("cannot create the frame statistics file " + file.string() + ": " +
+                                 std::strerror(errno));
     std::fputs("frame milliseconds\n", out_);
 }
 

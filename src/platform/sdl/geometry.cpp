@@ -53,7 +53,10 @@ Polygon rect_polygon(Vec2 size, Vec2 offset, float corner, int segments) {
     const float hx = std::abs(size.x) / 2, hy = std::abs(size.y) / 2;
     const float r = std::clamp(corner, 0.0f, std::min(hx, hy));
     if (r <= 0 || segments < 1)
-        return {{offset.x - hx, offset.y - hy}, {offset.x + hx, offset.y - hy}, {offset.x + hx, offset.y + hy}, {offset.x - hx, offset.y + hy}};
+        return {{offset.x - hx, offset.y - hy},
+                {offset.x + hx, offset.y - hy},
+                {offset.x + hx, offset.y + hy},
+                {offset.x - hx, offset.y + hy}};
     Polygon p;
     const Vec2 centres[4] = {{hx - r, -hy + r}, {hx - r, hy - r}, {-hx + r, hy - r}, {-hx + r, -hy + r}};
     const float start[4] = {-90, 0, 90, 180};

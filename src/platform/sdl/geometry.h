@@ -29,7 +29,8 @@ float signed_area(const Polygon& polygon);
 // Appends the polygon's inside as triangles (any simple polygon, either winding).
 void fill_polygon(const Polygon& polygon, Color color, const Affine& to_pixels, std::vector<DrawVertex>& out);
 // Appends a band of `width` centred on the polygon's closed outline.
-void stroke_polygon(const Polygon& polygon, float width, Color color, const Affine& to_pixels, std::vector<DrawVertex>& out);
+void stroke_polygon(const Polygon& polygon, float width, Color color, const Affine& to_pixels,
+                    std::vector<DrawVertex>& out);
 // Appends a straight band of `width` from a to b.
 void stroke_segment(Vec2 a, Vec2 b, float width, Color color, const Affine& to_pixels, std::vector<DrawVertex>& out);
 

@@ -49,7 +49,9 @@ bool unmasked_at(const GameObject& o, Vec2 point) {
     return true;
 }
 
-bool takes_press_at(const GameObject& o, Vec2 point) { return o.get<UiRect>()->contains(point) && unmasked_at(o, point); }
+bool takes_press_at(const GameObject& o, Vec2 point) {
+    return o.get<UiRect>()->contains(point) && unmasked_at(o, point);
+}
 
 // Every active object of a canvas that can take a press, in hierarchy order;
 // what is not drawn takes none.
@@ -65,7 +67,8 @@ std::vector<GameObject*> canvases_top_first(const World& world) {
     std::vector<GameObject*> roots;
     for (GameObject* r : world.roots())
         if (r->active_self() && r->get<Canvas>()) roots.push_back(r);
-    std::stable_sort(roots.begin(), roots.end(), [](GameObject* a, GameObject* b) { return a->get<Canvas>()->order > b->get<Canvas>()->order; });
+    std::stable_sort(roots.begin(), roots.end(),
+                     [](GameObject* a, GameObject* b) { return a->get<Canvas>()->order > b->get<Canvas>()->order; });
     // Among canvases of one order, the later one is drawn above.
     for (std::size_t i = 0; i < roots.size();) {
         std::size_t j = i;
@@ -107,7 +110,8 @@ GameObject* InputRouter::hit_tap_area(Vec2 world_point) const {
     GameObject* best = nullptr;
     engine_.world().for_each([&](GameObject& o) {
         const auto* area = o.get<TapArea>();
-        if (!area || !o.active_in_hierarchy() || !area->contains(world_point) || hidden_by_animator_in_hierarchy(o)) return;
+        if (!area || !o.active_in_hierarchy() || !area->contains(world_point) || hidden_by_animator_in_hierarchy(o))
+            return;
         // Nearer (smaller z) wins; at the same depth the one drawn later is on top.
         if (!best || o.position().z <= best->position().z) best = &o;
     });
@@ -123,7 +127,8 @@ GameObject* InputRouter::drag_area_at(Vec2 point) const {
         if (targets.empty()) continue;
         // Topmost first: the smaller z, and at the same z the later one.
         std::reverse(targets.begin(), targets.end());
-        std::stable_sort(targets.begin(), targets.end(), [](GameObject* a, GameObject* b) { return a->position().z < b->position().z; });
+        std::stable_sort(targets.begin(), targets.end(),
+                         [](GameObject* a, GameObject* b) { return a->position().z < b->position().z; });
         for (GameObject* t : targets) {
             if (t->get<DragArea>()) return t;
             if (!in_button(*t, *canvas)) return nullptr;  // a panel or another control covers it
@@ -228,7 +233,8 @@ void InputRouter::text_typed(const std::string& utf8) {
     for (std::size_t i = 0; i < utf8.size();) {
         const unsigned char c = static_cast<unsigned char>(utf8[i]);
         const std::size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-        if (f->characterLimit > 0 && utf8_length(state_.edit_text) >= static_cast<std::size_t>(f->characterLimit)) break;
+        if (f->characterLimit > 0 && utf8_length(state_.edit_text) >= static_cast<std::size_t>(f->characterLimit))
+            break;
         state_.edit_text += utf8.substr(i, len);
         i += len;
     }

@@ -60,9 +60,9 @@ private:
     Engine& engine_;
     WorldView world_view_;
     ControlState state_;
-    ObjectRef pressed_;   // the button under the press
-    ObjectRef dragging_;  // the slider under the press
-    ObjectRef focused_;   // the field being typed into
+    ObjectRef pressed_;    // the button under the press
+    ObjectRef dragging_;   // the slider under the press
+    ObjectRef focused_;    // the field being typed into
     ObjectRef drag_area_;  // the drag area under the press
 
     struct Hit {

@@ -28,8 +28,9 @@ void Mixer::sync(const World& world, float master_volume, SoundBank& bank, Log& 
             auto clip = bank.clip(a->clip);
             if (!clip) continue;
             if (!a->loop && std::abs(clip->seconds() - a->length) > 0.05 && length_warned_.insert(a->clip).second)
-                log.warning(fmt::format("sound \"{}\" lasts {:.2f} s but the audio source on \"{}\" has length {:.2f} s", a->clip,
-                                        clip->seconds(), o.name(), a->length));
+                log.warning(
+                    fmt::format("sound \"{}\" lasts {:.2f} s but the audio source on \"{}\" has length {:.2f} s",
+                                a->clip, clip->seconds(), o.name(), a->length));
             wanted.push_back({o.id(), a, std::move(clip)});
         }
     });
@@ -39,7 +40,8 @@ void Mixer::sync(const World& world, float master_volume, SoundBank& bank, Log& 
     const float master = std::clamp(master_volume, 0.0f, 1.0f);
     for (const Wanted& w : wanted) {
         const AudioSource& a = *w.source;
-        auto it = std::find_if(voices_.begin(), voices_.end(), [&](const Voice& v) { return v.object == w.object && v.source == w.source; });
+        auto it = std::find_if(voices_.begin(), voices_.end(),
+                               [&](const Voice& v) { return v.object == w.object && v.source == w.source; });
         const float target = std::clamp(a.volume, 0.0f, 1.0f) * master;
         if (it == voices_.end() || it->clip_name != a.clip || it->plays != a.plays()) {
             Voice v;
@@ -88,7 +90,8 @@ void Mixer::mix(float* out, std::size_t frames) {
 
 std::size_t Mixer::voice_count() const {
     const std::lock_guard lock(mutex_);
-    return static_cast<std::size_t>(std::count_if(voices_.begin(), voices_.end(), [](const Voice& v) { return !v.ending; }));
+    return static_cast<std::size_t>(std::count_if(voices_.begin(), voices_.end(),
+                                                  [](const Voice& v) { return !v.ending; }));
 }
 
 std::optional<std::size_t> Mixer::position_of(const AudioSource& source) const {

@@ -64,7 +64,8 @@ Polygon shape_polygon(const Shape& s, float pixels_per_unit) {
     }
     if (s.kind == "polygon") {
         Polygon p;
-        for (std::size_t i = 0; i + 1 < s.points.size(); i += 2) p.push_back({s.points[i] + s.offset.x, s.points[i + 1] + s.offset.y});
+        for (std::size_t i = 0; i + 1 < s.points.size(); i += 2)
+            p.push_back({s.points[i] + s.offset.x, s.points[i + 1] + s.offset.y});
         return p;
     }
     const int segments = std::clamp(static_cast<int>(s.corner * pixels_per_unit / 2), 2, 10);
@@ -118,7 +119,8 @@ WorldView camera_view(const World& world, double real_time) {
     if (!cam) return v;
     v.centre = cam->position().xy();
     if (const auto* c = cam->get<Camera>(); c && c->size > 0) v.half_height = c->size;
-    if (auto e = effect_of(*cam); e && e->kind == "shake") v.centre = v.centre + shake_offset(real_time, e->amount, cam->id().index);
+    if (auto e = effect_of(*cam); e && e->kind == "shake")
+        v.centre = v.centre + shake_offset(real_time, e->amount, cam->id().index);
     return v;
 }
 
@@ -128,11 +130,12 @@ struct Painter::Context {
     float text_unit = 1;     // space units per font point
     const GameObject* slider = nullptr;
     float slider_fraction = 0;
-    bool slider_fill = false;  // this object is a slider's "Fill"
+    bool slider_fill = false;       // this object is a slider's "Fill"
     std::optional<PixelRect> clip;  // the window of the masks above, in window pixels
 };
 
-void Painter::paint(const World& world, const Letterbox& view, double real_time, const ControlState& controls, PaintedFrame& out) {
+void Painter::paint(const World& world, const Letterbox& view, double real_time, const ControlState& controls,
+                    PaintedFrame& out) {
     out.clear();
     out.view = view;
     controls_ = &controls;
@@ -159,8 +162,9 @@ void Painter::paint(const World& world, const Letterbox& view, double real_time,
     std::vector<Item> world_items;
     world_items.swap(items_);
 
-    std::stable_sort(canvases.begin(), canvases.end(),
-                     [](const GameObject* a, const GameObject* b) { return a->get<Canvas>()->order < b->get<Canvas>()->order; });
+    std::stable_sort(canvases.begin(), canvases.end(), [](const GameObject* a, const GameObject* b) {
+        return a->get<Canvas>()->order < b->get<Canvas>()->order;
+    });
     auto paint_canvas = [&](const GameObject& c) {
         items_.clear();
         visit(c, canvas_ctx, true, nullptr);
@@ -175,7 +179,8 @@ void Painter::paint(const World& world, const Letterbox& view, double real_time,
     letterbox_ = nullptr;
 }
 
-void Painter::visit(const GameObject& object, const Context& parent, bool in_canvas, std::vector<const GameObject*>* canvases) {
+void Painter::visit(const GameObject& object, const Context& parent, bool in_canvas,
+                    std::vector<const GameObject*>* canvases) {
     if (!object.active_self()) return;
     if (!in_canvas && object.get<Canvas>()) {
         if (canvases) canvases->push_back(&object);
@@ -185,13 +190,17 @@ void Painter::visit(const GameObject& object, const Context& parent, bool in_can
     ctx.slider_fill = false;
     if (auto e = effect_of(object)) {
         if (e->kind == "hide") return;
-        if (e->kind == "scale") ctx.effect = parent.effect.after(Affine::scale_about(object.position().xy(), e->amount));
-        if (e->kind == "shake") ctx.effect = parent.effect.after(Affine::translate(shake_offset(time_, e->amount, object.id().index)));
+        if (e->kind == "scale")
+            ctx.effect = parent.effect.after(Affine::scale_about(object.position().xy(), e->amount));
+        if (e->kind == "shake")
+            ctx.effect = parent.effect.after(Affine::translate(shake_offset(time_, e->amount, object.id().index)));
         if (e->kind == "spin")
-            ctx.effect = parent.effect.after(Affine::rotate_about(object.position().xy(), static_cast<float>(std::fmod(time_ * e->amount, 360.0))));
+            ctx.effect = parent.effect.after(
+                Affine::rotate_about(object.position().xy(), static_cast<float>(std::fmod(time_ * e->amount, 360.0))));
         if (e->kind == "sway")
             ctx.effect = parent.effect.after(Affine::rotate_about(
-                object.position().xy(), e->amount * static_cast<float>(std::sin(time_ * 2 * std::numbers::pi * kSwayHertz))));
+                object.position().xy(),
+                e->amount * static_cast<float>(std::sin(time_ * 2 * std::numbers::pi * kSwayHertz))));
     }
     if (parent.slider) {
         if (object.name() == "Fill") ctx.slider_fill = true;
@@ -209,7 +218,8 @@ void Painter::visit(const GameObject& object, const Context& parent, bool in_can
         ctx.slider_fraction = slider_fraction(*s);
     }
     if (const auto* rect = object.get<UiRect>(); rect && in_canvas && object.get<UiMask>()) {
-        const PixelRect window = covered_pixels(*rect, ctx.space_to_pixels.after(ctx.effect).after(local_to_space(object)));
+        const PixelRect window = covered_pixels(*rect,
+                                                ctx.space_to_pixels.after(ctx.effect).after(local_to_space(object)));
         ctx.clip = intersection(parent.clip ? *parent.clip : letterbox_->viewport(), window);
         if (ctx.clip->w <= 0 || ctx.clip->h <= 0) return;  // nothing of it can show
     }
@@ -310,7 +320,8 @@ void Painter::draw_object(const GameObject& object, const Context& ctx, const Co
         t.wrap_width = (rect->size.x - 2 * inset) * m.apply_vector({1, 0}).length();
     }
     t.anchor = m.apply(anchor);
-    t.pixel_size = static_cast<int>(std::lround(static_cast<float>(font_size) * ctx.text_unit * m.apply_vector({0, 1}).length()));
+    t.pixel_size = static_cast<int>(std::lround(static_cast<float>(font_size) * ctx.text_unit *
+                                                m.apply_vector({0, 1}).length()));
     t.angle = std::atan2(m.b, m.a) * kRadToDeg;
     if (t.pixel_size < 2) return;
     add_text_item(depth, std::move(t), ctx);

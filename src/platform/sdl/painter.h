@@ -56,8 +56,8 @@ struct TextDraw {
 
 struct DrawCommand {
     enum class Kind { Triangles, Text } kind = Kind::Triangles;
-    std::size_t first = 0;  // first vertex, or the text's index
-    std::size_t count = 0;  // vertices (a multiple of 3)
+    std::size_t first = 0;          // first vertex, or the text's index
+    std::size_t count = 0;          // vertices (a multiple of 3)
     std::optional<PixelRect> clip;  // window pixels outside it are left as they are
 };
 
@@ -82,7 +82,8 @@ WorldView camera_view(const World& world, double real_time);
 
 class Painter {
 public:
-    void paint(const World& world, const Letterbox& view, double real_time, const ControlState& controls, PaintedFrame& out);
+    void paint(const World& world, const Letterbox& view, double real_time, const ControlState& controls,
+               PaintedFrame& out);
 
 private:
     struct Item {
@@ -99,7 +100,8 @@ private:
     std::vector<TextDraw> texts_;
     std::size_t seq_ = 0;
 
-    void visit(const GameObject& object, const Context& parent, bool in_canvas, std::vector<const GameObject*>* canvases);
+    void visit(const GameObject& object, const Context& parent, bool in_canvas,
+               std::vector<const GameObject*>* canvases);
     void draw_object(const GameObject& object, const Context& ctx, const ControlState& controls);
     void add_vertices_item(float depth, std::size_t first, const Context& ctx);
     void add_text_item(float depth, TextDraw text, const Context& ctx);

@@ -1,6 +1,7 @@
 #include "platform/sdl/screenshot.h"
 
 #include <SDL_image.h>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,7 +25,9 @@ SDL_RWops* buffer_stream(Bytes& bytes) {
     if (!stream) return nullptr;
     stream->type = SDL_RWOPS_UNKNOWN;
     stream->hidden.unknown.data1 = &bytes;
-    stream->size = [](SDL_RWops* s) -> Sint64 { return static_cast<Sint64>(static_cast<Bytes*>(s->hidden.unknown.data1)->size()); };
+    stream->size = [](SDL_RWops* s) -> Sint64 {
+        return static_cast<Sint64>(static_cast<Bytes*>(s->hidden.unknown.data1)->size());
+    };
     stream->seek = [](SDL_RWops* s, Sint64, int whence) -> Sint64 {
         // The PNG writer only ever asks where it is.
         if (whence != RW_SEEK_CUR) return SDL_SetError("the screenshot buffer only appends");
@@ -50,7 +53,7 @@ std::string system_error(const std::string& what) { return what + ": " + std::st
 // the flush to the disk and the close, then puts it in place by renaming.
 // On any failure the temporary file is removed and `file` is untouched.
 bool write_whole_file(const std::filesystem::path& file, const Bytes& bytes, std::string& error) {
-    struct stat existing{};
+    struct stat existing {};
     if (::stat(file.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
         error = "it exists and is not a regular file";
         return false;
@@ -75,7 +78,8 @@ bool write_whole_file(const std::filesystem::path& file, const Bytes& bytes, std
     if (ok && ::fchmod(fd, 0644) != 0) ok = false, error = system_error("cannot set the rights of " + temporary);
     if (ok && ::fsync(fd) != 0) ok = false, error = system_error("cannot flush " + temporary);
     if (::close(fd) != 0 && ok) ok = false, error = system_error("cannot close " + temporary);
-    if (ok && ::rename(temporary.c_str(), file.c_str()) != 0) ok = false, error = system_error("cannot rename " + temporary);
+    if (ok && ::rename(temporary.c_str(), file.c_str()) != 0)
+        ok = false, error = system_error("cannot rename " + temporary);
     if (!ok) ::unlink(temporary.c_str());
     return ok;
 }
@@ -90,7 +94,8 @@ bool save_screenshot(SDL_Renderer* renderer, const std::filesystem::path& file, 
     }
     // No alpha channel: the window's pixels are opaque whatever the framebuffer keeps there.
     SurfaceHandle surface(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888));
-    if (!surface || SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB888, surface->pixels, surface->pitch) != 0) {
+    if (!surface ||
+        SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB888, surface->pixels, surface->pitch) != 0) {
         error = SDL_GetError();
         return false;
     }

@@ -15,7 +15,8 @@ bool set(const char* variable) {
 
 // SDL falls back to drivers that draw nowhere; they count as a display only when asked for.
 bool draws_nowhere(const char* driver) {
-    return driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0 || SDL_strcmp(driver, "evdev") == 0);
+    return driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0 ||
+                      SDL_strcmp(driver, "evdev") == 0);
 }
 
 }  // namespace

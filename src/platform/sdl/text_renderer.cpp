@@ -22,7 +22,8 @@ TTF_Font* TextRenderer::font(int size, bool bold) {
     FontHandle f(TTF_OpenFont(bold ? kBoldFont : kRegularFont, size));
     if (!f) {
         if (!font_missing_logged_)
-            log_.warning(fmt::format("text: cannot open the font {} ({}); texts are not drawn", bold ? kBoldFont : kRegularFont, TTF_GetError()));
+            log_.warning(fmt::format("text: cannot open the font {} ({}); texts are not drawn",
+                                     bold ? kBoldFont : kRegularFont, TTF_GetError()));
         font_missing_logged_ = true;
         return nullptr;
     }
@@ -49,7 +50,8 @@ const TextRenderer::Run* TextRenderer::run(const TextDraw& t) {
                                    : t.align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                                  : TTF_WRAPPED_ALIGN_CENTER);
         // A wrap width of 0 breaks lines only at line breaks.
-        surface.reset(TTF_RenderUTF8_Blended_Wrapped(f, t.text.c_str(), white, t.wrap_width > 0 ? static_cast<Uint32>(wrap) : 0));
+        surface.reset(TTF_RenderUTF8_Blended_Wrapped(f, t.text.c_str(), white,
+                                                     t.wrap_width > 0 ? static_cast<Uint32>(wrap) : 0));
     } else {
         surface.reset(TTF_RenderUTF8_Blended(f, t.text.c_str(), white));
     }

@@ -6,8 +6,8 @@
 namespace korvalin {
 
 Affine Affine::after(const Affine& f) const {
-    return {a * f.a + c * f.b, b * f.a + d * f.b, a * f.c + c * f.d, b * f.c + d * f.d,
-            a * f.tx + c * f.ty + tx, b * f.tx + d * f.ty + ty};
+    return {a * f.a + c * f.b, b * f.a + d * f.b,        a * f.c + c * f.d,
+            b * f.c + d * f.d, a * f.tx + c * f.ty + tx, b * f.tx + d * f.ty + ty};
 }
 
 Affine Affine::rotate_about(Vec2 pivot, float degrees) {
@@ -33,11 +33,13 @@ Vec2 Letterbox::to_reference(Vec2 p) const {
 }
 
 Affine Letterbox::reference_to_pixels() const {
-    return {scale_, 0, 0, -scale_, viewport_.x + kReferenceWidth / 2 * scale_, viewport_.y + kReferenceHeight / 2 * scale_};
+    return {
+        scale_, 0, 0, -scale_, viewport_.x + kReferenceWidth / 2 * scale_, viewport_.y + kReferenceHeight / 2 * scale_};
 }
 
 bool Letterbox::inside(Vec2 p) const {
-    return p.x >= viewport_.x && p.x < viewport_.x + viewport_.w && p.y >= viewport_.y && p.y < viewport_.y + viewport_.h;
+    return p.x >= viewport_.x && p.x < viewport_.x + viewport_.w && p.y >= viewport_.y &&
+           p.y < viewport_.y + viewport_.h;
 }
 
 Vec2 WorldView::to_reference(Vec2 w) const {

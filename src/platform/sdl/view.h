@@ -32,7 +32,7 @@ struct PixelRect {
 class Letterbox {
 public:
     Letterbox(int width, int height);
-    float scale() const { return scale_; }            // window pixels per reference pixel
+    float scale() const { return scale_; }  // window pixels per reference pixel
     const PixelRect& viewport() const { return viewport_; }
     int width() const { return width_; }
     int height() const { return height_; }

@@ -90,7 +90,8 @@ int VideoSession::run(Engine& engine, const WindowOptions& options) {
             std::string error;
             if (save_screenshot(window.renderer(), options.screenshot, error)) {
                 const Letterbox box = window.letterbox();
-                log.debug(fmt::format("screenshot: {} ({}x{})", options.screenshot.string(), box.width(), box.height()));
+                log.debug(fmt::format("screenshot: {} ({}x{})", options.screenshot.string(), box.width(),
+                                      box.height()));
             } else {
                 log.error(fmt::format("cannot save the screenshot {}: {}", options.screenshot.string(), error));
                 exit_code = 1;
@@ -98,11 +99,13 @@ int VideoSession::run(Engine& engine, const WindowOptions& options) {
         }
         SDL_RenderPresent(window.renderer());
         if (last_frame) {
-            stats.record(static_cast<double>(SDL_GetPerformanceCounter() - now) / static_cast<double>(ticks_per_second));
+            stats.record(static_cast<double>(SDL_GetPerformanceCounter() - now) /
+                         static_cast<double>(ticks_per_second));
             break;
         }
         if (paced) {
-            const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / static_cast<double>(ticks_per_second);
+            const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) /
+                                 static_cast<double>(ticks_per_second);
             if (spent < frame_budget) SDL_Delay(static_cast<Uint32>((frame_budget - spent) * 1000));
         }
     }

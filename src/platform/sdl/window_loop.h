@@ -17,9 +17,9 @@ struct WindowOptions {
     int width = 1280;
     int height = 720;
     bool fullscreen = false;
-    std::uint64_t frames = 0;            // stop after this many (0: until the game quits); frames then take 1/60 s each
-    std::filesystem::path screenshot;    // a PNG of the last frame, with `frames`
-    std::filesystem::path frame_stats;   // a text file of each frame's time (see FrameStats)
+    std::uint64_t frames = 0;           // stop after this many (0: until the game quits); frames then take 1/60 s each
+    std::filesystem::path screenshot;   // a PNG of the last frame, with `frames`
+    std::filesystem::path frame_stats;  // a text file of each frame's time (see FrameStats)
 };
 
 // The window system, started before anything else so that a machine without

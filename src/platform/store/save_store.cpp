@@ -39,7 +39,10 @@ std::string in_quotes(std::string_view text) {
 
 struct SaveStore::Impl {
     Impl(fs::path dir_in, Log& log_in, Options options_in)
-        : dir(std::move(dir_in)), file(store_file_path(dir, kDefaultFile)), log(log_in), options(std::move(options_in)) {
+        : dir(std::move(dir_in)),
+          file(store_file_path(dir, kDefaultFile)),
+          log(log_in),
+          options(std::move(options_in)) {
         ensure_directory(dir);
         if (!connect() && in_use)
             throw SaveStoreInUse("the save file " + in_quotes(file.string()) +
@@ -91,8 +94,8 @@ struct SaveStore::Impl {
         warned.emplace(key);
         const std::string held = stored != nullptr ? std::string("holds a ") + type_name(type_of(*stored))
                                                    : std::string("is not stored");
-        log.warning("save key " + in_quotes(key) + " " + held + " and is read as " + type_name(wanted) +
-                    "; using " + type_name(wanted) + " zero");
+        log.warning("save key " + in_quotes(key) + " " + held + " and is read as " + type_name(wanted) + "; using " +
+                    type_name(wanted) + " zero");
     }
 
     // --- writes --------------------------------------------------------------

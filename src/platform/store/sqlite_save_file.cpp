@@ -1,9 +1,10 @@
 #include "platform/store/sqlite_save_file.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <unistd.h>
 #include <zlib.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <array>
 #include <bit>
@@ -175,7 +176,8 @@ std::uint32_t row_checksum(std::string_view key, const StoredValue& value) {
             return static_cast<std::uint32_t>(crc);
         }
     }
-    const std::array<unsigned char, 4> little{static_cast<unsigned char>(number), static_cast<unsigned char>(number >> 8),
+    const std::array<unsigned char, 4> little{static_cast<unsigned char>(number),
+                                              static_cast<unsigned char>(number >> 8),
                                               static_cast<unsigned char>(number >> 16),
                                               static_cast<unsigned char>(number >> 24)};
     add(little.data(), little.size());
@@ -210,9 +212,9 @@ struct CheckedRows {
     std::unordered_map<std::string, std::uint32_t> checksums;
     std::int64_t count = 0;
     std::uint64_t sum = 0;
-    int skipped = 0;            // rows of an old file that could not be read
-    std::string damage;         // why the file is damaged, if it is
-    int code = SQLITE_OK;       // SQLite's code when reading failed
+    int skipped = 0;       // rows of an old file that could not be read
+    std::string damage;    // why the file is damaged, if it is
+    int code = SQLITE_OK;  // SQLite's code when reading failed
 };
 
 // Reads every row. With `with_checksums` each row must match its checksum
@@ -277,7 +279,8 @@ enum class Schema { Current, BeforeChecksums, Foreign };
 
 Schema schema_of(sqlite3* db) {
     sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT type, name, sql FROM sqlite_schema ORDER BY name", -1, &raw, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(db, "SELECT type, name, sql FROM sqlite_schema ORDER BY name", -1, &raw, nullptr) !=
+        SQLITE_OK)
         return Schema::Foreign;
     std::vector<std::string> objects;
     while (sqlite3_step(raw) == SQLITE_ROW) {
@@ -401,8 +404,7 @@ SqliteSaveFile::OpenResult SqliteSaveFile::open(const std::filesystem::path& pat
 
     std::string text;
     std::int64_t unused = 0;
-    if ((code = query_first(raw, "PRAGMA journal_mode=WAL", text, unused)) != SQLITE_OK)
-        return failure(raw, code);
+    if ((code = query_first(raw, "PRAGMA journal_mode=WAL", text, unused)) != SQLITE_OK) return failure(raw, code);
     if (text != "wal") {
         OpenResult result;
         result.message = "cannot switch the file to WAL mode (it stays in " + text + " mode)";
@@ -470,7 +472,8 @@ bool SqliteSaveFile::add_checksums(std::string& damage) {
     if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return fail();
     CheckedRows old = read_rows(db, false);
     damage = old.damage;
-    bool ok = damage.empty() && old.code == SQLITE_OK && sqlite3_exec(db, add_checksums_schema().c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    bool ok = damage.empty() && old.code == SQLITE_OK &&
+              sqlite3_exec(db, add_checksums_schema().c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_stmt* raw = nullptr;
     ok = ok && sqlite3_prepare_v2(db, "UPDATE saves SET crc = ?2 WHERE key = ?1", -1, &raw, nullptr) == SQLITE_OK;
     const Statement update(raw);
@@ -488,8 +491,7 @@ bool SqliteSaveFile::add_checksums(std::string& damage) {
     ok = ok && sqlite3_exec(db, "DELETE FROM saves WHERE crc IS NULL", nullptr, nullptr, nullptr) == SQLITE_OK;
     if (ok) {
         take(std::move(old.rows), std::move(old.checksums), old.count, old.sum, old.skipped);
-        ok = prepare_statements() && write_seal() &&
-             sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+        ok = prepare_statements() && write_seal() && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
     }
     if (!ok) {
         if (last_code_ == SQLITE_OK) fail();
@@ -507,8 +509,8 @@ bool SqliteSaveFile::prepare_statements() {
     };
     return prepare("INSERT OR REPLACE INTO saves(key, type, value, crc) VALUES(?1, ?2, ?3, ?4)", put_) &&
            prepare("DELETE FROM saves WHERE key = ?1", erase_) && prepare("DELETE FROM saves", erase_all_) &&
-           prepare("UPDATE seal SET rows = ?1, sum = ?2 WHERE id = 0", seal_) &&
-           prepare("BEGIN IMMEDIATE", begin_) && prepare("COMMIT", commit_) && prepare("ROLLBACK", rollback_);
+           prepare("UPDATE seal SET rows = ?1, sum = ?2 WHERE id = 0", seal_) && prepare("BEGIN IMMEDIATE", begin_) &&
+           prepare("COMMIT", commit_) && prepare("ROLLBACK", rollback_);
 }
 
 void SqliteSaveFile::load(const Visitor& visit, int& skipped) {

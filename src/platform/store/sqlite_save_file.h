@@ -17,10 +17,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
-#include <string_view>
 
 #include "platform/store/stored_value.h"
 
@@ -119,7 +119,7 @@ private:
     Statement rollback_;
     Statement seal_;
     std::string last_error_;
-    int last_code_ = 0;  // SQLite's code for the last failure
+    int last_code_ = 0;    // SQLite's code for the last failure
     Checksums checksums_;  // of every row in the file, by key
     Seal seal_value_;
     Rows loaded_;  // read at open, handed over by load()

@@ -151,8 +151,9 @@ bool copy_file_durably(const fs::path& from, const fs::path& to, std::string& er
         if (!ok) break;
     }
     if (ok && ::fsync(out) != 0) ok = false;
-    if (!ok) error = "cannot copy '" + from.string() + "' to '" + temp.string() + "': " +
-                     std::generic_category().message(errno);
+    if (!ok)
+        error = "cannot copy '" + from.string() + "' to '" + temp.string() +
+                "': " + std::generic_category().message(errno);
     ::close(in);
     if (::close(out) != 0 && ok) {
         ok = false;

@@ -1,12 +1,12 @@
 #pragma once
 // ENet needs one process-wide initialisation before any host is made; this
 // does it once, from whichever thread gets there first.
+#include <enet/enet.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <enet/enet.h>
 
 namespace korvalin::net {
 

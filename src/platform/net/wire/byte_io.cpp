@@ -1,7 +1,7 @@
+#include <algorithm>
+
 #include "platform/net/wire/byte_reader.h"
 #include "platform/net/wire/byte_writer.h"
-
-#include <algorithm>
 
 namespace korvalin::net {
 

@@ -15,7 +15,8 @@ public:
         bytes_.push_back(static_cast<std::uint8_t>(value >> 8));
     }
     void u32(std::uint32_t value) {
-        for (int shift = 0; shift < 32; shift += 8) bytes_.push_back(static_cast<std::uint8_t>((value >> shift) & 0xFFu));
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes_.push_back(static_cast<std::uint8_t>((value >> shift) & 0xFFu));
     }
     // One length byte, then the bytes. Callers keep texts within 255 bytes;
     // a longer one is cut so the packet stays well formed.

@@ -226,7 +226,8 @@ Decoded<Message> failure(DecodeProblem problem, std::string detail) {
 
 std::optional<DecodeError> read_header(std::span<const std::uint8_t> packet, std::size_t max_bytes, Header& header) {
     if (packet.size() < kHeaderBytes)
-        return DecodeError{DecodeProblem::TooShort, "packet of " + std::to_string(packet.size()) + " bytes has no header"};
+        return DecodeError{DecodeProblem::TooShort,
+                           "packet of " + std::to_string(packet.size()) + " bytes has no header"};
     if (packet.size() > max_bytes)
         return DecodeError{DecodeProblem::Oversized, "packet of " + std::to_string(packet.size()) +
                                                          " bytes is over the limit of " + std::to_string(max_bytes)};
@@ -341,9 +342,8 @@ Decoded<ClientMessage> decode_client(std::span<const std::uint8_t> packet) {
                 return m;
             });
         case ClientType::DestroyObject:
-            return finish<ClientMessage>(header.body, [](R& in, bool&) -> ClientMessage {
-                return DestroyObject{in.u32()};
-            });
+            return finish<ClientMessage>(header.body,
+                                         [](R& in, bool&) -> ClientMessage { return DestroyObject{in.u32()}; });
         case ClientType::TransferOwnership:
             return finish<ClientMessage>(header.body, [](R& in, bool&) -> ClientMessage {
                 TransferOwnership m;
@@ -352,11 +352,13 @@ Decoded<ClientMessage> decode_client(std::span<const std::uint8_t> packet) {
                 return m;
             });
         case ClientType::Redeem:
-            return finish<ClientMessage>(header.body, [](R& in, bool&) -> ClientMessage { return Redeem{read_ticket(in)}; });
+            return finish<ClientMessage>(header.body,
+                                         [](R& in, bool&) -> ClientMessage { return Redeem{read_ticket(in)}; });
         case ClientType::Match:
             return finish<ClientMessage>(header.body, [](R& in, bool&) -> ClientMessage { return read_match(in); });
     }
-    return failure<ClientMessage>(DecodeProblem::UnknownType, "unknown client message type " + std::to_string(header.type));
+    return failure<ClientMessage>(DecodeProblem::UnknownType,
+                                  "unknown client message type " + std::to_string(header.type));
 }
 
 Decoded<ServerMessage> decode_server(std::span<const std::uint8_t> packet) {
@@ -461,9 +463,8 @@ Decoded<ServerMessage> decode_server(std::span<const std::uint8_t> packet) {
                 return m;
             });
         case ServerType::ObjectDestroyed:
-            return finish<ServerMessage>(header.body, [](R& in, bool&) -> ServerMessage {
-                return ObjectDestroyed{in.u32()};
-            });
+            return finish<ServerMessage>(header.body,
+                                         [](R& in, bool&) -> ServerMessage { return ObjectDestroyed{in.u32()}; });
         case ServerType::OwnerChanged:
             return finish<ServerMessage>(header.body, [](R& in, bool&) -> ServerMessage {
                 OwnerChanged m;
@@ -483,7 +484,8 @@ Decoded<ServerMessage> decode_server(std::span<const std::uint8_t> packet) {
         case ServerType::Match:
             return finish<ServerMessage>(header.body, [](R& in, bool&) -> ServerMessage { return read_match(in); });
     }
-    return failure<ServerMessage>(DecodeProblem::UnknownType, "unknown server message type " + std::to_string(header.type));
+    return failure<ServerMessage>(DecodeProblem::UnknownType,
+                                  "unknown server message type " + std::to_string(header.type));
 }
 
 DisconnectReason disconnect_reason_for(DecodeProblem problem) {

@@ -12,13 +12,13 @@
 namespace korvalin::net::wire {
 
 enum class DecodeProblem {
-    TooShort,         // shorter than the header
-    WrongVersion,     // another protocol version
-    Oversized,        // longer than the side's packet limit
-    LengthMismatch,   // header length is not the packet's
-    UnknownType,      // no such message type
-    BadField,         // a field runs past the end, is too long, or has a bad value
-    TrailingBytes,    // bytes left after the last field
+    TooShort,        // shorter than the header
+    WrongVersion,    // another protocol version
+    Oversized,       // longer than the side's packet limit
+    LengthMismatch,  // header length is not the packet's
+    UnknownType,     // no such message type
+    BadField,        // a field runs past the end, is too long, or has a bad value
+    TrailingBytes,   // bytes left after the last field
 };
 
 struct DecodeError {

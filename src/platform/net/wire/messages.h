@@ -134,9 +134,9 @@ struct Redeem {
     bool operator==(const Redeem&) const = default;
 };
 
-using ClientMessage = std::variant<Hello, JoinLobby, LeaveLobby, CreateRoom, JoinRoom, JoinOrCreateRoom, LeaveRoom,
-                                   SetNickname, Ping, LoadScene, InstantiateObject, DestroyObject, TransferOwnership,
-                                   Redeem, Match>;
+using ClientMessage =
+    std::variant<Hello, JoinLobby, LeaveLobby, CreateRoom, JoinRoom, JoinOrCreateRoom, LeaveRoom, SetNickname, Ping,
+                 LoadScene, InstantiateObject, DestroyObject, TransferOwnership, Redeem, Match>;
 
 // Server to client.
 struct Welcome {
@@ -228,8 +228,8 @@ struct Redirect {
     bool operator==(const Redirect&) const = default;
 };
 
-using ServerMessage = std::variant<Welcome, Refused, LobbyJoined, RoomList, RoomJoined, RoomLeft, PlayerJoined,
-                                   PlayerLeft, NicknameChanged, SceneLoad, ObjectCreated, ObjectDestroyed,
-                                   OwnerChanged, Redirect, Match>;
+using ServerMessage =
+    std::variant<Welcome, Refused, LobbyJoined, RoomList, RoomJoined, RoomLeft, PlayerJoined, PlayerLeft,
+                 NicknameChanged, SceneLoad, ObjectCreated, ObjectDestroyed, OwnerChanged, Redirect, Match>;
 
 }  // namespace korvalin::net::wire

@@ -52,8 +52,6 @@ inline constexpr std::uint32_t kSceneObjectIdLimit = 1u << kActorObjectShift;
 constexpr int actor_of_object_range(std::uint32_t object_id) {
     return static_cast<int>(object_id >> kActorObjectShift);
 }
-constexpr std::uint32_t first_object_id_of(int actor) {
-    return static_cast<std::uint32_t>(actor) << kActorObjectShift;
-}
+constexpr std::uint32_t first_object_id_of(int actor) { return static_cast<std::uint32_t>(actor) << kActorObjectShift; }
 
 }  // namespace korvalin::net

@@ -33,7 +33,7 @@ enum class RefusalReason : std::uint8_t {
     RoomClosed = 7,
     InvalidRoomOptions = 8,
     RateLimited = 9,
-    WrongState = 10,  // e.g. creating a room while already in one
+    WrongState = 10,    // e.g. creating a room while already in one
     NotPermitted = 11,  // e.g. a scene load from a player who is not the master client
     InvalidArgument = 12,
     ServerBusy = 13,

@@ -28,7 +28,8 @@ public:
 
     bool show(const Channel& channel, const Notification& n) override {
         if (!ready()) return false;
-        NotifyNotification* shown = notify_notification_new(n.title.c_str(), n.text.c_str(), icon(n.large_icon).c_str());
+        NotifyNotification* shown = notify_notification_new(n.title.c_str(), n.text.c_str(),
+                                                            icon(n.large_icon).c_str());
         notify_notification_set_urgency(shown, urgency_of(channel.importance));
         notify_notification_set_category(shown, channel.id.c_str());
         GError* error = nullptr;
