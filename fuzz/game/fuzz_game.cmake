@@ -8,8 +8,16 @@ include(ExternalProject)
 include(${CMAKE_SOURCE_DIR}/fuzz/game/targets.cmake)
 
 # The clang build runs beside the main one as one of its steps, with its own
-# jobs: keep their sum within what the machine has.
-set(KORVALIN_FUZZ_BUILD_JOBS 2 CACHE STRING "Parallel jobs of the fuzz targets' clang build")
+# jobs: half the machine's cores (at least 2), so that on a small machine the
+# two builds together stay near its core count and on a large one the clang
+# build does not trail long after the main one.
+include(ProcessorCount)
+ProcessorCount(korvalin_cores)
+math(EXPR korvalin_fuzz_jobs "${korvalin_cores} / 2")
+if(korvalin_fuzz_jobs LESS 2)
+  set(korvalin_fuzz_jobs 2)
+endif()
+set(KORVALIN_FUZZ_BUILD_JOBS ${korvalin_fuzz_jobs} CACHE STRING "Parallel jobs of the fuzz targets' clang build")
 
 function(korvalin_game_fuzz_targets)
   set(dir ${CMAKE_BINARY_DIR}/fuzz-build)

@@ -29,10 +29,12 @@ TEST_F(MatchEndTest, APlayerWhoLeavesLosesAndTheOtherIsToldHeWon) {
 TEST_F(MatchEndTest, AnOpponentSilentPastTheTimeoutLoses) {
     enter_match("duel");
     frames(120);
-    // Only the first copy runs on: the second says nothing more.
-    for (int i = 0; i < 60 * 9; ++i) a.engine().frame(kFrame);
-    EXPECT_FALSE(a.shown("Canvas/Result")) << "nine seconds of silence are within the limit";
-    for (int i = 0; i < 60 * 2 && !a.shown("Canvas/Result"); ++i) a.engine().frame(kFrame);
+    // Only the first copy runs on: the second says nothing more. Its last
+    // beat may be up to one beat period older than its last frame, so eight
+    // seconds on it has been silent for at most nine: within the limit.
+    for (int i = 0; i < 60 * 8; ++i) a.engine().frame(kFrame);
+    EXPECT_FALSE(a.shown("Canvas/Result")) << "at most nine seconds of silence are within the limit";
+    for (int i = 0; i < 60 * 3 && !a.shown("Canvas/Result"); ++i) a.engine().frame(kFrame);
     ASSERT_TRUE(a.shown("Canvas/Result"));
     EXPECT_TRUE(match(a).won());
     EXPECT_EQ(a.text("Canvas/Result/Card/Text"), "Your opponent stopped answering.");
