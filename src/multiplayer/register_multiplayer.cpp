@@ -42,6 +42,7 @@ void register_lobby(TypeRegistry& types) {
         .field("DownArrow", &RoomListScroll::DownArrow)
         .field("Thumb", &RoomListScroll::Thumb)
         .field("Track", &RoomListScroll::Track)
+        .field("Empty", &RoomListScroll::Empty)
         .op("Up", &RoomListScroll::Up)
         .op("Down", &RoomListScroll::Down)
         .op("Drag", &RoomListScroll::Drag);

@@ -25,12 +25,17 @@ void RoomListScroll::Drag(float dy) { move_by(dy); }
 
 float RoomListScroll::offset() const { return object().local().position.y - top_; }
 
+int RoomListScroll::entries() const {
+    const auto* list = object().get<ShowRooms>();
+    if (!list) return 0;
+    return static_cast<int>(std::count_if(list->_roomListingButtons.begin(), list->_roomListingButtons.end(),
+                                          [](const Ref<RoomListing>& entry) { return static_cast<bool>(entry); }));
+}
+
 float RoomListScroll::overflow() const {
     const auto* list = object().get<ShowRooms>();
     if (!list) return 0;
-    const auto entries = std::count_if(list->_roomListingButtons.begin(), list->_roomListingButtons.end(),
-                                       [](const Ref<RoomListing>& entry) { return static_cast<bool>(entry); });
-    return std::max(0.0f, static_cast<float>(entries) * list->spacing - Window);
+    return std::max(0.0f, static_cast<float>(entries()) * list->spacing - Window);
 }
 
 void RoomListScroll::move_by(float dy) {
@@ -40,6 +45,8 @@ void RoomListScroll::move_by(float dy) {
 }
 
 void RoomListScroll::show_bar() {
+    const bool none = entries() == 0;
+    if (GameObject* empty = Empty.get(); empty && empty->active_self() != none) empty->set_active(none);
     const float most = overflow();
     if (GameObject* bar = Bar.get(); bar && bar->active_self() != (most > 0)) bar->set_active(most > 0);
     if (most <= 0) return;

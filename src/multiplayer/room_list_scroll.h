@@ -3,8 +3,9 @@
 // shows: a swipe moves it with the finger, the arrows (and a mouse wheel)
 // move it by a step, and it is kept between its first and its last entry.
 // The scroll bar beside it shows which part is in view; with every room in
-// view, the bar is hidden. The list's own rules (ShowRooms) decide which
-// rooms it holds; this only moves the entries' parent.
+// view, the bar is hidden. With no room open, a line says so. The list's own
+// rules (ShowRooms) decide which rooms it holds; this only moves the
+// entries' parent.
 #include "platform/core/component.h"
 #include "platform/media/controls.h"
 
@@ -21,6 +22,7 @@ public:
     Ref<Button> DownArrow;  // towards the last rooms
     ObjectRef Thumb;        // the bar's thumb (a Shape): its height and place show the part in view
     float Track = 188;      // the height the thumb moves in, centred on the Thumb's first place
+    ObjectRef Empty;        // shown while the list holds no room
 
     void Awake() override;
     void Update() override;
@@ -34,6 +36,7 @@ public:
     float overflow() const;
 
 private:
+    int entries() const;
     void move_by(float dy);
     void show_bar();
 

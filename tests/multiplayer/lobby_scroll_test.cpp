@@ -104,11 +104,12 @@ TEST_F(LobbyScrollTest, ASwipeScrollsToTheLastRoomAndATapThereJoinsIt) {
     EXPECT_TRUE(until([&] { return player.scene() == "Game"; })) << "two players in the room: on into the match";
 }
 
-TEST_F(LobbyScrollTest, ArrowsAndTheWheelStepAndAShorterListComesBack) {
+TEST_F(LobbyScrollTest, ArrowsAndTheWheelStepAShorterListComesBackAndAnEmptyOneSaysSo) {
     ASSERT_NO_FATAL_FAILURE(open_rooms(9));
     ASSERT_NO_FATAL_FAILURE(enter_lobby_with(9));
     const Vec2 down = on_screen("Canvas/Lobby/RoomBar/Down"), up = on_screen("Canvas/Lobby/RoomBar/Up");
     EXPECT_FALSE(player.component<Button>("Canvas/Lobby/RoomBar/Up").interactable) << "at the first room";
+    EXPECT_FALSE(player.shown("Canvas/Lobby/NoRooms"));
     for (float expected : {124.0f, 248.0f, 274.0f}) {
         tap(down);
         EXPECT_FLOAT_EQ(scroll().offset(), expected);
@@ -128,6 +129,12 @@ TEST_F(LobbyScrollTest, ArrowsAndTheWheelStepAndAShorterListComesBack) {
     EXPECT_FALSE(player.shown("Canvas/Lobby/RoomBar"));
     swipe_up(200);
     EXPECT_FLOAT_EQ(scroll().offset(), 0) << "nothing to scroll";
+
+    // The last three close: the window says that no room is open.
+    for (std::size_t i = 6; i < 9; ++i) hosts[i]->client.leave_room();
+    ASSERT_TRUE(until([&] { return entries().empty(); }));
+    frame();
+    EXPECT_TRUE(player.shown("Canvas/Lobby/NoRooms"));
 }
 
 }  // namespace
