@@ -310,9 +310,19 @@ void Physics::sync_out() {
         GameObject* o = rec.object.get();
         if (!o) continue;
         const b2Vec2 bp = rec.body->GetPosition();
+        const float degrees = rec.body->GetAngle() * kRadToDeg;
+        if (!o->parent()) {
+            // A root's transform is its own: what is set reads back as it is.
+            const Vec3 world{bp.x, bp.y, o->local().position.z};
+            o->local().position = world;
+            o->local().rotation = degrees;
+            rec.last_position = world;
+            rec.last_rotation = degrees;
+            continue;
+        }
         const Vec3 world{bp.x, bp.y, o->position().z};
         o->set_position(world);
-        o->set_rotation(rec.body->GetAngle() * kRadToDeg);
+        o->set_rotation(degrees);
         rec.last_position = o->position();
         rec.last_rotation = o->rotation();
     }
