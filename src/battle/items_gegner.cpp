@@ -67,7 +67,22 @@ ObjectRef ItemsGegner::put_on_floor(const TemplateRef& what, const std::string& 
 
 // --- the floor bookkeeping ---
 
-bool ItemsGegner::missing(int floor) const { return world().find(names::EnemyFloor(floor)) == nullptr; }
+std::array<std::string, ItemsGegner::kMaxFloors> ItemsGegner::enemy_floor_names() {
+    std::array<std::string, kMaxFloors> out;
+    for (int k = 1; k <= kMaxFloors; ++k) out[static_cast<std::size_t>(k - 1)] = names::EnemyFloor(k);
+    return out;
+}
+
+// A floor is missing when no active object has its name. The one found last
+// answers while it still has the name and is active; only then is it looked up.
+bool ItemsGegner::missing(int floor) const {
+    const auto i = static_cast<std::size_t>(floor - 1);
+    const GameObject* seen = floors_seen_[i].get();
+    if (seen && seen->active_in_hierarchy() && seen->name() == floor_names_[i]) return false;
+    GameObject* found = world().find(floor_names_[i]);
+    floors_seen_[i] = found ? found->ref() : ObjectRef{};
+    return found == nullptr;
+}
 
 void ItemsGegner::Update() {
     if (missing(1)) {

@@ -9,6 +9,8 @@
 // a fallen one take the names one lower, their gunners are told to re-aim,
 // and the new bottom floor's weapon goes to its fixed place. When the last
 // enemy floor falls, the component removes itself (with its object).
+#include <array>
+#include <string>
 #include <string_view>
 
 #include "platform/core/component.h"
@@ -78,6 +80,12 @@ private:
     void move_names_down(int from);
     void place_bottom_weapon();
     bool missing(int floor) const;
+
+    // The floors' names, made once, and the floor each was last found as:
+    // the bookkeeping asks for every floor every frame.
+    std::array<std::string, kMaxFloors> floor_names_ = enemy_floor_names();
+    mutable std::array<ObjectRef, kMaxFloors> floors_seen_;
+    static std::array<std::string, kMaxFloors> enemy_floor_names();
 };
 
 }  // namespace korvalin

@@ -92,7 +92,7 @@ void Engine::run_updates() {
     bool any_gone = false;
     for (std::size_t i = 0; i < n; ++i) {
         auto& [ref, c] = updatables_[i];
-        GameObject* o = ref.get();
+        GameObject* o = world_.get(ref.id());  // the world's own lookup, inline: this runs for every component
         if (!o) {
             any_gone = true;
             continue;

@@ -33,6 +33,8 @@ constexpr float kDegToRad = 1.0f / kRadToDeg;
 
 // Rotates v by `degrees` counter-clockwise.
 inline Vec2 rotate(Vec2 v, float degrees) {
+    // Most objects are not turned: no sine and cosine for them.
+    if (degrees == 0) return v;
     const float r = degrees * kDegToRad;
     const float c = std::cos(r), s = std::sin(r);
     return {v.x * c - v.y * s, v.x * s + v.y * c};

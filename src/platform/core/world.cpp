@@ -44,12 +44,6 @@ GameObject& World::create(std::string name, GameObject* parent) {
     return o;
 }
 
-GameObject* World::get(ObjectId id) const {
-    if (id.generation == 0 || id.index >= slots_.size()) return nullptr;
-    const Slot& s = slots_[id.index];
-    return s.generation == id.generation ? s.object.get() : nullptr;
-}
-
 void World::index_name(const GameObject& object) { by_name_[object.name()].push_back(object.id()); }
 
 void World::unindex_name(const GameObject& object) {

@@ -30,7 +30,12 @@ public:
     void set_listener(WorldListener* listener) { listener_ = listener; }
 
     GameObject& create(std::string name, GameObject* parent = nullptr);
-    GameObject* get(ObjectId id) const;
+    // Inline: every reference and parent link goes through it, many times a frame.
+    GameObject* get(ObjectId id) const {
+        if (id.generation == 0 || id.index >= slots_.size()) return nullptr;
+        const Slot& s = slots_[id.index];
+        return s.generation == id.generation ? s.object.get() : nullptr;
+    }
 
     // The first active object with this name (or path "Root/Child").
     GameObject* find(std::string_view name_or_path) const;

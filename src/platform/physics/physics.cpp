@@ -273,8 +273,11 @@ void Physics::create_bodies() {
 }
 
 void Physics::sync_in() {
+    // Every body's object lives in the engine's world: looked up there
+    // directly (inline) in these loops over all bodies, every step.
+    const World& objects = engine_.world();
     for (auto& [key, rec] : records_) {
-        GameObject* o = rec.object.get();
+        GameObject* o = objects.get(rec.object.id());
         if (!o) continue;
         const bool enabled = o->active_in_hierarchy();
         if (rec.body->IsEnabled() != enabled) rec.body->SetEnabled(enabled);
@@ -304,15 +307,26 @@ void Physics::sync_in() {
 }
 
 void Physics::sync_out() {
+    const World& objects = engine_.world();
     for (auto& [key, rec] : records_) {
         if (rec.follower || rec.body->GetType() == b2_staticBody || !rec.body->IsEnabled() || !rec.body->IsAwake())
             continue;
-        GameObject* o = rec.object.get();
+        GameObject* o = objects.get(rec.object.id());
         if (!o) continue;
         const b2Vec2 bp = rec.body->GetPosition();
+        const float degrees = rec.body->GetAngle() * kRadToDeg;
+        if (!o->parent()) {
+            // A root's transform is its own: what is set reads back as it is.
+            const Vec3 world{bp.x, bp.y, o->local().position.z};
+            o->local().position = world;
+            o->local().rotation = degrees;
+            rec.last_position = world;
+            rec.last_rotation = degrees;
+            continue;
+        }
         const Vec3 world{bp.x, bp.y, o->position().z};
         o->set_position(world);
-        o->set_rotation(rec.body->GetAngle() * kRadToDeg);
+        o->set_rotation(degrees);
         rec.last_position = o->position();
         rec.last_rotation = o->rotation();
     }
