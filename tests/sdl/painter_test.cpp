@@ -388,11 +388,11 @@ TEST_F(PainterTest, TextAlignsAndWrapsInItsRect) {
 TEST_F(PainterTest, InputFieldShowsTextPlaceholderOrWhatIsBeingTyped) {
     GameObject& f = object("Name", {0, 0, 0}, &canvas());
     InputField& field = engine.add_component<InputField>(f);
-    field.placeholder = "Your name";
+    field.hint = "Your name";
     paint();
     ASSERT_EQ(frame.texts.size(), 1u);
     EXPECT_EQ(frame.texts[0].text, "Your name");
-    EXPECT_LT(frame.texts[0].color.a, 255) << "the placeholder is dimmed";
+    EXPECT_LT(frame.texts[0].color.a, 255) << "the hint is dimmed";
     field.text = "Aria";
     paint();
     EXPECT_EQ(frame.texts[0].text, "Aria");

@@ -77,7 +77,7 @@ class InputField : public Component {
 public:
     static constexpr std::string_view kTypeName = "InputField";
     std::string text;
-    std::string placeholder;
+    std::string hint;                // dimmed text shown while the field is empty
     int characterLimit = 0;          // 0: no limit
     std::vector<Binding> onEndEdit;  // calls without an argument get the text
     // As the player types and confirms.

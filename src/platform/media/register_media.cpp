@@ -185,7 +185,7 @@ void register_engine_types(TypeRegistry& t) {
         .field("bold", &Text::bold);
     t.add<InputField>()
         .field("text", &InputField::text)
-        .field("placeholder", &InputField::placeholder)
+        .field("hint", &InputField::hint)
         .field("characterLimit", &InputField::characterLimit)
         .field("onEndEdit", &InputField::onEndEdit)
         .op("Type", &InputField::Type)

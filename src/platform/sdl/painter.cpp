@@ -304,7 +304,7 @@ void Painter::draw_object(const GameObject& object, const Context& ctx, const Co
         } else if (!field->text.empty()) {
             t.text = field->text;
         } else {
-            t.text = field->placeholder;
+            t.text = field->hint;
             t.color = with_alpha(t.color, 0.5f);
         }
     } else {
