@@ -136,6 +136,7 @@ ServerStats RoomNode::stats() const {
         total.throttled_messages += s.throttled_messages;
         total.match_results += s.match_results;
         total.dropped_bad_result += s.dropped_bad_result;
+        total.unconfirmed_results += s.unconfirmed_results;
         total.half_open += s.half_open;
         total.redirects += s.redirects;
     }

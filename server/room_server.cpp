@@ -141,9 +141,10 @@ void RoomServer::handle(Session& s, const wire::ClientMessage& message, Delivery
                     ++stats_.dropped_not_in_room;
                     return;
                 }
-                rooms_.relay(*s.room, s.actor, delivery, m, packet);
-                if (m.code == wire::kMatchResultCode)
-                    if (auto line = rooms_.record_result(*s.room, s.actor, m)) log(net::LogSeverity::Debug, *line);
+                // A result counts only when the relay passed it on (see server/match_result.h).
+                if (rooms_.relay(*s.room, s.actor, delivery, m, packet, now) && m.code == wire::kMatchResultCode)
+                    if (auto line = rooms_.record_result(*s.room, s.actor, delivery, m, now))
+                        log(net::LogSeverity::Debug, *line);
             } else {
                 if (!s.room) {
                     ++stats_.dropped_not_in_room;
@@ -277,7 +278,7 @@ void RoomServer::enter_room(Session& s, RoomId id, bool created) {
     // A player in a room is no longer in the lobby, as with any room service.
     lobby_.leave(s.peer);
     s.room = id;
-    s.actor = rooms_.enter(id, s.peer, s.nickname, created);
+    s.actor = rooms_.enter(id, s.peer, s.nickname, created, now_);
     if (const Room* room = rooms_.find(id))
         directory_->update(room->name, static_cast<std::uint8_t>(room->members.size()));
     stats_.rooms = rooms_.room_count();

@@ -5,6 +5,7 @@
 #include "platform/net/wire/codec.h"
 #include "platform/net/wire/names.h"
 #include "platform/net/wire/protocol_constants.h"
+#include "server/match_result.h"
 
 namespace korvalin::server {
 
@@ -53,11 +54,13 @@ std::optional<Refusal> RoomSide::entry_problem(RoomId id) const {
     return std::nullopt;
 }
 
-int RoomSide::enter(RoomId id, PeerId peer, const std::string& nickname, bool created) {
+int RoomSide::enter(RoomId id, PeerId peer, const std::string& nickname, bool created, TimeMs now) {
     Room* room = find_mutable(id);
     if (!room) return 0;
     const int actor = room->next_actor++;
-    room->members.push_back({actor, peer, nickname});
+    const bool met = !room->members.empty();
+    for (auto& m : room->members) m.had_opponent = true;
+    room->members.push_back({actor, peer, nickname, now, met});
     ++stats_.room_joins_total;
 
     wire::RoomJoined joined;
@@ -116,47 +119,51 @@ std::size_t RoomSide::leave(RoomId id, int actor) {
     return room->members.size();
 }
 
-void RoomSide::relay(RoomId id, int actor, Delivery delivery, const wire::Match& message,
-                     std::span<const std::uint8_t> packet) {
-    const Room* room = find(id);
+bool RoomSide::relay(RoomId id, int actor, Delivery delivery, const wire::Match& message,
+                     std::span<const std::uint8_t> packet, TimeMs now) {
+    Room* room = find_mutable(id);
     if (!room) {
         ++stats_.dropped_not_in_room;
-        return;
+        return false;
     }
     if (message.from != actor) {
         ++stats_.dropped_foreign_actor;
-        return;
+        return false;
     }
     if (message.object != 0 && room->owner_of(message.object) != actor) {
         ++stats_.dropped_not_owner;
-        return;
+        return false;
     }
-    if (message.target != 0) {
-        const RoomMember* target = room->member(message.target);
-        if (!target || message.target == actor) {
-            ++stats_.dropped_bad_target;
-            return;
-        }
+    const RoomMember* target = message.target != 0 ? room->member(message.target) : nullptr;
+    if (message.target != 0 && (!target || message.target == actor)) {
+        ++stats_.dropped_bad_target;
+        return false;
+    }
+    for (auto& m : room->members)
+        if (m.actor == actor) m.last_relayed = now;
+    if (target) {
         outbox_.send(target->peer, delivery, packet);
-        ++stats_.messages_relayed;
-        return;
+    } else {
+        // The client's packet already has the layout of the server's match message: forward it as is.
+        send_to_others(*room, actor, delivery, packet);
     }
-    // The client's packet already has the layout of the server's match message: forward it as is.
-    send_to_others(*room, actor, delivery, packet);
     ++stats_.messages_relayed;
+    return true;
 }
 
-std::optional<std::string> RoomSide::record_result(RoomId id, int actor, const wire::Match& message) {
+std::optional<std::string> RoomSide::record_result(RoomId id, int actor, Delivery delivery, const wire::Match& message,
+                                                   TimeMs now) {
     Room* room = find_mutable(id);
-    // As the relay: only from a member, about an object of his own.
-    if (!room || message.from != actor || !room->member(actor) || room->owner_of(message.object) != actor)
-        return std::nullopt;
-    const auto& p = message.payload;
-    const RoomMember* winner = p.size() == 2 ? room->member(p[0] | (p[1] << 8)) : nullptr;
-    if (!winner || room->result_recorded) {
-        ++stats_.dropped_bad_result;
-        return std::nullopt;
+    if (!room) return std::nullopt;
+    switch (judge_result(*room, actor, delivery, message, now)) {
+        case ResultVerdict::Record: break;
+        case ResultVerdict::Unconfirmed: ++stats_.unconfirmed_results; return std::nullopt;
+        case ResultVerdict::NotAResult:
+        case ResultVerdict::BadWinner:
+        case ResultVerdict::AlreadyRecorded: ++stats_.dropped_bad_result; return std::nullopt;
     }
+    const auto& p = message.payload;
+    const RoomMember* winner = room->member(p[0] | (p[1] << 8));
     room->result_recorded = true;
     ++stats_.match_results;
     // Room names and nicknames are checked printable when they are set.

@@ -27,6 +27,10 @@ struct RoomMember {
     int actor = 0;
     PeerId peer = 0;
     std::string nickname;
+    // For judging a claim of victory: when the service last relayed a match
+    // message of his (or his arrival), and whether he has met another player here.
+    TimeMs last_relayed = 0;
+    bool had_opponent = false;
 };
 
 // A network object the room knows about: either instantiated by a player,
@@ -64,18 +68,20 @@ public:
     std::optional<Refusal> entry_problem(RoomId id) const;
     // Adds the player, tells him the room and the others about him; returns
     // the actor number given.
-    int enter(RoomId id, PeerId peer, const std::string& nickname, bool created);
+    int enter(RoomId id, PeerId peer, const std::string& nickname, bool created, TimeMs now);
     // Removes the player and tells the others; returns the players left.
     // A room with nobody left is gone.
     std::size_t leave(RoomId id, int actor);
 
-    // Messages of a player in a room. Dropped messages are counted.
-    void relay(RoomId id, int actor, Delivery delivery, const wire::Match& message,
-               std::span<const std::uint8_t> packet);
-    // A relayed match result from a member of the room: the log line that
-    // records it, once per room; nothing for a second one or a winner who
-    // is not in the room (counted).
-    std::optional<std::string> record_result(RoomId id, int actor, const wire::Match& message);
+    // Messages of a player in a room. Dropped messages are counted; true
+    // when the message went on.
+    bool relay(RoomId id, int actor, Delivery delivery, const wire::Match& message,
+               std::span<const std::uint8_t> packet, TimeMs now);
+    // A match result the relay passed on: the log line that records it, for
+    // the first credible result of the room (server/match_result.h); nothing
+    // otherwise (counted).
+    std::optional<std::string> record_result(RoomId id, int actor, Delivery delivery, const wire::Match& message,
+                                             TimeMs now);
     void rename(RoomId id, int actor, const std::string& nickname);
     std::optional<Refusal> load_scene(RoomId id, int actor, const std::string& scene);
     std::optional<Refusal> instantiate(RoomId id, int actor, const wire::InstantiateObject& request);

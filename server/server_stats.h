@@ -21,10 +21,12 @@ struct ServerStats {
     std::uint64_t dropped_not_in_room = 0;
     std::uint64_t dropped_bad_target = 0;
     std::uint64_t throttled_messages = 0;
-    // Finished matches recorded, and results refused (a second one for a
-    // room, or a winner who is not in it).
+    // Finished matches recorded; results refused (not about the sender's
+    // own object or not reliable, a winner who is not in the room, a second
+    // one for a room); claims of victory while the opponent was still heard.
     std::uint64_t match_results = 0;
     std::uint64_t dropped_bad_result = 0;
+    std::uint64_t unconfirmed_results = 0;
     // Why connections were closed by the server.
     std::uint64_t disconnected_malformed = 0;
     std::uint64_t disconnected_oversized = 0;

@@ -18,8 +18,9 @@ namespace korvalin {
 class MatchMultiplayer : public RoomListeningComponent {
 public:
     static constexpr std::string_view kTypeName = "MatchMultiplayer";
-    static constexpr double kBeatPeriod = 1;     // seconds of real time between two "still here"
-    static constexpr double kSilenceLimit = 10;  // seconds of real time without a word from the opponent
+    static constexpr double kBeatPeriod = 1;  // seconds of real time between two "still here"
+    // Seconds of real time without a word from the opponent; the service checks a claim against it.
+    static constexpr double kSilenceLimit = net::wire::kMatchSilenceLimitSeconds;
     static constexpr std::uint8_t kBeatCode = 1;
     static constexpr std::uint8_t kResultCode = net::wire::kMatchResultCode;  // `u16` winner actor
 

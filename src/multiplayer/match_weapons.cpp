@@ -247,6 +247,8 @@ void MatchWeapons::on_match_message(const net::MatchMessage& message) {
         if (!senders) return drop("weapons of a tower that is not the sender's");
         const auto kinds = decode_kinds(message.payload);
         if (!kinds) return drop("weapons that do not decode");
+        if (shot_check_.declare(*kinds, world(), time().real) == ShotCheck::Declaration::Differs)
+            return drop("weapons that differ from those the tower declared");
         return show_opponent_weapons(*kinds);
     }
     if (!senders) return drop("a shot about a tower that is not the sender's");
@@ -262,9 +264,10 @@ void MatchWeapons::play(const Shot& shot) {
     GameObject* to = world().find(names::PlayerFloor(shot.target));
     if (!from) return drop("a shot from a floor the copy does not have");
     if (!to) return drop("a shot at a floor that has fallen");
+    if (const char* why = shot_check_.problem(*from, shot.kind, time().real)) return drop(why);
     const TemplateRef* projectile = entry(GegnerMuni, shot.kind - 1);
     if (!projectile) return drop("a shot of a weapon with no projectile");
-    // An older device tells no weapons: its first shot from a floor shows the weapon there.
+    // A copy's weapon taken away (or never drawn) shows again with its floor's shot.
     mount_model(*from, shot.from, shot.kind);
     turn(*from, *to);
     launch(*projectile, *from, *to);

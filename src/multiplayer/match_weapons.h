@@ -8,12 +8,14 @@
 // shooter's floor, so the projectile hits that device's own floor, and the
 // damage is decided there. A shot that does not decode, is not newer than
 // the last, comes from a floor the copy lacks or aims at a floor that is
-// not there is dropped and counted, and fires nothing.
+// not there, or that its floor's declared weapon could not fire (another
+// kind, no weapon, too fast: see ShotCheck), is dropped and counted, and
+// fires nothing.
 //
 // The opponent's weapons are drawn on the copy of his tower: his device
-// sends the kinds on his floors right after his tower's description (an
-// older device that sends none has its weapons drawn from its first shot of
-// each floor). Weapons turn toward what they fire at on both devices. A
+// sends the kinds on his floors right after his tower's description, and
+// his shots are checked against them (a device that sends none has every
+// shot dropped). Weapons turn toward what they fire at on both devices. A
 // freeze on a floor holds its weapon, as in a level.
 #include <array>
 #include <cstdint>
@@ -22,6 +24,7 @@
 #include <vector>
 
 #include "multiplayer/room_access.h"
+#include "multiplayer/shot_check.h"
 
 namespace korvalin {
 
@@ -101,6 +104,7 @@ private:
     std::uint32_t last_received_ = 0;
     int played_ = 0;
     int dropped_ = 0;
+    ShotCheck shot_check_;  // the opponent's shots against the weapons his device declared
 };
 
 }  // namespace korvalin

@@ -70,8 +70,12 @@ struct Match {
 };
 
 // The one match code the service reads itself: a finished match's result,
-// `u16` winner actor, which it records in its log once per room.
+// `u16` winner actor, which it records in its log once per room when it is
+// credible (server/match_result.h).
 inline constexpr std::uint8_t kMatchResultCode = 6;
+// A player whose opponent has sent nothing for this long wins by absence;
+// the service checks such a claim against the silence it saw itself.
+inline constexpr int kMatchSilenceLimitSeconds = 10;
 
 // Client to server.
 struct Hello {
