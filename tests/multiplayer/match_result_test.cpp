@@ -1,7 +1,8 @@
 // The end of a match by a top piece: the player whose top piece lands on the
 // sensor at his tower's foot loses, both devices show the same winner, and
 // the service records the result once in its log. A result that is not the
-// sender's own loss changes nothing.
+// sender's own loss changes nothing, and a claim of victory alone is no
+// result for the service.
 #include <gtest/gtest.h>
 
 #include "multiplayer/match_multiplayer.h"
@@ -55,6 +56,23 @@ TEST_F(MatchResultTest, AResultNotFromTheLoserOfHisOwnTowerChangesNothing) {
     EXPECT_GE(server().stats().dropped_not_owner, 1u);
     EXPECT_FALSE(b.shown("Canvas/Result"));
     EXPECT_EQ(server().stats().match_results, 0u);
+}
+
+TEST_F(MatchResultTest, ARogueClaimOfVictoryIsNoResultAndTheHonestWinIsRecorded) {
+    // B's device, modified, says it won while A is still in the match.
+    b.client().send_message(MatchMultiplayer::kResultCode, winner(2), net::Delivery::Reliable, sync(b).own_tower());
+    ASSERT_TRUE(until([&] { return match(a).dropped() == 1 && server().stats().unconfirmed_results == 1; }));
+    EXPECT_FALSE(a.shown("Canvas/Result"));
+    EXPECT_EQ(server().stats().match_results, 0u);
+
+    // B leaves: A wins by absence, and that is the result the service records.
+    b.client().leave_room();
+    ASSERT_TRUE(until([&] { return a.shown("Canvas/Result"); }));
+    EXPECT_EQ(a.text("Canvas/Result/Card/TitleBar"), "You win!");
+    ASSERT_TRUE(until([&] { return server().stats().match_results == 1; }));
+    EXPECT_TRUE(server().logged("match result: room \"final\" won by actor 1"));
+    EXPECT_FALSE(server().logged("won by actor 2"));
+    EXPECT_EQ(server().stats().dropped_bad_result, 0u);
 }
 
 }  // namespace
