@@ -61,9 +61,11 @@ TEST_F(MatchResultTest, AResultNotFromTheLoserOfHisOwnTowerChangesNothing) {
 TEST_F(MatchResultTest, ARogueClaimOfVictoryIsNoResultAndTheHonestWinIsRecorded) {
     // B's device, modified, says it won while A is still in the match.
     b.client().send_message(MatchMultiplayer::kResultCode, winner(2), net::Delivery::Reliable, sync(b).own_tower());
-    ASSERT_TRUE(until([&] { return match(a).dropped() == 1 && server().stats().unconfirmed_results == 1; }));
+    ASSERT_TRUE(until([&] { return match(a).dropped() == 1; }));
     EXPECT_FALSE(a.shown("Canvas/Result"));
     EXPECT_EQ(server().stats().match_results, 0u);
+    EXPECT_FALSE(server().logged("match result"));
+    EXPECT_EQ(server().stats().unconfirmed_results, 1u);
 
     // B leaves: A wins by absence, and that is the result the service records.
     b.client().leave_room();
