@@ -6,19 +6,25 @@ namespace korvalin::server {
 
 namespace {
 
+// Whether every player but the claimant still in the room has been silent past the limit.
+bool others_silent(const Room& room, int claimant, TimeMs now) {
+    for (const RoomMember& m : room.members)
+        if (m.actor != claimant && now - m.last_relayed < kMatchSilenceLimitMs) return false;
+    return true;
+}
+
 // Whether `reporter` may claim the victory: each opponent has been silent
 // past the limit, or all have left after he met one.
 bool opponents_absent(const Room& room, const RoomMember& reporter, TimeMs now) {
-    bool anyone_else = false;
-    for (const RoomMember& m : room.members) {
-        if (m.actor == reporter.actor) continue;
-        anyone_else = true;
-        if (now - m.last_relayed < kMatchSilenceLimitMs) return false;
-    }
-    return anyone_else || reporter.had_opponent;
+    const bool anyone_else = room.members.size() > 1;
+    return (anyone_else || reporter.had_opponent) && others_silent(room, reporter.actor, now);
 }
 
 }  // namespace
+
+bool waiting_claim_stands(const Room& room, TimeMs now) {
+    return room.waiting_claim && !room.result_recorded && others_silent(room, room.waiting_claim->actor, now);
+}
 
 ResultVerdict judge_result(const Room& room, int reporter, Delivery delivery, const wire::Match& message, TimeMs now) {
     // A result is about the sender's own tower, an object he instantiated,

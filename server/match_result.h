@@ -6,8 +6,12 @@
 // - a claim of victory (the sender names himself) when every opponent has
 //   sent nothing this service relayed for at least the silence limit, or
 //   has left the room (the service saw both itself).
-// A claim while the opponent is still heard is no result: the opponent's
-// own concession, if it comes, is. Only the first result of a room counts.
+// A claim while an opponent is still heard is no result yet: it stands if
+// every opponent then leaves or stays silent past the limit without another
+// word (the claimant may have missed the last words of one who then fell
+// silent), and falls at the next word of one. The opponent's own
+// concession, if it comes, is the result anyway. Only a room's first
+// result counts.
 #include <cstdint>
 
 #include "server/outbox.h"
@@ -33,5 +37,10 @@ inline constexpr TimeMs kMatchSilenceLimitMs = static_cast<TimeMs>(wire::kMatchS
 // The verdict on a result `message` from `reporter`, a member of `room`,
 // read at `now`. The message has passed the relay's checks.
 ResultVerdict judge_result(const Room& room, int reporter, Delivery delivery, const wire::Match& message, TimeMs now);
+
+// Whether the room's claim waiting for confirmation stands at `now`: every
+// other player left, or has been silent past the limit (any word of his
+// since the claim has already set it aside).
+bool waiting_claim_stands(const Room& room, TimeMs now);
 
 }  // namespace korvalin::server

@@ -19,7 +19,8 @@ RoomServer::RoomServer(ServerConfig config, Outbox& outbox, net::LogSink log, Ho
       log_(std::move(log)),
       links_(std::move(links)),
       directory_(links_.directory ? links_.directory : std::make_shared<LocalDirectory>()),
-      rooms_(outbox_, stats_, config_.max_objects_per_room),
+      rooms_(outbox_, stats_, config_.max_objects_per_room,
+             [this](const std::string& line) { this->log(net::LogSeverity::Debug, line); }),
       lobby_(outbox_, stats_, config_.room_list_interval_ms, *directory_) {}
 
 void RoomServer::log(net::LogSeverity severity, const std::string& text) const {
@@ -143,8 +144,7 @@ void RoomServer::handle(Session& s, const wire::ClientMessage& message, Delivery
                 }
                 // A result counts only when the relay passed it on (see server/match_result.h).
                 if (rooms_.relay(*s.room, s.actor, delivery, m, packet, now) && m.code == wire::kMatchResultCode)
-                    if (auto line = rooms_.record_result(*s.room, s.actor, delivery, m, now))
-                        log(net::LogSeverity::Debug, *line);
+                    rooms_.record_result(*s.room, s.actor, delivery, m, now);
             } else {
                 if (!s.room) {
                     ++stats_.dropped_not_in_room;
@@ -356,6 +356,7 @@ void RoomServer::tick(TimeMs now) {
     now_ = now;
     disconnect_log_.tick(log_, now);
     lobby_.tick(now);
+    rooms_.confirm_claims(now);
     if (now < next_timeout_scan_) return;
     next_timeout_scan_ = now + 100;
     std::vector<PeerId> lingering;

@@ -96,6 +96,10 @@ std::size_t RoomSide::leave(RoomId id, int actor) {
     Room* room = find_mutable(id);
     if (!room) return 0;
     std::erase_if(room->members, [&](const RoomMember& m) { return m.actor == actor; });
+    if (const auto& claim = room->waiting_claim;
+        claim && !room->result_recorded &&
+        std::ranges::all_of(room->members, [&](const RoomMember& m) { return m.actor == claim->actor; }))
+        record(*room, claim->actor, claim->nickname, claim->actor);
     if (room->members.empty()) {
         rooms_.erase(id);
         return 0;
@@ -141,6 +145,8 @@ bool RoomSide::relay(RoomId id, int actor, Delivery delivery, const wire::Match&
     }
     for (auto& m : room->members)
         if (m.actor == actor) m.last_relayed = now;
+    // An opponent's word sets a waiting claim of victory aside.
+    if (room->waiting_claim && room->waiting_claim->actor != actor) room->waiting_claim.reset();
     if (target) {
         outbox_.send(target->peer, delivery, packet);
     } else {
@@ -151,24 +157,46 @@ bool RoomSide::relay(RoomId id, int actor, Delivery delivery, const wire::Match&
     return true;
 }
 
-std::optional<std::string> RoomSide::record_result(RoomId id, int actor, Delivery delivery, const wire::Match& message,
-                                                   TimeMs now) {
+void RoomSide::record_result(RoomId id, int actor, Delivery delivery, const wire::Match& message, TimeMs now) {
     Room* room = find_mutable(id);
-    if (!room) return std::nullopt;
+    if (!room) return;
     switch (judge_result(*room, actor, delivery, message, now)) {
-        case ResultVerdict::Record: break;
-        case ResultVerdict::Unconfirmed: ++stats_.unconfirmed_results; return std::nullopt;
+        case ResultVerdict::Record: {
+            const auto& p = message.payload;
+            const RoomMember* winner = room->member(p[0] | (p[1] << 8));
+            return record(*room, winner->actor, winner->nickname, actor);
+        }
+        case ResultVerdict::Unconfirmed:
+            ++stats_.unconfirmed_results;
+            // It waits only for an opponent there to leave or fall silent; alone, he never had one.
+            if (room->members.size() < 2) return;
+            if (!room->waiting_claim) waiting_claims_.push_back(id);
+            room->waiting_claim = WaitingClaim{actor, room->member(actor)->nickname};
+            return;
         case ResultVerdict::NotAResult:
         case ResultVerdict::BadWinner:
-        case ResultVerdict::AlreadyRecorded: ++stats_.dropped_bad_result; return std::nullopt;
+        case ResultVerdict::AlreadyRecorded: ++stats_.dropped_bad_result; return;
     }
-    const auto& p = message.payload;
-    const RoomMember* winner = room->member(p[0] | (p[1] << 8));
-    room->result_recorded = true;
+}
+
+void RoomSide::confirm_claims(TimeMs now) {
+    std::erase_if(waiting_claims_, [&](RoomId id) {
+        Room* room = find_mutable(id);
+        if (!room || !room->waiting_claim || room->result_recorded) return true;
+        if (!waiting_claim_stands(*room, now)) return false;
+        record(*room, room->waiting_claim->actor, room->waiting_claim->nickname, room->waiting_claim->actor);
+        return true;
+    });
+}
+
+void RoomSide::record(Room& room, int winner, const std::string& winner_nickname, int reporter) {
+    room.result_recorded = true;
+    room.waiting_claim.reset();
     ++stats_.match_results;
     // Room names and nicknames are checked printable when they are set.
-    return "match result: room \"" + room->name + "\" won by actor " + std::to_string(winner->actor) + " (\"" +
-           winner->nickname + "\"), reported by actor " + std::to_string(actor);
+    if (result_log_)
+        result_log_("match result: room \"" + room.name + "\" won by actor " + std::to_string(winner) + " (\"" +
+                    winner_nickname + "\"), reported by actor " + std::to_string(reporter));
 }
 
 void RoomSide::rename(RoomId id, int actor, const std::string& nickname) {

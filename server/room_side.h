@@ -4,6 +4,7 @@
 // and the relay of match messages to the other players. It knows nothing of
 // the lobby; the lobby side decides who may enter which room.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -42,6 +43,12 @@ struct NetObject {
     wire::Bytes data;
 };
 
+// A claim of victory made while an opponent was still heard (server/match_result.h).
+struct WaitingClaim {
+    int actor = 0;
+    std::string nickname;
+};
+
 struct Room {
     std::string name;
     wire::RoomSettings settings;
@@ -50,6 +57,7 @@ struct Room {
     std::unordered_map<std::uint32_t, NetObject> objects;
     std::string scene;
     bool result_recorded = false;  // a finished match's result is logged once per room
+    std::optional<WaitingClaim> waiting_claim;
 
     // The master client is the player who has been in the room longest.
     int master_actor() const { return members.empty() ? 0 : members.front().actor; }
@@ -60,8 +68,11 @@ struct Room {
 
 class RoomSide {
 public:
-    RoomSide(Outbox& outbox, ServerStats& stats, std::size_t max_objects_per_room)
-        : outbox_(outbox), stats_(stats), max_objects_(max_objects_per_room) {}
+    // Where the line recording a match's result goes.
+    using ResultLog = std::function<void(const std::string&)>;
+
+    RoomSide(Outbox& outbox, ServerStats& stats, std::size_t max_objects_per_room, ResultLog result_log)
+        : outbox_(outbox), stats_(stats), max_objects_(max_objects_per_room), result_log_(std::move(result_log)) {}
 
     RoomId create(std::string name, const wire::RoomSettings& settings);
     // Whether one more player may enter, and if not, why.
@@ -70,18 +81,20 @@ public:
     // the actor number given.
     int enter(RoomId id, PeerId peer, const std::string& nickname, bool created, TimeMs now);
     // Removes the player and tells the others; returns the players left.
-    // A room with nobody left is gone.
+    // A room with nobody left is gone. A claim of victory waiting in the
+    // room stands once the last of the claimant's opponents has left.
     std::size_t leave(RoomId id, int actor);
 
     // Messages of a player in a room. Dropped messages are counted; true
     // when the message went on.
     bool relay(RoomId id, int actor, Delivery delivery, const wire::Match& message,
                std::span<const std::uint8_t> packet, TimeMs now);
-    // A match result the relay passed on: the log line that records it, for
-    // the first credible result of the room (server/match_result.h); nothing
-    // otherwise (counted).
-    std::optional<std::string> record_result(RoomId id, int actor, Delivery delivery, const wire::Match& message,
-                                             TimeMs now);
+    // A match result the relay passed on: recorded (logged, counted) when it
+    // is the first credible result of the room (server/match_result.h);
+    // otherwise counted, and a claim of victory waits for confirmation.
+    void record_result(RoomId id, int actor, Delivery delivery, const wire::Match& message, TimeMs now);
+    // Records the waiting claims that stand by now; call often.
+    void confirm_claims(TimeMs now);
     void rename(RoomId id, int actor, const std::string& nickname);
     std::optional<Refusal> load_scene(RoomId id, int actor, const std::string& scene);
     std::optional<Refusal> instantiate(RoomId id, int actor, const wire::InstantiateObject& request);
@@ -95,11 +108,14 @@ private:
     Room* find_mutable(RoomId id);
     void send_to_others(const Room& room, int except_actor, Delivery delivery, std::span<const std::uint8_t> packet);
     void send_to_all(const Room& room, Delivery delivery, std::span<const std::uint8_t> packet);
+    void record(Room& room, int winner, const std::string& winner_nickname, int reporter);
 
     Outbox& outbox_;
     ServerStats& stats_;
     std::size_t max_objects_;
+    ResultLog result_log_;
     std::unordered_map<RoomId, Room> rooms_;
+    std::vector<RoomId> waiting_claims_;  // rooms that may hold one
     RoomId next_id_ = 1;
     std::vector<PeerId> scratch_peers_;
 };

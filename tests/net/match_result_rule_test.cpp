@@ -1,7 +1,8 @@
 // Which match results the service records, with a clock the test moves: a
 // concession, or a claim of victory once the opponent is gone or silent as
-// the service saw it; never a claim alone, and never a message the relay
-// dropped, one about a scene object or no object, or one sent unreliably.
+// the service saw it (also after the claim, if he says nothing more); never
+// a claim alone, and never a message the relay dropped, one about a scene
+// object or no object, or one sent unreliably.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -45,7 +46,10 @@ protected:
 
     static std::uint32_t tower(int actor) { return net::first_object_id_of(actor) + 1; }
     static wire::Match result(int from, int winner, std::uint32_t about) {
-        return {static_cast<std::uint16_t>(from), 0, about, wire::kMatchResultCode,
+        return {static_cast<std::uint16_t>(from),
+                0,
+                about,
+                wire::kMatchResultCode,
                 {static_cast<std::uint8_t>(winner), static_cast<std::uint8_t>(winner >> 8)}};
     }
     void send(PeerId peer, const wire::ClientMessage& message, std::uint8_t channel = net::kReliableChannel) {
@@ -125,6 +129,42 @@ TEST_F(MatchResultRuleTest, AClaimCountsOnceTheOpponentIsSilentPastTheLimitAsThe
     EXPECT_NE(results_[0].find("won by actor 1"), std::string::npos);
 }
 
+TEST_F(MatchResultRuleTest, AClaimMadeEarlyStandsOnceTheOpponentStaysSilentPastTheLimit) {
+    // Actor 1's device missed actor 2's last beats: it claims a little early, then leaves.
+    beat(2);
+    const TimeMs silent_since = now_;
+    advance(kMatchSilenceLimitMs - 1500);
+    report(1, 1);
+    send(1, wire::LeaveRoom{});
+    EXPECT_TRUE(results_.empty());
+    advance(silent_since + kMatchSilenceLimitMs - 1 - now_);
+    EXPECT_TRUE(results_.empty());
+    advance(1);
+    ASSERT_EQ(results_.size(), 1u);
+    EXPECT_NE(results_[0].find("won by actor 1"), std::string::npos);
+    advance(kMatchSilenceLimitMs);
+    EXPECT_EQ(results_.size(), 1u);
+}
+
+TEST_F(MatchResultRuleTest, AWaitingClaimStandsWhenTheOpponentLeavesWithoutAWord) {
+    beat(2);
+    report(1, 1);
+    send(1, wire::LeaveRoom{});
+    send(2, wire::LeaveRoom{});
+    ASSERT_EQ(results_.size(), 1u);
+    EXPECT_NE(results_[0].find("won by actor 1"), std::string::npos);
+}
+
+TEST_F(MatchResultRuleTest, TheOpponentsNextWordSetsAWaitingClaimAside) {
+    beat(2);
+    report(1, 1);
+    beat(2);  // actor 2 is still there
+    advance(kMatchSilenceLimitMs + 1000);
+    send(2, wire::LeaveRoom{});
+    EXPECT_TRUE(results_.empty());
+    EXPECT_EQ(stats().match_results, 0u);
+}
+
 TEST_F(MatchResultRuleTest, AClaimInARoomThatNeverHadAnOpponentIsNoResult) {
     server_.on_connect(3, "test:3", now_);
     send(3, wire::Hello{"0.1"});
@@ -132,6 +172,8 @@ TEST_F(MatchResultRuleTest, AClaimInARoomThatNeverHadAnOpponentIsNoResult) {
     send(3, wire::InstantiateObject{tower(1), "Tower", {}});  // actor 1 of that room
     advance(kMatchSilenceLimitMs);
     send(3, result(1, 1, tower(1)));
+    advance(kMatchSilenceLimitMs);
+    send(3, wire::LeaveRoom{});
     EXPECT_TRUE(results_.empty());
     EXPECT_EQ(stats().unconfirmed_results, 1u);
 }
