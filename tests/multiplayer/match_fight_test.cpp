@@ -61,8 +61,8 @@ TEST_F(MatchFightTest, TheOpponentsWeaponsStandOnHisCopyFacingTheOtherTower) {
     EXPECT_FLOAT_EQ(weapon(b, "GegnerTurm1")->find_child("Drehteil")->local().rotation, 0);
     EXPECT_FLOAT_EQ(weapon(b, "Tower 2")->find_child("Drehteil")->local().rotation, 180) << "B's own, on the right";
     EXPECT_EQ(weapons(a).dropped(), 0);
-    // As from a device that tells no weapons: the copy's floor has none until
-    // its first shot, which also turns it toward the floor it aims at.
+    // A copy's weapon that is gone shows again with its floor's next shot,
+    // which also turns it toward the floor it aims at.
     a.engine().world().destroy(*weapon(a, "GegnerTurm2"));
     frames(1);
     ASSERT_EQ(weapon(a, "GegnerTurm2"), nullptr);
