@@ -171,7 +171,7 @@ RedisDirectory::RedisDirectory(RedisSettings settings, net::LogSink log, Context
         next_beat_ = now + std::chrono::milliseconds(settings_.node_ttl_ms / 3);
         next_read_ = now + std::chrono::milliseconds(settings_.refresh_ms);
     } else {
-        lose(context_ && context_->err ? context_->errstr : "a command failed");
+        lose(context_ && context_->err ? context_->errstr : "it refused a command");
     }
     thread_ = std::thread([this] { run(); });
 }
@@ -213,7 +213,7 @@ void RedisDirectory::run() {
         if (!context_) {
             if (Clock::now() >= next_attempt_) reach_again();
         } else if (!serve()) {
-            lose(context_->err ? context_->errstr : "a command failed");
+            lose(context_->err ? context_->errstr : "it refused a command");
         }
         lock.lock();
     }
@@ -261,7 +261,7 @@ void RedisDirectory::reach_again() {
     context_ = std::move(context);
     // Redis may have restarted empty: this node's key, rooms and names again.
     next_beat_ = next_read_ = Clock::now();
-    if (!serve()) return lose(context_ && context_->err ? context_->errstr : "a command failed");
+    if (!serve()) return lose(context_ && context_->err ? context_->errstr : "it refused a command");
     reachable_ = true;
     std::size_t rooms = 0;
     {
@@ -354,12 +354,16 @@ bool RedisDirectory::serve() {
         looked_up_[name] = std::move(result);
     }
 
+    // A beat or read Redis refuses counts as losing it too: the retries
+    // then keep their pace instead of spinning.
     const auto now = Clock::now();
     if (!lost() && now >= next_beat_) {
-        if (heartbeat()) next_beat_ = now + std::chrono::milliseconds(settings_.node_ttl_ms / 3);
+        if (!heartbeat()) return false;
+        next_beat_ = now + std::chrono::milliseconds(settings_.node_ttl_ms / 3);
     }
     if (!lost() && now >= next_read_) {
-        if (read_others()) next_read_ = now + std::chrono::milliseconds(settings_.refresh_ms);
+        if (!read_others()) return false;
+        next_read_ = now + std::chrono::milliseconds(settings_.refresh_ms);
     }
     prune(now);
     return !lost();
@@ -596,11 +600,17 @@ std::uint64_t RedisDirectory::version() const {
     return version_;
 }
 
-std::uint64_t RedisDirectory::issue(const Ticket& ticket, TimeMs) {
+std::uint64_t RedisDirectory::issue(const Ticket& ticket, TimeMs now) {
+    std::lock_guard lock(mutex_);
+    if (own_.contains(ticket.room)) {
+        // A hand-on between the room hosts of this node needs no Redis.
+        const std::uint64_t number = hand_ons_.issue(ticket, now);
+        stored_[number] = {Answer::Ready, true, Clock::now()};
+        return number;
+    }
     const std::uint64_t number = numbers_.next();
     std::string value = std::to_string(static_cast<int>(ticket.operation)) + "\n" + ticket.nickname + "\n" +
                         ticket.room;
-    std::lock_guard lock(mutex_);
     if (!reachable_) {
         stored_[number] = {Answer::Unavailable, false, Clock::now()};
         return number;
@@ -620,9 +630,10 @@ Answer RedisDirectory::issued(std::uint64_t ticket) {
     return answer;
 }
 
-Answer RedisDirectory::redeem(std::uint64_t ticket, TimeMs, std::optional<Ticket>& out) {
+Answer RedisDirectory::redeem(std::uint64_t ticket, TimeMs now, std::optional<Ticket>& out) {
+    hand_ons_.redeem(ticket, now, out);
+    if (out) return Answer::Ready;
     std::lock_guard lock(mutex_);
-    out.reset();
     if (auto it = redeemed_.find(ticket); it != redeemed_.end()) {
         if (it->second.answer == Answer::Waiting) return Answer::Waiting;
         const Answer answer = it->second.answer;

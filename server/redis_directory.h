@@ -142,6 +142,9 @@ private:
     std::unordered_map<std::uint64_t, Result<std::optional<Ticket>>> redeemed_;
     std::unordered_map<std::string, Result<std::optional<DirectoryRoom>>> looked_up_;
     TicketNumbers numbers_;
+    // Tickets for this node's own rooms (a hand-on between its room hosts):
+    // kept in memory, so they need no Redis.
+    LocalDirectory hand_ons_;
     std::thread thread_;
 };
 

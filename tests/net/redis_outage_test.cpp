@@ -60,9 +60,10 @@ protected:
         if (!d) throw std::runtime_error(error);
         return d;
     }
-    std::unique_ptr<server::RoomNode> node(std::shared_ptr<server::RoomDirectory> shared) {
+    std::unique_ptr<server::RoomNode> node(std::shared_ptr<server::RoomDirectory> shared, int room_hosts = 1) {
         server::NodeConfig config;
         config.host = test_config();
+        config.room_hosts = room_hosts;
         std::string error;
         auto n = server::RoomNode::start(config, nullptr, &error, std::move(shared));
         if (!n) throw std::runtime_error(error);
@@ -178,6 +179,32 @@ TEST_F(RedisOutage, NodesComeBackAfterAThreeSecondStallAndRelayThroughIt) {
     ASSERT_TRUE(pump_until(poll, [&] { return published("Fern", "b") && published("Moor", "a"); }));
     guest.client.join_room("Fern");
     ASSERT_TRUE(pump_until(poll, [&] { return guest.client.in_room() && host.client.player_count() == 2; }));
+}
+
+TEST_F(RedisOutage, TheRoomHostsOfOneNodeHandClientsOnWithoutRedis) {
+    NodeLog log;
+    auto shared = directory("a", log);
+    auto a = node(shared, 2);
+    TestClient kara(a->port()), ole(a->port());
+    auto poll = [&] {
+        kara.client.poll();
+        ole.client.poll();
+    };
+    kara.client.connect("0.1");
+    ole.client.connect("0.1");
+    ASSERT_TRUE(pump_until(poll, [&] { return kara.reports.connected && ole.reports.connected; }));
+    redis_.stop();
+    ASSERT_TRUE(pump_until(poll, [&] { return log.count(kLost) == 1; }));
+    // The front put them on different hosts; Ole is handed on to Kara's.
+    kara.client.create_room("Kiln", RoomOptions{});
+    ASSERT_TRUE(pump_until(poll, [&] { return kara.client.in_room(); }));
+    ole.client.join_room("Kiln");
+    ASSERT_TRUE(pump_until(poll, [&] { return ole.client.in_room() && kara.client.player_count() == 2; }));
+    std::uint64_t handed_on = 0;
+    for (const auto& host : a->report())
+        if (host.role == "room host") handed_on += host.stats.redirects;
+    EXPECT_EQ(handed_on, 1u);
+    EXPECT_TRUE(ole.reports.refusals.empty());
 }
 
 TEST_F(RedisOutage, NoDirectoryCallOfARoomHostWaitsForAStalledRedis) {
