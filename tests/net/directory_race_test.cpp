@@ -6,11 +6,13 @@
 #include <atomic>
 #include <barrier>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <unordered_set>
 #include <vector>
 
+#include "net_test_support.h"
 #include "redis_test_server.h"
 #include "server/redis_directory.h"
 #include "server/room_directory.h"
@@ -62,6 +64,56 @@ TEST(DirectoryRaces, OneNameIsClaimedOnceAmongTheHostsOfANodeOnRedis) {
     auto directory = server::RedisDirectory::connect(settings, nullptr, &error);
     ASSERT_TRUE(directory) << error;
     EXPECT_EQ(rounds_with_two_holders(*directory, 100), 0);
+}
+
+TEST(DirectoryRaces, OneNameMadeOnTwoNodesAtOnceIsSharedByOneOfThem) {
+    RedisTestServer redis;
+    if (!redis.installed()) GTEST_SKIP() << "redis-server is not installed; scripts/install-deps installs it";
+    ASSERT_TRUE(redis.ready());
+    std::mutex mutex;
+    std::vector<std::string> lines;
+    auto open = [&](const std::string& id) {
+        server::RedisSettings settings;
+        settings.port = redis.port();
+        settings.node_id = id;
+        std::string error;
+        auto d = server::RedisDirectory::connect(
+            settings,
+            [&](LogSeverity, std::string_view text) {
+                std::lock_guard lock(mutex);
+                lines.emplace_back(text);
+            },
+            &error);
+        if (!d) throw std::runtime_error(error);
+        return d;
+    };
+    auto a = open("a");
+    auto b = open("b");
+    const server::DirectoryRoom room{"Fern", wire::RoomSettings{2, true, true}, 0,
+                                     server::HostAddress{"127.0.0.1", 4000}};
+    // Neither has read the other's rooms yet: both take the name for themselves.
+    ASSERT_TRUE(a->claim(room));
+    ASSERT_TRUE(b->claim(room));
+    const auto holder = [&] { return redis_command(redis.port(), {"HGET", "korvalin:names", "Fern"}).value_or(""); };
+    const auto shared_by = [&](const std::string& id) {
+        return !redis_command(redis.port(), {"HGET", "korvalin:rooms:" + id, "Fern"}).value_or("").empty();
+    };
+    const auto said = [&] {
+        std::lock_guard lock(mutex);
+        return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.find("'Fern' was made on another node") != std::string::npos;
+        });
+    };
+    ASSERT_TRUE(pump_until([] {}, [&] { return !holder().empty() && said() == 1; }));
+    const std::string winner = holder();
+    const std::string loser = winner == "a" ? "b" : "a";
+    EXPECT_TRUE(shared_by(winner));
+    EXPECT_FALSE(shared_by(loser));
+    // Each node lists the name once, as its own room.
+    for (const auto* d : {a.get(), b.get()}) {
+        const auto listed = d->list(10);
+        EXPECT_EQ(std::count_if(listed.begin(), listed.end(), [](const auto& r) { return r.name == "Fern"; }), 1);
+    }
 }
 
 TEST(DirectoryRaces, TicketNumbersDrawnOnManyThreadsAreAllDifferent) {
