@@ -131,16 +131,13 @@ void RoomServer::handle(Session& s, const wire::ClientMessage& message, Delivery
                 lobby_.leave(s.peer);
                 stats_.lobby_members = lobby_.member_count();
             } else if constexpr (std::is_same_v<T, wire::CreateRoom>) {
-                if (still_waiting(s, Operation::CreateRoom)) return;
-                s.asked_at = now;
+                if (!start_request(s, Operation::CreateRoom, now)) return;
                 create_room(s, Operation::CreateRoom, m.name, m.settings, now);
             } else if constexpr (std::is_same_v<T, wire::JoinRoom>) {
-                if (still_waiting(s, Operation::JoinRoom)) return;
-                s.asked_at = now;
+                if (!start_request(s, Operation::JoinRoom, now)) return;
                 join_room(s, Operation::JoinRoom, m.name, now);
             } else if constexpr (std::is_same_v<T, wire::JoinOrCreateRoom>) {
-                if (still_waiting(s, Operation::JoinOrCreateRoom)) return;
-                s.asked_at = now;
+                if (!start_request(s, Operation::JoinOrCreateRoom, now)) return;
                 join_or_create(s, m, now);
             } else if constexpr (std::is_same_v<T, wire::LeaveRoom>) {
                 leave_room(s);
@@ -149,8 +146,7 @@ void RoomServer::handle(Session& s, const wire::ClientMessage& message, Delivery
             } else if constexpr (std::is_same_v<T, wire::Ping>) {
                 // last_heard is already updated
             } else if constexpr (std::is_same_v<T, wire::Redeem>) {
-                if (still_waiting(s, Operation::JoinRoom)) return;
-                s.asked_at = now;
+                if (!start_request(s, Operation::JoinRoom, now)) return;
                 redeem(s, m, now);
             } else if constexpr (std::is_same_v<T, wire::Match>) {
                 if (!s.room) {
@@ -335,9 +331,12 @@ void RoomServer::wait_for_directory(Session& s, Waiting waiting, TimeMs now) {
     waiting_peers_.push_back(s.peer);
 }
 
-bool RoomServer::still_waiting(Session& s, Operation op) {
-    if (!s.waiting) return false;
-    refuse(s, op, RefusalReason::WrongState, "the last join is still under way");
+bool RoomServer::start_request(Session& s, Operation op, TimeMs now) {
+    if (s.waiting) {
+        refuse(s, op, RefusalReason::WrongState, "the last join is still under way");
+        return false;
+    }
+    s.asked_at = now;
     return true;
 }
 

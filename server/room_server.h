@@ -94,8 +94,8 @@ private:
     void hand_on(Session& s, net::Operation op, const HostAddress& to, std::uint64_t ticket, TimeMs now);
     void wait_for_directory(Session& s, Waiting waiting, TimeMs now);
     void resume_waiting(TimeMs now);
-    // A second create or join while one waits is refused.
-    bool still_waiting(Session& s, net::Operation op);
+    // A create or join begins, unless one still waits: that refuses it.
+    bool start_request(Session& s, net::Operation op, TimeMs now);
     void join_or_create(Session& s, const wire::JoinOrCreateRoom& m, TimeMs now);
     void redeem(Session& s, const wire::Redeem& m, TimeMs now);
     // Sends the client on to another host and lets the connection go.
