@@ -103,6 +103,12 @@ constexpr const char* kTakeOverScript =
     "if redis.call('HGET', KEYS[1], ARGV[1]) == ARGV[2] then redis.call('HSET', KEYS[1], ARGV[1], ARGV[3]) return 1 "
     "end return 0";
 
+// Keeps the creation counter past the given order (a restarted Redis starts
+// it again from nothing, and new rooms would be listed before old ones).
+constexpr const char* kRaiseOrderScript =
+    "if tonumber(redis.call('GET', KEYS[1]) or '0') < tonumber(ARGV[1]) then redis.call('SET', KEYS[1], ARGV[1]) "
+    "end return 0";
+
 // Rooms not yet given their place in the shared order sort after every room
 // that has one, in the order they were made here.
 constexpr std::uint64_t kUnordered = std::uint64_t{1} << 62;
@@ -260,6 +266,16 @@ void RedisDirectory::reach_again() {
     if (!context) return lose("not answering");
     context_ = std::move(context);
     // Redis may have restarted empty: this node's key, rooms and names again.
+    std::uint64_t latest = 0;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& [name, listed] : own_)
+            if (listed.order < kUnordered) latest = std::max(latest, listed.order);
+    }
+    const std::string order_key = settings_.prefix + "order";
+    const std::string order = std::to_string(latest);
+    command(context_.get(), "EVAL %s 1 %b %b", kRaiseOrderScript, order_key.data(), order_key.size(), order.data(),
+            order.size());
     next_beat_ = next_read_ = Clock::now();
     if (!serve()) return lose(context_ && context_->err ? context_->errstr : "it refused a command");
     reachable_ = true;

@@ -103,6 +103,8 @@ TEST_F(RedisOutage, NodesComeBackAfterARestartAndPlayOnMeanwhile) {
         return host.reports.connected && guest.reports.connected && local_one.reports.connected &&
                local_two.reports.connected;
     }));
+    // Many rooms came and went before this one.
+    ASSERT_EQ(ask({"INCRBY", "korvalin:order", "100"}), "100");
     host.client.create_room("Fern", RoomOptions{});
     ASSERT_TRUE(pump_until(poll, [&] { return host.client.in_room() && n.dir_a->find("Fern").has_value(); }));
 
@@ -130,15 +132,25 @@ TEST_F(RedisOutage, NodesComeBackAfterARestartAndPlayOnMeanwhile) {
     ASSERT_TRUE(pump_until(poll, [&] { return published("Fern", "b") && published("Kiln", "a"); }));
     ASSERT_TRUE(pump_until(poll, [&] { return n.dir_a->find("Fern") && n.dir_b->find("Kiln"); }));
 
+    // The two players of "Kiln" still play.
+    ASSERT_TRUE(local_one.client.send_message(7, {}, Delivery::Reliable));
+    ASSERT_TRUE(pump_until(poll, [&] { return local_two.reports.messages.size() == 1; }));
+
+    // Rooms made after the restart are listed after those made before.
+    local_one.client.leave_room();
+    ASSERT_TRUE(pump_until(poll, [&] { return !local_one.client.in_room(); }));
+    local_one.client.create_room("Weir", RoomOptions{});
+    ASSERT_TRUE(pump_until(poll, [&] { return local_one.client.in_room() && n.dir_b->find("Weir"); }));
+    const auto listed = n.dir_b->list(10);
+    ASSERT_EQ(listed.size(), 3u);
+    EXPECT_EQ(listed.back().name, "Weir");
+
     // A join across nodes works again: its ticket is stored and redeemed.
     guest.client.join_room("Fern");
     ASSERT_TRUE(pump_until(poll, [&] { return guest.client.in_room() && host.client.player_count() == 2; }));
     // Each loss and each recovery is said once.
     EXPECT_EQ(n.log_a.count(kLost), 1);
     EXPECT_EQ(n.log_b.count(kBack), 1);
-    // The two players of "Kiln" still play.
-    ASSERT_TRUE(local_one.client.send_message(7, {}, Delivery::Reliable));
-    ASSERT_TRUE(pump_until(poll, [&] { return local_two.reports.messages.size() == 1; }));
 }
 
 TEST_F(RedisOutage, NodesComeBackAfterAThreeSecondStallAndRelayThroughIt) {
