@@ -11,6 +11,7 @@ TicketNumbers::TicketNumbers() {
 }
 
 std::uint64_t TicketNumbers::next() {
+    std::lock_guard lock(mutex_);
     std::uint64_t number = 0;
     while (number == 0) number = random_();
     return number;
@@ -81,14 +82,15 @@ std::uint64_t LocalDirectory::issue(const Ticket& ticket, TimeMs now) {
     return number;
 }
 
-std::optional<Ticket> LocalDirectory::redeem(std::uint64_t ticket, TimeMs now) {
+Answer LocalDirectory::redeem(std::uint64_t ticket, TimeMs now, std::optional<Ticket>& out) {
     std::lock_guard lock(mutex_);
+    out.reset();
     auto it = tickets_.find(ticket);
-    if (it == tickets_.end()) return std::nullopt;
+    if (it == tickets_.end()) return Answer::Ready;
     Issued issued = std::move(it->second);
     tickets_.erase(it);
-    if (issued.expires <= now) return std::nullopt;
-    return issued.ticket;
+    if (issued.expires > now) out = std::move(issued.ticket);
+    return Answer::Ready;
 }
 
 }  // namespace korvalin::server

@@ -3,7 +3,9 @@
 // exist, their settings and player counts, and which host holds each; plus
 // the one-time tickets that hand a client to the host of its room. One node
 // keeps it in memory (LocalDirectory); several nodes share it through Redis
-// (RedisDirectory). Room hosts on many threads call it at once.
+// (RedisDirectory). Room hosts on many threads call it at once, and no call
+// waits on a network: what needs the shared store answers Waiting and the
+// host asks again on a later turn.
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -43,17 +45,26 @@ struct Ticket {
 // A ticket unused this long is void.
 constexpr TimeMs kTicketLifetimeMs = 10000;
 
+// How a question that may need the shared store stands: answered, asked
+// (call again on a later turn), or the store cannot be reached now.
+enum class Answer { Ready, Waiting, Unavailable };
+
 class RoomDirectory {
 public:
     virtual ~RoomDirectory() = default;
     // Takes the name for a new room; false when a room of that name exists.
+    // Of two claims of one name at once, exactly one succeeds.
     virtual bool claim(const DirectoryRoom& room) = 0;
     virtual void update(const std::string& name, std::uint8_t players) = 0;
     virtual void release(const std::string& name) = 0;
     virtual std::optional<DirectoryRoom> find(const std::string& name) const = 0;
     // As find, but also sees a room created elsewhere a moment ago (a join
-    // right after the create on another node); may ask the shared store.
-    virtual std::optional<DirectoryRoom> find_fresh(const std::string& name) { return find(name); }
+    // right after the create on another node): Waiting while the shared
+    // store is asked; `room` is set when Ready.
+    virtual Answer find_fresh(const std::string& name, std::optional<DirectoryRoom>& room) {
+        room = find(name);
+        return Answer::Ready;
+    }
     virtual std::size_t room_count() const = 0;
     // The rooms in order of creation, at most `max` of them.
     virtual std::vector<DirectoryRoom> list(std::size_t max) const = 0;
@@ -61,16 +72,22 @@ public:
     virtual std::uint64_t version() const = 0;
     // A one-time ticket: redeem() gives it back once, within its lifetime.
     virtual std::uint64_t issue(const Ticket& ticket, TimeMs now) = 0;
-    virtual std::optional<Ticket> redeem(std::uint64_t ticket, TimeMs now) = 0;
+    // Whether an issued ticket is where the room's host will look for it;
+    // the client is handed on only once it is (Ready), asked once more after.
+    virtual Answer issued(std::uint64_t) { return Answer::Ready; }
+    // Ready with the ticket, or with nothing for an unknown, used or void one.
+    virtual Answer redeem(std::uint64_t ticket, TimeMs now, std::optional<Ticket>& out) = 0;
 };
 
-// Ticket numbers nobody can guess: 64 random bits, never 0.
+// Ticket numbers nobody can guess: 64 random bits, never 0. Any thread may
+// draw one.
 class TicketNumbers {
 public:
     TicketNumbers();
     std::uint64_t next();
 
 private:
+    std::mutex mutex_;
     std::mt19937_64 random_;
 };
 
@@ -85,7 +102,7 @@ public:
     std::vector<DirectoryRoom> list(std::size_t max) const override;
     std::uint64_t version() const override;
     std::uint64_t issue(const Ticket& ticket, TimeMs now) override;
-    std::optional<Ticket> redeem(std::uint64_t ticket, TimeMs now) override;
+    Answer redeem(std::uint64_t ticket, TimeMs now, std::optional<Ticket>& out) override;
 
 private:
     struct Entry {

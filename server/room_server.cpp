@@ -13,6 +13,12 @@ using net::DisconnectReason;
 using net::Operation;
 using net::RefusalReason;
 
+namespace {
+// The directory answers at once unless it asks another node's store, which
+// it gives up on well within this.
+constexpr TimeMs kDirectoryPatienceMs = 3000;
+}  // namespace
+
 RoomServer::RoomServer(ServerConfig config, Outbox& outbox, net::LogSink log, HostLinks links)
     : config_(std::move(config)),
       outbox_(outbox),
@@ -47,6 +53,8 @@ void RoomServer::on_connect(PeerId peer, std::string address, TimeMs now) {
               0,
               ClientLimits(config_.limits, now),
               {},
+              std::nullopt,
+              0,
               std::nullopt,
               0};
     ++stats_.sessions_total;
@@ -124,10 +132,13 @@ void RoomServer::handle(Session& s, const wire::ClientMessage& message, Delivery
                 lobby_.leave(s.peer);
                 stats_.lobby_members = lobby_.member_count();
             } else if constexpr (std::is_same_v<T, wire::CreateRoom>) {
+                if (!start_request(s, Operation::CreateRoom, now)) return;
                 create_room(s, Operation::CreateRoom, m.name, m.settings, now);
             } else if constexpr (std::is_same_v<T, wire::JoinRoom>) {
+                if (!start_request(s, Operation::JoinRoom, now)) return;
                 join_room(s, Operation::JoinRoom, m.name, now);
             } else if constexpr (std::is_same_v<T, wire::JoinOrCreateRoom>) {
+                if (!start_request(s, Operation::JoinOrCreateRoom, now)) return;
                 join_or_create(s, m, now);
             } else if constexpr (std::is_same_v<T, wire::LeaveRoom>) {
                 leave_room(s);
@@ -136,6 +147,7 @@ void RoomServer::handle(Session& s, const wire::ClientMessage& message, Delivery
             } else if constexpr (std::is_same_v<T, wire::Ping>) {
                 // last_heard is already updated
             } else if constexpr (std::is_same_v<T, wire::Redeem>) {
+                if (!start_request(s, Operation::JoinRoom, now)) return;
                 redeem(s, m, now);
             } else if constexpr (std::is_same_v<T, wire::Match>) {
                 if (!s.room) {
@@ -183,7 +195,11 @@ void RoomServer::hello(Session& s, const wire::Hello& m, TimeMs now) {
     }
     s.phase = Phase::Ready;
     if (links_.place_newcomer) {
-        if (auto to = links_.place_newcomer(); to && !(*to == links_.self)) return redirect(s, *to, 0, now);
+        // A front holds nobody: with every room host full the newcomer is
+        // told so, as one full host tells him, and may try again later.
+        auto to = links_.place_newcomer();
+        if (!to) return close(s, DisconnectReason::ServerFull, "every room host is full", false);
+        if (!(*to == links_.self)) return redirect(s, *to, 0, now);
     }
     outbox_.send(s.peer, Delivery::Reliable, wire::encode(wire::ServerMessage{wire::Welcome{s.number}}));
 }
@@ -200,7 +216,16 @@ void RoomServer::redirect(Session& s, const HostAddress& to, std::uint64_t ticke
 }
 
 void RoomServer::redeem(Session& s, const wire::Redeem& m, TimeMs now) {
-    auto ticket = directory_->redeem(m.ticket, now);
+    std::optional<Ticket> ticket;
+    switch (directory_->redeem(m.ticket, now, ticket)) {
+        case Answer::Ready: break;
+        case Answer::Waiting:
+            return wait_for_directory(s, Waiting{Waiting::Step::Redeem, Operation::JoinRoom, {}, {}, m.ticket, {}},
+                                      now);
+        case Answer::Unavailable:
+            return refuse(s, Operation::JoinRoom, RefusalReason::ServerBusy,
+                          "the ticket cannot be checked now: the room directory is out of reach; join again shortly");
+    }
     if (!ticket)
         return refuse(s, Operation::JoinRoom, RefusalReason::InvalidArgument, "unknown, used or expired ticket");
     if (!net::nickname_problem(ticket->nickname)) s.nickname = ticket->nickname;
@@ -248,29 +273,92 @@ void RoomServer::create_room(Session& s, Operation op, const std::string& name, 
 void RoomServer::join_room(Session& s, Operation op, const std::string& name, TimeMs now) {
     if (s.room) return refuse(s, op, RefusalReason::WrongState, "already in a room");
     if (auto problem = net::room_name_problem(name)) return refuse(s, op, RefusalReason::InvalidRoomName, *problem);
-    const auto local = local_rooms_.find(name);
-    const auto listed = local == local_rooms_.end() ? directory_->find_fresh(name) : directory_->find(name);
-    if (!listed && local == local_rooms_.end())
-        return refuse(s, op, RefusalReason::RoomMissing, "no room named '" + name + "'");
-    if (local == local_rooms_.end()) {
-        // Another host holds the room: refuse what the directory already
-        // shows, else hand the client on with a ticket. That host checks again.
-        if (!listed->settings.open) return refuse(s, op, RefusalReason::RoomClosed, "room '" + name + "' is closed");
-        if (listed->players >= listed->settings.max_players)
-            return refuse(s, op, RefusalReason::RoomFull, "room '" + name + "' is full");
-        const std::uint64_t ticket = directory_->issue(Ticket{op, name, s.nickname}, now);
-        return redirect(s, listed->home, ticket, now);
+    if (const auto local = local_rooms_.find(name); local != local_rooms_.end()) {
+        if (auto problem = rooms_.entry_problem(local->second)) return refuse(s, op, problem->reason, problem->text);
+        return enter_room(s, local->second, false);
     }
-    if (auto problem = rooms_.entry_problem(local->second)) return refuse(s, op, problem->reason, problem->text);
-    enter_room(s, local->second, false);
+    std::optional<DirectoryRoom> listed;
+    switch (directory_->find_fresh(name, listed)) {
+        case Answer::Ready: break;
+        case Answer::Waiting: return wait_for_directory(s, Waiting{Waiting::Step::Join, op, name, {}, 0, {}}, now);
+        case Answer::Unavailable:
+            return refuse(s, op, RefusalReason::RoomMissing,
+                          "no room named '" + name + "' here, and the other nodes' rooms are out of reach now");
+    }
+    if (!listed) return refuse(s, op, RefusalReason::RoomMissing, "no room named '" + name + "'");
+    join_elsewhere(s, op, *listed, now);
+}
+
+void RoomServer::join_elsewhere(Session& s, Operation op, const DirectoryRoom& listed, TimeMs now) {
+    // Refuse what the directory already shows, else hand the client on with
+    // a ticket. That host checks again.
+    if (!listed.settings.open) return refuse(s, op, RefusalReason::RoomClosed, "room '" + listed.name + "' is closed");
+    if (listed.players >= listed.settings.max_players)
+        return refuse(s, op, RefusalReason::RoomFull, "room '" + listed.name + "' is full");
+    hand_on(s, op, listed.home, directory_->issue(Ticket{op, listed.name, s.nickname}, now), now);
+}
+
+void RoomServer::hand_on(Session& s, Operation op, const HostAddress& to, std::uint64_t ticket, TimeMs now) {
+    switch (directory_->issued(ticket)) {
+        case Answer::Ready: return redirect(s, to, ticket, now);
+        case Answer::Waiting: return wait_for_directory(s, Waiting{Waiting::Step::HandOn, op, {}, {}, ticket, to}, now);
+        case Answer::Unavailable:
+            return refuse(s, op, RefusalReason::ServerBusy,
+                          "the room's node cannot be reached now: the room directory is out of reach; try again "
+                          "shortly");
+    }
 }
 
 void RoomServer::join_or_create(Session& s, const wire::JoinOrCreateRoom& m, TimeMs now) {
-    if (!s.room && !net::room_name_problem(m.name) &&
-        (local_rooms_.contains(m.name) || directory_->find_fresh(m.name))) {
-        join_room(s, Operation::JoinOrCreateRoom, m.name, now);
-    } else {
-        create_room(s, Operation::JoinOrCreateRoom, m.name, m.settings, now);
+    const Operation op = Operation::JoinOrCreateRoom;
+    if (s.room || net::room_name_problem(m.name)) return create_room(s, op, m.name, m.settings, now);
+    if (local_rooms_.contains(m.name)) return join_room(s, op, m.name, now);
+    std::optional<DirectoryRoom> listed;
+    switch (directory_->find_fresh(m.name, listed)) {
+        case Answer::Ready: break;
+        case Answer::Waiting:
+            return wait_for_directory(s, Waiting{Waiting::Step::JoinOrCreate, op, m.name, m.settings, 0, {}}, now);
+        // The other nodes are out of reach: the room is made here, so play goes on.
+        case Answer::Unavailable: break;
+    }
+    if (listed) return join_elsewhere(s, op, *listed, now);
+    create_room(s, op, m.name, m.settings, now);
+}
+
+void RoomServer::wait_for_directory(Session& s, Waiting waiting, TimeMs now) {
+    if (now - s.asked_at >= kDirectoryPatienceMs)
+        return refuse(s, waiting.op, RefusalReason::ServerBusy, "the room directory did not answer in time; try again");
+    s.waiting = std::move(waiting);
+    waiting_peers_.push_back(s.peer);
+}
+
+bool RoomServer::start_request(Session& s, Operation op, TimeMs now) {
+    if (s.waiting) {
+        refuse(s, op, RefusalReason::WrongState, "the last join is still under way");
+        return false;
+    }
+    s.asked_at = now;
+    return true;
+}
+
+void RoomServer::resume_waiting(TimeMs now) {
+    if (waiting_peers_.empty()) return;
+    std::vector<PeerId> peers;
+    peers.swap(waiting_peers_);
+    for (PeerId peer : peers) {
+        Session* s = find(peer);
+        if (!s || !s->waiting) continue;
+        Waiting w = std::move(*s->waiting);
+        s->waiting.reset();
+        if (s->phase != Phase::Ready) continue;
+        switch (w.step) {
+            case Waiting::Step::Join: join_room(*s, w.op, w.name, now); break;
+            case Waiting::Step::JoinOrCreate:
+                join_or_create(*s, wire::JoinOrCreateRoom{w.name, w.settings}, now);
+                break;
+            case Waiting::Step::Redeem: redeem(*s, wire::Redeem{w.ticket}, now); break;
+            case Waiting::Step::HandOn: hand_on(*s, w.op, w.to, w.ticket, now); break;
+        }
     }
 }
 
@@ -355,6 +443,7 @@ void RoomServer::close(Session& s, DisconnectReason reason, const std::string& w
 void RoomServer::tick(TimeMs now) {
     now_ = now;
     disconnect_log_.tick(log_, now);
+    resume_waiting(now);
     lobby_.tick(now);
     rooms_.confirm_claims(now);
     if (now < next_timeout_scan_) return;

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/net/transport/net_log.h"
 #include "platform/net/wire/messages.h"
@@ -54,6 +55,16 @@ public:
 
 private:
     enum class Phase { AwaitingHello, Ready, Closing };
+    // A join that waits for the room directory (it asks another node's
+    // store): taken up again on a later turn, where it stopped.
+    struct Waiting {
+        enum class Step { Join, JoinOrCreate, Redeem, HandOn } step = Step::Join;
+        net::Operation op = net::Operation::JoinRoom;
+        std::string name;
+        wire::RoomSettings settings;
+        std::uint64_t ticket = 0;
+        HostAddress to;
+    };
     struct Session {
         PeerId peer = 0;
         std::uint32_t number = 0;
@@ -66,6 +77,8 @@ private:
         std::string nickname;
         std::optional<RoomId> room;
         int actor = 0;
+        std::optional<Waiting> waiting;
+        TimeMs asked_at = 0;  // when the latest create or join came in
     };
 
     void handle(Session& s, const wire::ClientMessage& message, Delivery delivery, std::span<const std::uint8_t> packet,
@@ -75,6 +88,14 @@ private:
     void create_room(Session& s, net::Operation op, const std::string& name, const wire::RoomSettings& settings,
                      TimeMs now);
     void join_room(Session& s, net::Operation op, const std::string& name, TimeMs now);
+    // A join of a room another host holds, as the directory lists it.
+    void join_elsewhere(Session& s, net::Operation op, const DirectoryRoom& listed, TimeMs now);
+    // Hands the client on once its ticket is where the room's host looks.
+    void hand_on(Session& s, net::Operation op, const HostAddress& to, std::uint64_t ticket, TimeMs now);
+    void wait_for_directory(Session& s, Waiting waiting, TimeMs now);
+    void resume_waiting(TimeMs now);
+    // A create or join begins, unless one still waits: that refuses it.
+    bool start_request(Session& s, net::Operation op, TimeMs now);
     void join_or_create(Session& s, const wire::JoinOrCreateRoom& m, TimeMs now);
     void redeem(Session& s, const wire::Redeem& m, TimeMs now);
     // Sends the client on to another host and lets the connection go.
@@ -102,6 +123,7 @@ private:
     // The rooms this host holds, by name.
     std::unordered_map<std::string, RoomId> local_rooms_;
     std::unordered_map<PeerId, Session> sessions_;
+    std::vector<PeerId> waiting_peers_;
     std::uint32_t next_session_number_ = 1;
     TimeMs next_timeout_scan_ = 0;
     // The latest time the caller gave: log lines about closed connections use it.

@@ -20,7 +20,7 @@ class RedisNodes : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!redis_.installed()) GTEST_SKIP() << "redis-server is not installed; scripts/install-deps installs it";
-        ASSERT_TRUE(redis_.ready()) << "redis-server did not answer; see " << (redis_.folder() / "redis.log");
+        ASSERT_TRUE(redis_.ready()) << "redis-server did not answer; see " << (redis_.folder() / "redis-1.log");
     }
     std::shared_ptr<server::RedisDirectory> directory(const std::string& node) {
         server::RedisSettings settings;

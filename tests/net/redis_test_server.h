@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -72,41 +73,48 @@ inline pid_t spawn_program(const std::vector<std::string>& argv, const std::file
     return result == 0 ? pid : -1;
 }
 
+// One command on a fresh connection; the reply's text, or nothing when
+// Redis did not answer within the timeout.
+inline std::optional<std::string> redis_command(std::uint16_t port, const std::vector<std::string>& words,
+                                                int timeout_ms = 1000) {
+    const timeval timeout{timeout_ms / 1000, (timeout_ms % 1000) * 1000};
+    redisContext* c = redisConnectWithTimeout("127.0.0.1", port, timeout);
+    if (!c || c->err) {
+        if (c) redisFree(c);
+        return std::nullopt;
+    }
+    redisSetTimeout(c, timeout);
+    std::vector<const char*> argv;
+    std::vector<std::size_t> lengths;
+    for (const auto& w : words) {
+        argv.push_back(w.data());
+        lengths.push_back(w.size());
+    }
+    auto* reply = static_cast<redisReply*>(redisCommandArgv(c, static_cast<int>(argv.size()), argv.data(),
+                                                            lengths.data()));
+    std::optional<std::string> text;
+    if (reply) {
+        if (reply->type == REDIS_REPLY_INTEGER) text = std::to_string(reply->integer);
+        else if (reply->type == REDIS_REPLY_NIL) text = "";
+        else if (reply->str) text = std::string(reply->str, reply->len);
+        else text = "";
+        freeReplyObject(reply);
+    }
+    redisFree(c);
+    return text;
+}
+
 class RedisTestServer {
 public:
     RedisTestServer() : folder_("korvalin-redis") {
         program_ = find_program("redis-server");
         if (!program_) return;
         port_ = free_tcp_port();
-        pid_ = spawn_program({*program_, "--port", std::to_string(port_), "--bind", "127.0.0.1", "--dir",
-                              folder_.path().string(), "--save", "", "--appendonly", "no", "--daemonize", "no",
-                              "--protected-mode", "yes"},
-                             folder_.path() / "redis.log");
-        // Ready when it answers PING; bounded.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (pid_ > 0 && std::chrono::steady_clock::now() < deadline) {
-            const timeval timeout{0, 200000};
-            redisContext* c = redisConnectWithTimeout("127.0.0.1", port_, timeout);
-            if (c && !c->err) {
-                auto* reply = static_cast<redisReply*>(redisCommand(c, "PING"));
-                const bool ok = reply && reply->type == REDIS_REPLY_STATUS;
-                if (reply) freeReplyObject(reply);
-                redisFree(c);
-                if (ok) {
-                    ready_ = true;
-                    return;
-                }
-            } else if (c) {
-                redisFree(c);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        start();
     }
     ~RedisTestServer() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
+        if (sleeper_.joinable()) sleeper_.join();
+        stop();
     }
     RedisTestServer(const RedisTestServer&) = delete;
     RedisTestServer& operator=(const RedisTestServer&) = delete;
@@ -116,12 +124,58 @@ public:
     std::uint16_t port() const { return port_; }
     const std::filesystem::path& folder() const { return folder_.path(); }
 
+    // Kills the server outright: its data is gone with it.
+    void stop() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        pid_ = -1;
+        ready_ = false;
+    }
+    // Starts it again, empty, on the same port; true once it answers.
+    bool start() {
+        stop();
+        pid_ = spawn_program({*program_, "--port", std::to_string(port_), "--bind", "127.0.0.1", "--dir",
+                              folder_.path().string(), "--save", "", "--appendonly", "no", "--daemonize", "no",
+                              "--protected-mode", "yes", "--enable-debug-command", "local"},
+                             folder_.path() / ("redis-" + std::to_string(++starts_) + ".log"));
+        // Ready when it answers PING; bounded.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (pid_ > 0 && std::chrono::steady_clock::now() < deadline) {
+            if (redis_command(port_, {"PING"}, 200) == "PONG") return ready_ = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+    // Makes the server stall for that long (DEBUG SLEEP), from another
+    // thread; returns once the stall has begun.
+    void stall(double seconds) {
+        if (sleeper_.joinable()) sleeper_.join();
+        stalled_ = true;
+        sleeper_ = std::thread([this, seconds] {
+            redis_command(port_, {"DEBUG", "SLEEP", std::to_string(seconds)}, static_cast<int>(seconds * 1000) + 5000);
+            stalled_ = false;
+        });
+        // Begun when a PING goes unanswered; bounded.
+        for (int tries = 0; tries < 50 && stalled_; ++tries)
+            if (!redis_command(port_, {"PING"}, 100)) return;
+    }
+    // Whether the stall has not ended yet (the DEBUG SLEEP has not returned).
+    bool stalled() const { return stalled_; }
+    void wait_stall_over() {
+        if (sleeper_.joinable()) sleeper_.join();
+    }
+
 private:
     test::ScratchSaves folder_;
     std::optional<std::string> program_;
     std::uint16_t port_ = 0;
     pid_t pid_ = -1;
     bool ready_ = false;
+    int starts_ = 0;
+    std::atomic<bool> stalled_{false};
+    std::thread sleeper_;
 };
 
 }  // namespace korvalin::net::testing

@@ -15,9 +15,10 @@
 namespace korvalin::net::testing {
 namespace {
 
-std::unique_ptr<server::RoomNode> start_node(int room_hosts, bool pin_hosts = false) {
+std::unique_ptr<server::RoomNode> start_node(int room_hosts, bool pin_hosts = false, std::size_t max_sessions = 0) {
     server::NodeConfig config;
     config.host = test_config();
+    if (max_sessions != 0) config.host.max_sessions = max_sessions;
     config.room_hosts = room_hosts;
     config.pin_hosts = pin_hosts;
     std::string error;
@@ -182,6 +183,41 @@ TEST(RoomNode, ANewcomerGoesToTheRoomHostWithTheFewestSessions) {
         const auto hosts = node->report();
         return hosts[3 - kara_host].stats.sessions == 1 && hosts[kara_host].stats.sessions == 2;
     }));
+}
+
+TEST(RoomNode, WithEveryRoomHostFullTheFrontTurnsTheNewcomerAway) {
+    auto node = start_node(2, false, 1);
+    TestClient kara(node->port());
+    TestClient ole(node->port());
+    TestClient late(node->port());
+    auto poll = [&] {
+        kara.client.poll();
+        ole.client.poll();
+        late.client.poll();
+    };
+    kara.client.connect("0.1");
+    ole.client.connect("0.1");
+    ASSERT_TRUE(pump_until(poll, [&] { return kara.reports.connected && ole.reports.connected; }));
+    ASSERT_TRUE(pump_until(poll, [&] {
+        const auto hosts = node->report();
+        return hosts[1].stats.sessions == 1 && hosts[2].stats.sessions == 1;
+    }));
+    // The front holds nobody: the third is told the service is full.
+    late.client.connect("0.1");
+    ASSERT_TRUE(pump_until(poll, [&] { return !late.reports.lost.empty(); }));
+    EXPECT_EQ(late.reports.lost[0], DisconnectReason::ServerFull);
+    EXPECT_EQ(late.reports.connected, 0);
+    ASSERT_TRUE(pump_until(poll, [&] { return node->report()[0].stats.sessions == 0; }));
+    // A place freed is taken by the next one.
+    ole.client.disconnect();
+    TestClient next(node->port());
+    next.client.connect("0.1");
+    ASSERT_TRUE(pump_until(
+        [&] {
+            poll();
+            next.client.poll();
+        },
+        [&] { return next.reports.connected == 1; }));
 }
 
 TEST(RoomNode, PinnedRoomHostsKeepToOneCoreEachOfThoseAllowed) {
