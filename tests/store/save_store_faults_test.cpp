@@ -101,6 +101,46 @@ TEST_F(SaveStoreFaults, EveryWriteIsSyncedBeforeItReturns) {
     }
 }
 
+TEST_F(SaveStoreFaults, AWriteOfTheValueAndTypeAKeyHoldsCommitsNothing) {
+    auto store = open();
+    store->WriteInt("Coin", 100);
+    store->WriteFloat("Volume", -0.0f);
+    store->WriteBool("Tutorial", true);
+    store->WriteText("Name", "Schießen");
+    const struct {
+        const char* what;
+        void (*write)(SaveStore&);
+        bool commits;
+    } cases[] = {
+        {"the same int", [](SaveStore& s) { s.WriteInt("Coin", 100); }, false},
+        {"the same float bits", [](SaveStore& s) { s.WriteFloat("Volume", -0.0f); }, false},
+        {"the same bool", [](SaveStore& s) { s.WriteBool("Tutorial", true); }, false},
+        {"the same text", [](SaveStore& s) { s.WriteText("Name", "Schießen"); }, false},
+        {"an erase of an absent key", [](SaveStore& s) { s.Erase("Star"); }, false},
+        {"another float bit pattern", [](SaveStore& s) { s.WriteFloat("Volume", 0.0f); }, true},
+        {"the same number as another type", [](SaveStore& s) { s.WriteBool("Coin", true); }, true},
+        {"another value", [](SaveStore& s) { s.WriteText("Name", "Ada"); }, true},
+        {"a new key", [](SaveStore& s) { s.WriteInt("Star", 0); }, true},
+    };
+    for (const auto& c : cases) {
+        const int before = vfs.syncs();
+        c.write(*store);
+        EXPECT_EQ(vfs.syncs() > before, c.commits) << c.what;
+    }
+}
+
+TEST_F(SaveStoreFaults, AnUnchangedValueThatWasNotSavedYetIsStillSaved) {
+    auto store = open();
+    store->WriteInt("Coin", 100);
+    vfs.fail_writes(true);
+    store->WriteInt("Coin", 150);
+    vfs.fail_writes(false);
+    store->WriteInt("Coin", 150);  // the same value as in memory, but not yet in the file
+    EXPECT_FALSE(store->has_unsaved_changes());
+    store.reset();
+    EXPECT_EQ(next_launch()->ReadInt("Coin"), 150);
+}
+
 TEST_F(SaveStoreFaults, AFailedWriteIsKeptLoggedOnceAndSavedWithTheNextGoodWrite) {
     auto store = open();
     store->WriteInt("Coin", 100);

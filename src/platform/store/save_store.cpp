@@ -102,6 +102,10 @@ struct SaveStore::Impl {
 
     void write(std::string_view key, StoredValue value) {
         const auto found = cache.find(key);
+        // The value and type the file already holds: that write is durable
+        // already and commits nothing. Readers seed and rewrite unchanged
+        // values at every scene start.
+        if (found != cache.end() && found->second == value && merged && !pending.contains(key)) return;
         const StoredValue* stored = nullptr;
         if (found != cache.end()) {
             found->second = std::move(value);
