@@ -3,6 +3,7 @@
 // default location follows the XDG rules.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -146,6 +147,33 @@ protected:
     ScratchDir dir;
     CapturedLog log;
 };
+
+TEST_F(SaveStoreFiles, AFileThatIsNotRegularIsMovedAsideNotWaitedOn) {
+    const struct {
+        const char* name;
+        const char* file;
+        void (*make)(const fs::path& at);
+    } cases[] = {
+        {"a FIFO as the file", "Saves.sqlite", [](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }},
+        {"a FIFO as the log", "Saves.sqlite-wal", [](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }},
+        {"/dev/zero as the file", "Saves.sqlite", [](const fs::path& at) { fs::create_symlink("/dev/zero", at); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScratchDir scratch;
+        CapturedLog start_log;
+        c.make(scratch.path() / c.file);
+        {
+            SaveStore store(scratch.path(), start_log.log());
+            EXPECT_FALSE(store.Exists("Coin"));
+            store.WriteInt("Coin", 100);
+        }
+        EXPECT_NE(start_log.all().find("not a regular file"), std::string::npos) << start_log.all();
+        EXPECT_EQ(store_test::entries_starting_with(scratch.path(), "Saves.sqlite.broken-").size(), 1u);
+        const SaveStore reopened(scratch.path(), start_log.log());
+        EXPECT_EQ(reopened.ReadInt("Coin"), 100);
+    }
+}
 
 TEST_F(SaveStoreFiles, AnEmptyFileIsAnEmptyStore) {
     store_test::write_bytes(dir.path() / "Saves.sqlite", "");

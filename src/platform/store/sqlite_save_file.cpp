@@ -13,6 +13,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/core/data_file.h"
+
 namespace korvalin {
 
 namespace {
@@ -191,6 +193,10 @@ std::uint32_t row_checksum(std::string_view key, const StoredValue& value) {
 // database either, though SQLite would take it for an empty one and write
 // over it.
 std::optional<std::string> header_problem(const std::filesystem::path& path) {
+    // SQLite would wait for ever opening a FIFO, and read a device to no end.
+    for (const char* suffix : {"", "-wal"})
+        if (exists_but_not_regular(path.string() + suffix))
+            return std::string(*suffix != 0 ? "its log" : "it") + " is not a regular file";
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
     if (ec || size == 0) return std::nullopt;  // absent or empty: a new store

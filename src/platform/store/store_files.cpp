@@ -1,6 +1,7 @@
 #include "platform/store/store_files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -121,9 +122,16 @@ fs::path last_good_path(const fs::path& file) { return with_suffix(file, ".last-
 
 bool copy_file_durably(const fs::path& from, const fs::path& to, std::string& error, const CopyCheck& accept) {
     const fs::path temp = with_suffix(to, ".tmp");
-    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking: a FIFO in the copy's place is refused, not waited on.
+    const int in = ::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (in < 0) {
         error = "cannot read '" + from.string() + "': " + std::generic_category().message(errno);
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(in, &info) != 0 || !S_ISREG(info.st_mode)) {
+        error = "'" + from.string() + "' is not a regular file";
+        ::close(in);
         return false;
     }
     const int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
