@@ -42,9 +42,9 @@ struct SaveStore::Impl {
         : dir(std::move(dir_in)),
           file(store_file_path(dir, kDefaultFile)),
           log(log_in),
-          options(std::move(options_in)) {
-        ensure_directory(dir);
-        if (!connect() && in_use)
+          options(std::move(options_in)),
+          folder_lock(made(dir)) {
+        if (folder_lock.busy() || (!connect() && in_use))
             throw SaveStoreInUse("the save file " + in_quotes(file.string()) +
                                  " is in use by another copy of the game; close that one first (nothing was read or "
                                  "saved)");
@@ -61,6 +61,11 @@ struct SaveStore::Impl {
 
     Impl(const Impl&) = delete;
     Impl& operator=(const Impl&) = delete;
+
+    static const fs::path& made(const fs::path& folder) {
+        ensure_directory(folder);
+        return folder;
+    }
 
     // --- reads ---------------------------------------------------------------
 
@@ -289,6 +294,7 @@ struct SaveStore::Impl {
     fs::path file;
     Log& log;
     Options options;
+    FolderLock folder_lock;
     std::unique_ptr<SqliteSaveFile> db;  // null while the file cannot be opened
     KeyMap<StoredValue> cache;
     KeyMap<std::optional<StoredValue>> pending;  // changes not yet durable; nullopt erases

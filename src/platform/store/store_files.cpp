@@ -1,6 +1,7 @@
 #include "platform/store/store_files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -184,6 +185,23 @@ bool copy_file_durably(const fs::path& from, const fs::path& to, std::string& er
     if (!ok) fs::remove(temp, ec);
     sync_directory(to.parent_path());
     return ok;
+}
+
+FolderLock::FolderLock(const fs::path& dir) {
+    fd_ = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) return;
+    int locked = -1;
+    do {
+        locked = ::flock(fd_, LOCK_EX | LOCK_NB);
+    } while (locked != 0 && errno == EINTR);
+    if (locked == 0) return;
+    busy_ = errno == EWOULDBLOCK;
+    ::close(fd_);
+    fd_ = -1;
+}
+
+FolderLock::~FolderLock() {
+    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
 }
 
 void sync_directory(const fs::path& dir) {

@@ -51,4 +51,25 @@ bool copy_file_durably(const std::filesystem::path& from, const std::filesystem:
 // fsync of a directory, so a created, renamed or removed entry survives a crash.
 void sync_directory(const std::filesystem::path& dir);
 
+// An exclusive lock on the save directory, held for the object's lifetime:
+// one copy of the game per save folder. Taken before the store file is
+// touched, so of two copies started together exactly one gets the folder;
+// without it both could reach the file's own lock half way and refuse.
+class FolderLock {
+public:
+    explicit FolderLock(const std::filesystem::path& dir);
+    ~FolderLock();
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+    // Another holder has the folder. (A folder that cannot be locked at all,
+    // as on some network file systems, is not busy: the file's own lock
+    // still keeps a second copy off.)
+    bool busy() const { return busy_; }
+
+private:
+    int fd_ = -1;
+    bool busy_ = false;
+};
+
 }  // namespace korvalin
