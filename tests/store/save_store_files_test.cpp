@@ -298,6 +298,51 @@ TEST_F(SaveStoreFiles, AChangedValueIsDetectedAndTheLastGoodStateRestored) {
     }
 }
 
+TEST_F(SaveStoreFiles, AMissingFileIsRestoredFromItsLastGoodCopyWhichIsKept) {
+    {
+        SaveStore store(dir.path(), log.log());
+        store.WriteInt("Coin", 777);
+        store.WriteBool("CoinsAnfang", true);
+    }
+    const fs::path file = dir.path() / "Saves.sqlite";
+    const fs::path good = dir.path() / "Saves.sqlite.last-good";
+    const std::string good_bytes = store_test::read_bytes(good);
+    for (const char* left : {"the log and the last-good copy", "the last-good copy"}) {
+        SCOPED_TRACE(left);
+        log.clear();
+        fs::remove(file);
+        if (std::string_view(left) == "the last-good copy") fs::remove(dir.path() / "Saves.sqlite-wal");
+        {
+            SaveStore store(dir.path(), log.log());
+            EXPECT_EQ(store.ReadInt("Coin"), 777);
+            EXPECT_TRUE(store.ReadBool("CoinsAnfang"));
+            EXPECT_EQ(log.warnings(), 1u) << log.all();
+            EXPECT_NE(log.all().find("it is missing"), std::string::npos) << log.all();
+            EXPECT_NE(log.all().find("restored the saves kept at the last clean exit"), std::string::npos) << log.all();
+        }
+        EXPECT_EQ(store_test::read_bytes(good), good_bytes) << "the copy is never overwritten by less";
+    }
+}
+
+TEST_F(SaveStoreFiles, ALogWithoutItsFileIsMovedAsideNotReplayedIntoANewOne) {
+    {
+        SaveStore store(dir.path(), log.log());
+        store.WriteInt("Coin", 777);
+        // A log with frames, as a kill leaves it: copied before the clean exit spends it.
+        store_test::write_bytes(dir.path() / "kept-wal", store_test::read_bytes(dir.path() / "Saves.sqlite-wal"));
+    }
+    fs::remove(dir.path() / "Saves.sqlite");
+    fs::remove(dir.path() / "Saves.sqlite.last-good");
+    fs::rename(dir.path() / "kept-wal", dir.path() / "Saves.sqlite-wal");
+    const SaveStore store(dir.path(), log.log());
+    EXPECT_FALSE(store.Exists("Coin"));
+    EXPECT_EQ(log.warnings(), 1u) << log.all();
+    EXPECT_NE(log.all().find("it is missing"), std::string::npos) << log.all();
+    const auto moved = store_test::entries_starting_with(dir.path(), "Saves.sqlite.broken-");
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_TRUE(moved[0].string().ends_with("-wal")) << moved[0];
+}
+
 TEST_F(SaveStoreFiles, ADamagedLastGoodCopyIsNotUsed) {
     { SaveStore(dir.path(), log.log()).WriteInt("Coin", 777); }
     store_test::run_sql(dir.path() / "Saves.sqlite.last-good", "UPDATE saves SET value = 5000 WHERE key = 'Coin'");

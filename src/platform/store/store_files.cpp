@@ -22,11 +22,7 @@ namespace {
 // beside a new, non-empty file of the same name would be replayed into it.
 constexpr std::array<std::string_view, 2> kCompanionSuffixes = {"-wal", "-shm"};
 
-fs::path with_suffix(const fs::path& file, std::string_view suffix) {
-    fs::path result = file;
-    result += std::string(suffix);
-    return result;
-}
+fs::path with_suffix(const fs::path& file, std::string_view suffix) { return companion_path(file, suffix); }
 
 bool exists_no_follow(const fs::path& path) {
     std::error_code ec;
@@ -34,6 +30,12 @@ bool exists_no_follow(const fs::path& path) {
 }
 
 }  // namespace
+
+fs::path companion_path(const fs::path& file, std::string_view suffix) {
+    fs::path result = file;
+    result += std::string(suffix);
+    return result;
+}
 
 std::string local_time_stamp() {
     const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
@@ -86,7 +88,7 @@ std::optional<fs::path> move_aside(const fs::path& file, std::string_view stamp,
         }
     }
     std::error_code ec;
-    fs::rename(file, target, ec);
+    if (exists_no_follow(file)) fs::rename(file, target, ec);
     if (ec) {
         error = "cannot rename '" + file.string() + "': " + ec.message();
         return std::nullopt;

@@ -11,6 +11,11 @@
 namespace korvalin {
 
 inline constexpr std::string_view kStoreExtension = ".sqlite";
+// SQLite's write-ahead log beside the file: "<file>-wal".
+inline constexpr std::string_view kLogSuffix = "-wal";
+
+// `file` with `suffix` appended to its name.
+std::filesystem::path companion_path(const std::filesystem::path& file, std::string_view suffix);
 
 // dir / (name + ".sqlite"). The name is a plain file name without directories.
 std::filesystem::path store_file_path(const std::filesystem::path& dir, std::string_view name);
@@ -28,8 +33,9 @@ std::string local_time_stamp();
 
 // Renames `file` to "<file>.broken-<stamp>" ("-2", "-3" ... appended if that
 // name is taken), its companions with it as "<new name>-wal" and so on, so
-// nothing is overwritten. Returns the new path of the main file, or nothing
-// with `error` set.
+// nothing is overwritten. A missing main file is fine: its companions are
+// moved all the same. Returns the new path of the main file (where it would
+// be when it was missing), or nothing with `error` set.
 std::optional<std::filesystem::path> move_aside(const std::filesystem::path& file, std::string_view stamp,
                                                 std::string& error);
 
