@@ -127,5 +127,79 @@ TEST(SaveStoreKill, AStopWhileADamagedFileIsReplacedNeverLosesTheLastGoodCopy) {
     RecordProperty("killed_during_start", killed);
 }
 
+// The writer in its ordinary mode, killed after `acks` acknowledged steps.
+// Returns how many it acknowledged in all.
+std::uint64_t write_then_kill(const fs::path& dir, std::uint64_t acks) {
+    std::array<int, 2> pipe_fds{};
+    if (::pipe2(pipe_fds.data(), O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
+    const std::string program = KORVALIN_STORE_WRITER;
+    const std::string folder = dir.string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
+    std::array<const char*, 4> argv = {program.c_str(), folder.c_str(), "0", nullptr};
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, const_cast<char**>(argv.data()),
+                                    environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipe_fds[1]);
+    if (spawned != 0) throw std::runtime_error("cannot start " + program);
+    std::uint64_t seen = 0;
+    bool killed = false;
+    std::array<char, 4096> chunk{};
+    for (ssize_t got; (got = ::read(pipe_fds[0], chunk.data(), chunk.size())) > 0;) {
+        for (ssize_t i = 0; i < got; ++i) seen += chunk[static_cast<std::size_t>(i)] == '\n' ? 1 : 0;
+        if (!killed && seen >= acks) {
+            ::kill(child, SIGKILL);
+            killed = true;
+        }
+    }
+    ::close(pipe_fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return seen;
+}
+
+// After a kill the log holds the latest acknowledged writes. Deleted, cut
+// short or with a byte changed, SQLite reads the older state and its seal
+// agrees with it; the store must say that saved changes are missing.
+TEST(SaveStoreKill, ALogDeletedCutOrDamagedAfterAKillIsReported) {
+    const struct {
+        const char* name;
+        void (*tamper)(const fs::path& log);
+    } cases[] = {
+        {"deleted", [](const fs::path& log) { fs::remove(log); }},
+        {"cut to half", [](const fs::path& log) { fs::resize_file(log, fs::file_size(log) / 2); }},
+        {"a byte flipped",
+         [](const fs::path& log) {
+             std::string bytes = store_test::read_bytes(log);
+             bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0x20);
+             store_test::write_bytes(log, bytes);
+         }},
+    };
+    for (const auto& c : cases) {
+        for (const std::uint64_t acks : {12u, 30u}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(acks) + " writes");
+            const store_test::ScratchDir dir;
+            const std::uint64_t acknowledged = write_then_kill(dir.path(), acks);
+            ASSERT_GE(acknowledged, acks);
+            const fs::path log_file = dir.path() / "Saves.sqlite-wal";
+            ASSERT_GT(fs::file_size(log_file), 32u) << "the kill left no log to damage";
+            c.tamper(log_file);
+
+            store_test::CapturedLog log;
+            {
+                const SaveStore store(dir.path(), log.log());
+                EXPECT_EQ(log.errors(), 1u) << log.all();
+                EXPECT_NE(log.all().find("was deleted, cut short or damaged"), std::string::npos) << log.all();
+            }
+            // Said once: the next start reads the same state without a word.
+            log.clear();
+            { const SaveStore again(dir.path(), log.log()); }
+            EXPECT_EQ(log.all(), "");
+        }
+    }
+}
+
 }  // namespace
 }  // namespace korvalin

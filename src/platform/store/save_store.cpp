@@ -254,6 +254,7 @@ struct SaveStore::Impl {
             return false;
         }
         db = std::move(opened.file);
+        if (opened.lost_commits > 0) report_lost_commits(opened.lost_commits);
         if (opened.created) {
             sync_directory(dir);
             // A new file holds none of what this session knows: save all of it.
@@ -264,6 +265,20 @@ struct SaveStore::Impl {
         }
         merged = true;
         return true;
+    }
+
+    // The file's log lost commits that had returned as durable (it was
+    // deleted, cut short or damaged while the game was stopped). SQLite then
+    // reads the older state without a word; the store says so, and where the
+    // copy of the last clean exit is, for whoever wants to look.
+    void report_lost_commits(std::int64_t lost) {
+        std::error_code ec;
+        const fs::path good = last_good_path(file);
+        log.error("the log of the save file, " + in_quotes(companion_path(file, kLogSuffix).string()) +
+                  ", was deleted, cut short or damaged while the game was stopped: the last " + std::to_string(lost) +
+                  " saved changes are not in it, and the saves are read as they were before them" +
+                  (fs::exists(good, ec) ? "; the copy kept at the last clean exit is " + in_quotes(good.string())
+                                        : std::string()));
     }
 
     // Why the store file is not where its progress is, when it is not: it

@@ -20,7 +20,9 @@ namespace {
 
 // The SQLite companions travel with the main file: a write-ahead log left
 // beside a new, non-empty file of the same name would be replayed into it.
-constexpr std::array<std::string_view, 2> kCompanionSuffixes = {"-wal", "-shm"};
+// The commit mark goes first: stopped half way, no mark is ever left beside
+// a file without the log it counts.
+constexpr std::array<std::string_view, 3> kCompanionSuffixes = {kMarkSuffix, kLogSuffix, "-shm"};
 
 fs::path with_suffix(const fs::path& file, std::string_view suffix) { return companion_path(file, suffix); }
 
@@ -77,9 +79,19 @@ std::optional<fs::path> move_aside(const fs::path& file, std::string_view stamp,
 
     // Companions first: stopped half way, no log of the damaged file is left
     // where the next fresh file would pick it up (or SQLite would delete it).
+    // The commit mark counts the commits of this file only: it goes.
     for (const std::string_view suffix : kCompanionSuffixes) {
         const fs::path companion = with_suffix(file, suffix);
         if (!exists_no_follow(companion)) continue;
+        if (suffix == kMarkSuffix) {
+            std::error_code ec;
+            fs::remove(companion, ec);
+            if (ec) {
+                error = "cannot remove '" + companion.string() + "': " + ec.message();
+                return std::nullopt;
+            }
+            continue;
+        }
         std::error_code ec;
         fs::rename(companion, with_suffix(target, suffix), ec);
         if (ec) {

@@ -13,6 +13,8 @@ namespace korvalin {
 inline constexpr std::string_view kStoreExtension = ".sqlite";
 // SQLite's write-ahead log beside the file: "<file>-wal".
 inline constexpr std::string_view kLogSuffix = "-wal";
+// The commit mark beside the file (see CommitMark): "<file>-generation".
+inline constexpr std::string_view kMarkSuffix = "-generation";
 
 // `file` with `suffix` appended to its name.
 std::filesystem::path companion_path(const std::filesystem::path& file, std::string_view suffix);
