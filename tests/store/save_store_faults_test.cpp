@@ -154,6 +154,8 @@ TEST_F(SaveStoreFaults, AFailedWriteIsKeptLoggedOnceAndSavedWithTheNextGoodWrite
     store->WriteInt("Coin", 175);
     EXPECT_GT(vfs.failed_calls(), 0);
     EXPECT_EQ(log.errors(), 1u) << log.all();
+    EXPECT_NE(log.all().find("no room on the disk: it is full or a file size limit was reached"), std::string::npos)
+        << log.all();
     EXPECT_TRUE(store->has_unsaved_changes());
     // The session goes on with the new values.
     EXPECT_EQ(store->ReadInt("Coin"), 175);

@@ -49,6 +49,8 @@ struct SaveStore::Impl {
           options(std::move(options_in)),
           folder_lock(made(dir)) {
         if (folder_lock.busy()) throw_in_use();
+        std::error_code ec;
+        progress_before_start = has_content(file) || fs::exists(last_good_path(file), ec);
         connect();
     }
 
@@ -65,7 +67,8 @@ struct SaveStore::Impl {
     ~Impl() {
         if (!pending.empty() || pending_clear) flush();
         if (!pending.empty() || pending_clear) {
-            log.error(std::to_string(pending.size() + (pending_clear ? 1 : 0)) + " changes could not be saved to " +
+            const std::size_t lost = pending.size() + (pending_clear ? 1 : 0);
+            log.error(std::to_string(lost) + (lost == 1 ? " change" : " changes") + " could not be saved to " +
                       in_quotes(file.string()) + " and are lost with this session: " + last_failure);
             return;
         }
@@ -314,7 +317,8 @@ struct SaveStore::Impl {
         std::error_code ec;
         const bool file_there = !damaged && fs::exists(fs::symlink_status(file, ec)) && has_content(file);
         const fs::path source = file_there ? file : last_good_path(file);
-        if (!fs::exists(fs::symlink_status(source, ec))) return;  // no progress anywhere: a first run is the truth
+        // No progress anywhere (a file only this start made holds none): a first run is the truth.
+        if (!progress_before_start || !fs::exists(fs::symlink_status(source, ec))) return;
         std::string error;
         std::optional<std::size_t> read = read_copy(source, file_there, error);
         if (!read) {
@@ -427,6 +431,7 @@ struct SaveStore::Impl {
     bool merged = false;                         // the file's values are in the cache
     bool in_use = false;                         // the last open found another program holding the file
     std::string last_failure;                    // why the last write or open failed
+    bool progress_before_start = false;          // a save file with content, or its last-good copy, was there
     mutable KeySet warned;
     KeyObserver observer;
     mutable const Entry* last_hit = nullptr;

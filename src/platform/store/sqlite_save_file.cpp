@@ -4,11 +4,13 @@
 #include <zlib.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <bit>
+#include <cerrno>
 #include <fstream>
 #include <limits>
 #include <string>
@@ -70,10 +72,20 @@ constexpr const char* kSelectOldRows = "SELECT key, type, value FROM saves";
 // launch reuses it from its first write.
 constexpr const char* kDurabilitySettings = "PRAGMA synchronous=FULL; PRAGMA wal_autocheckpoint=100;";
 
+bool file_size_is_limited() {
+    rlimit limit{};
+    return ::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
+}
+
 std::string describe(sqlite3* db, int code) {
     std::string text = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code);
     text += " (SQLite code " + std::to_string(code) + ")";
-    return text;
+    // SQLite calls a full disk "full", and a write past a file size limit
+    // (EFBIG, with SIGXFSZ ignored) an I/O error of writing.
+    const int system_error = db != nullptr ? sqlite3_system_errno(db) : 0;
+    const bool no_room = (code & 0xff) == SQLITE_FULL || system_error == ENOSPC || system_error == EFBIG ||
+                         system_error == EDQUOT || (code == SQLITE_IOERR_WRITE && file_size_is_limited());
+    return no_room ? std::string(kNoRoom) + " (" + text + ")" : text;
 }
 
 // Failures of the moment (rights, the device, memory, a lock) leave the file

@@ -33,6 +33,12 @@ bool exists_no_follow(const fs::path& path) {
 
 }  // namespace
 
+std::string file_error_text(int code) {
+    if (code == ENOSPC || code == EFBIG || code == EDQUOT)
+        return std::string(kNoRoom) + " (" + std::generic_category().message(code) + ")";
+    return std::generic_category().message(code);
+}
+
 fs::path companion_path(const fs::path& file, std::string_view suffix) {
     fs::path result = file;
     result += std::string(suffix);
@@ -140,7 +146,7 @@ bool copy_file_durably(const fs::path& from, const fs::path& to, std::string& er
     // Without blocking: a FIFO in the copy's place is refused, not waited on.
     const int in = ::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (in < 0) {
-        error = "cannot read '" + from.string() + "': " + std::generic_category().message(errno);
+        error = "cannot read '" + from.string() + "': " + file_error_text(errno);
         return false;
     }
     struct stat info {};
@@ -151,7 +157,7 @@ bool copy_file_durably(const fs::path& from, const fs::path& to, std::string& er
     }
     const int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (out < 0) {
-        error = "cannot write '" + temp.string() + "': " + std::generic_category().message(errno);
+        error = "cannot write '" + temp.string() + "': " + file_error_text(errno);
         ::close(in);
         return false;
     }
@@ -174,13 +180,11 @@ bool copy_file_durably(const fs::path& from, const fs::path& to, std::string& er
         if (!ok) break;
     }
     if (ok && ::fsync(out) != 0) ok = false;
-    if (!ok)
-        error = "cannot copy '" + from.string() + "' to '" + temp.string() +
-                "': " + std::generic_category().message(errno);
+    if (!ok) error = "cannot copy '" + from.string() + "' to '" + temp.string() + "': " + file_error_text(errno);
     ::close(in);
     if (::close(out) != 0 && ok) {
         ok = false;
-        error = "cannot write '" + temp.string() + "': " + std::generic_category().message(errno);
+        error = "cannot write '" + temp.string() + "': " + file_error_text(errno);
     }
     if (ok && accept) {
         if (auto refused = accept(temp)) {

@@ -19,6 +19,12 @@ inline constexpr std::string_view kMarkSuffix = "-generation";
 // `file` with `suffix` appended to its name.
 std::filesystem::path companion_path(const std::filesystem::path& file, std::string_view suffix);
 
+// The text for a failure with the system's error `code`. A full disk, a
+// full quota and a file size limit (ulimit -f) read alike, since the player
+// does the same about each: make room.
+std::string file_error_text(int code);
+inline constexpr std::string_view kNoRoom = "no room on the disk: it is full or a file size limit was reached";
+
 // dir / (name + ".sqlite"). The name is a plain file name without directories.
 std::filesystem::path store_file_path(const std::filesystem::path& dir, std::string_view name);
 
