@@ -257,6 +257,25 @@ TEST_F(SaveStoreFiles, AFileFromBeforeChecksumsIsUpgradedItsUnreadableRowsSkippe
     EXPECT_EQ(log.all(), "");
 }
 
+TEST_F(SaveStoreFiles, AFileWhoseSealCountsNoCommitsYetIsGivenTheCountItsValuesKept) {
+    {
+        SaveStore store(dir.path(), log.log());
+        store.WriteInt("Coin", 777);
+        store.WriteText("Name", "Kara");
+    }
+    // The seal as it was before it counted commits.
+    store_test::run_sql(dir.path() / "Saves.sqlite", "ALTER TABLE seal DROP COLUMN generation");
+    fs::remove(dir.path() / "Saves.sqlite-generation");
+    for (int start = 0; start < 2; ++start) {
+        SaveStore store(dir.path(), log.log());
+        EXPECT_EQ(store.ReadInt("Coin"), 777);
+        EXPECT_EQ(store.ReadText("Name"), "Kara");
+        store.WriteInt("Star", start);
+    }
+    EXPECT_EQ(log.all(), "");
+    EXPECT_TRUE(store_test::entries_starting_with(dir.path(), "Saves.sqlite.broken").empty());
+}
+
 TEST_F(SaveStoreFiles, AChangedValueIsDetectedAndTheLastGoodStateRestored) {
     {
         SaveStore store(dir.path(), log.log());

@@ -39,12 +39,34 @@ constexpr std::string_view kSealTableBeforeGeneration =
 constexpr std::string_view kSealTable =
     "CREATE TABLE seal(id INTEGER PRIMARY KEY CHECK(id = 0), rows INTEGER NOT NULL, sum INTEGER NOT NULL, generation "
     "INTEGER NOT NULL DEFAULT 0)";
-constexpr const char* kAddGeneration = "ALTER TABLE seal ADD COLUMN generation INTEGER NOT NULL DEFAULT 0";
+
+// The generation is stored with a 15-bit CRC above its 48 bits, so that a
+// damaged generation reads as a damaged file and not as lost commits.
+std::int64_t sealed_generation(std::int64_t generation) {
+    const auto value = static_cast<std::uint64_t>(generation) & ((std::uint64_t{1} << 48) - 1);
+    std::array<unsigned char, 6> bytes{};
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<unsigned char>(value >> (8 * i));
+    const uLong crc = crc32_z(crc32(0L, Z_NULL, 0), bytes.data(), bytes.size());
+    return static_cast<std::int64_t>(((static_cast<std::uint64_t>(crc) & 0x7FFF) << 48) | value);
+}
+
+std::optional<std::int64_t> unsealed_generation(std::int64_t stored) {
+    const std::int64_t generation = stored & ((std::int64_t{1} << 48) - 1);
+    if (sealed_generation(generation) != stored) return std::nullopt;
+    return generation;
+}
+
+std::string add_generation_schema() {
+    return "BEGIN IMMEDIATE;ALTER TABLE seal ADD COLUMN generation INTEGER NOT NULL DEFAULT 0;"
+           "UPDATE seal SET generation = " +
+           std::to_string(sealed_generation(0)) + ";COMMIT;";
+}
 static_assert(kApplicationId == 1263687244);
 
 std::string create_schema() {
     return "BEGIN IMMEDIATE;" + std::string(kSavesTable) + ";" + std::string(kSealTable) +
-           ";INSERT INTO seal VALUES(0, 0, 0, 0);PRAGMA application_id=1263687244;COMMIT;";
+           ";INSERT INTO seal VALUES(0, 0, 0, " + std::to_string(sealed_generation(0)) +
+           ");PRAGMA application_id=1263687244;COMMIT;";
 }
 
 // The checksum column and the seal came later: a file without them is given
@@ -52,7 +74,7 @@ std::string create_schema() {
 // table's text exactly as kSavesTable.
 std::string add_checksums_schema() {
     return "ALTER TABLE saves ADD COLUMN crc INTEGER;" + std::string(kSealTable) +
-           ";INSERT INTO seal VALUES(0, 0, 0, 0);";
+           ";INSERT INTO seal VALUES(0, 0, 0, " + std::to_string(sealed_generation(0)) + ");";
 }
 
 constexpr const char* kSelectRows = "SELECT key, type, value, crc FROM saves";
@@ -451,8 +473,11 @@ SqliteSaveFile::OpenResult SqliteSaveFile::open(const std::filesystem::path& pat
     }
 
     if (schema == Schema::BeforeGeneration &&
-        (code = sqlite3_exec(raw, kAddGeneration, nullptr, nullptr, nullptr)) != SQLITE_OK)
-        return failure(raw, code);
+        (code = sqlite3_exec(raw, add_generation_schema().c_str(), nullptr, nullptr, nullptr)) != SQLITE_OK) {
+        OpenResult result = failure(raw, code);
+        sqlite3_exec(raw, "ROLLBACK", nullptr, nullptr, nullptr);
+        return result;
+    }
 
     std::unique_ptr<SqliteSaveFile> file(new SqliteSaveFile(std::move(db)));
     OpenResult result;
@@ -467,10 +492,13 @@ SqliteSaveFile::OpenResult SqliteSaveFile::open(const std::filesystem::path& pat
         if (checked.code != SQLITE_OK) return failure(file->db_.get(), checked.code);
         file->take(std::move(checked.rows), std::move(checked.checksums), checked.count, checked.sum, checked.skipped);
     }
-    std::int64_t generation = 0;
-    if ((code = query_first(file->db_.get(), "SELECT generation FROM seal WHERE id = 0", text, generation)) !=
+    std::int64_t stored_generation = 0;
+    if ((code = query_first(file->db_.get(), "SELECT generation FROM seal WHERE id = 0", text, stored_generation)) !=
         SQLITE_OK)
         return failure(file->db_.get(), code);
+    const std::optional<std::int64_t> unsealed = unsealed_generation(stored_generation);
+    if (!unsealed) return not_a_store("its seal is damaged");
+    const std::int64_t generation = *unsealed;
     file->seal_value_.generation = generation;
     if (!file->prepare_statements()) return failure(file->db_.get(), sqlite3_errcode(file->db_.get()));
     // A generation recorded beyond the file's own: commits that returned
@@ -582,7 +610,7 @@ bool SqliteSaveFile::write_seal() {
     seal_value_.generation += 1;
     sqlite3_bind_int64(seal_.get(), 1, seal_value_.rows);
     sqlite3_bind_int64(seal_.get(), 2, std::bit_cast<std::int64_t>(seal_value_.sum));
-    sqlite3_bind_int64(seal_.get(), 3, seal_value_.generation);
+    sqlite3_bind_int64(seal_.get(), 3, sealed_generation(seal_value_.generation));
     return run(seal_.get());
 }
 
