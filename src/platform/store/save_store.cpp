@@ -65,7 +65,11 @@ struct SaveStore::Impl {
     // Changes that could not be saved yet get one more try; those that still
     // cannot be saved are named, so the player is told before they go.
     ~Impl() {
-        if (!pending.empty() || pending_clear) flush();
+        try {
+            if (!pending.empty() || pending_clear) flush();
+        } catch (const std::exception& error) {  // a destructor must not throw
+            report_failure(error.what());
+        }
         if (!pending.empty() || pending_clear) {
             const std::size_t lost = pending.size() + (pending_clear ? 1 : 0);
             log.error(std::to_string(lost) + (lost == 1 ? " change" : " changes") + " could not be saved to " +
@@ -252,7 +256,9 @@ struct SaveStore::Impl {
         }
         if (opened.status != SqliteSaveFile::OpenStatus::Opened) {
             const std::string problem = "cannot open the save file " + in_quotes(file.string()) + ": " + opened.message;
-            if (!merged) read_what_exists(problem, false);
+            // Not a store even now: the copy just restored was bad too, and
+            // everything there was to read has been moved aside, kept.
+            if (!merged && opened.status != SqliteSaveFile::OpenStatus::NotAStore) read_what_exists(problem, false);
             report_failure(problem);
             return false;
         }

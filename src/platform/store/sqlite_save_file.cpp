@@ -532,6 +532,13 @@ std::optional<std::string> SqliteSaveFile::verify_copy(const std::filesystem::pa
     const CheckedRows checked = read_rows(raw, true);
     if (!checked.damage.empty()) return checked.damage;
     if (checked.code != SQLITE_OK) return describe(raw, checked.code);
+    if (schema == Schema::Current) {
+        std::string text;
+        std::int64_t stored_generation = 0;
+        if ((code = query_first(raw, "SELECT generation FROM seal WHERE id = 0", text, stored_generation)) != SQLITE_OK)
+            return describe(raw, code);
+        if (!unsealed_generation(stored_generation)) return "its seal is damaged";
+    }
     return std::nullopt;
 }
 
