@@ -151,7 +151,7 @@ bool copy_file_durably(const fs::path& from, const fs::path& to, std::string& er
     }
     struct stat info {};
     if (::fstat(in, &info) != 0 || !S_ISREG(info.st_mode)) {
-        error = "'" + from.string() + "' is not a regular file";
+        error = "cannot read '" + from.string() + "': it is not a regular file";
         ::close(in);
         return false;
     }
