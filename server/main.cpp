@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -151,7 +152,13 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(0, 20000));
     app.add_option("--run-seconds", run_seconds, "stop after this many seconds (0: run until interrupted)")
         ->capture_default_str()
-        ->check(CLI::NonNegativeNumber);
+        ->check(CLI::NonNegativeNumber)
+        // "nan" passes the check above (it is not below 0) and would never
+        // compare as reached; "inf" would never be reached either.
+        ->check([](const std::string& text) {
+            return std::isfinite(std::strtod(text.c_str(), nullptr)) ? std::string()
+                                                                     : std::string("not a finite number of seconds");
+        });
     app.add_flag("--quiet,-q", quiet, "log nothing but the start line");
     korvalin::cli::add_program_flags(
         app, {"the room service for Korvalin's two-player matches",

@@ -52,6 +52,7 @@ int run(korvalin::app::CommandLine& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    korvalin::cli::fail_writes_past_the_file_size_limit();
     korvalin::app::CommandLine line;
     if (auto done = korvalin::app::read_command_line(argc, argv, line)) return *done;
     try {

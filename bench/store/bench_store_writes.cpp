@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -90,8 +91,18 @@ void BM_BareWriteFdatasync(benchmark::State& state) {
 }
 BENCHMARK(BM_BareWriteFdatasync)->Arg(16)->Arg(kWalFrameBytes)->UseRealTime();
 
+// The `fraction` quantile (0.5, 0.99) of `samples`, which it sorts.
+double quantile_us(std::vector<std::chrono::steady_clock::duration>& samples, double fraction) {
+    if (samples.empty()) return 0;
+    std::sort(samples.begin(), samples.end());
+    const auto at = static_cast<std::size_t>(fraction * static_cast<double>(samples.size() - 1));
+    return std::chrono::duration<double, std::micro>(samples[at]).count();
+}
+
 // Both in one loop, each timed on its own, so drift of the device hits both
-// alike; "ratio" is the store's time over the bare time.
+// alike; "ratio" is the store's mean time over the bare mean time, and
+// "p50_ratio" and "p99_ratio" the same for the median and the 99th
+// percentile of single writes (the tail the player meets as a hitch).
 void BM_StoreWriteBesideBare(benchmark::State& state) {
     const BenchDir dir;
     Log log = quiet_log();
@@ -100,6 +111,8 @@ void BM_StoreWriteBesideBare(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     Clock::duration store_time{};
     Clock::duration bare_time{};
+    std::vector<Clock::duration> store_samples;
+    std::vector<Clock::duration> bare_samples;
     std::int32_t coins = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
@@ -109,6 +122,8 @@ void BM_StoreWriteBesideBare(benchmark::State& state) {
         const auto end = Clock::now();
         store_time += middle - start;
         bare_time += end - middle;
+        store_samples.push_back(middle - start);
+        bare_samples.push_back(end - middle);
     }
     const auto n = static_cast<double>(state.iterations());
     const double store_us = std::chrono::duration<double, std::micro>(store_time).count() / n;
@@ -116,6 +131,8 @@ void BM_StoreWriteBesideBare(benchmark::State& state) {
     state.counters["store_us"] = store_us;
     state.counters["bare_us"] = bare_us;
     state.counters["ratio"] = store_us / bare_us;
+    state.counters["p50_ratio"] = quantile_us(store_samples, 0.5) / quantile_us(bare_samples, 0.5);
+    state.counters["p99_ratio"] = quantile_us(store_samples, 0.99) / quantile_us(bare_samples, 0.99);
     report_errors(state, log);
 }
 BENCHMARK(BM_StoreWriteBesideBare)->Arg(0)->Arg(1)->UseRealTime();

@@ -48,8 +48,10 @@ float LevelTuerme::divisor(int kind) {
 
 void LevelTuerme::Start() {
     SaveStore& saves = store();
-    // Scratch keys left over from an earlier level.
-    for (const std::string& key : {keys::WaffeS(ID), keys::Schiessen(ID), keys::Name(ID)})
+    // Scratch keys left over from an earlier level. "WaffeS" is written below
+    // before anything reads it: that write replaces the old value, and an
+    // erase first would cost a second commit for the same outcome.
+    for (const std::string& key : {keys::Schiessen(ID), keys::Name(ID)})
         if (saves.Exists(key)) saves.Erase(key, SaveStore::kDefaultFile);
 
     read_into(saves, keys::Waffe(ID), Waffe);

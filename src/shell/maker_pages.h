@@ -20,8 +20,13 @@ inline constexpr std::string_view GooglePlay = "google_play";
 
 inline constexpr std::string_view kLinksFile = "settings/links.json";
 
-// Opens the page through the device's browser. A missing address is logged
-// as a warning and opens nothing.
+// Opens the page through the device's browser. A missing address, or one
+// that is not a web address, is logged as a warning and opens nothing.
 void open_maker_page(Engine& engine, std::string_view page);
+
+// True for an http or https address with a host and no spaces or control
+// characters. Anything else ("file:", "javascript:", "data:") could read the
+// device's files or run script in the page the game runs in.
+bool is_web_address(std::string_view address);
 
 }  // namespace korvalin

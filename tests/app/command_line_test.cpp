@@ -3,6 +3,7 @@
 // does without an end says so.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <regex>
 #include <string>
 
@@ -99,6 +100,31 @@ TEST(CommandLineEnvironment, HeadlessWithoutFramesSaysHowToStop) {
     const auto run = test::run_program("'" + kProgram + "' --headless --save-dir '" + saves.path().string() + "'", 3);
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("running headless in real time until stopped (Ctrl+C)"), std::string::npos) << run.output;
+}
+
+// Under a file size limit (ulimit -f, here 4 KiB: less than the save file
+// needs) a write past it would end the program with SIGXFSZ. The game and
+// the scenario runner go on and say what they say for a full disk.
+TEST(CommandLineEnvironment, AFileSizeLimitReadsAsAFullDisk) {
+    test::ScratchSaves saves{"korvalin-cli"};
+    const std::string folder = saves.path().string();
+    {
+        std::ofstream script(saves.path() / "coin.sim");
+        script << "store set Coin int 5\nexpect key Coin int 5\n";
+    }
+    const std::string runs[] = {
+        "'" + kProgram + "' --headless --frames 5 --save-dir '" + folder + "/game'",
+        "'" KORVALIN_SIM_PROGRAM "' --save-dir '" + folder + "/sim' '" + folder + "/coin.sim'",
+    };
+    for (const std::string& command : runs) {
+        const auto run = test::run_program("bash -c \"ulimit -f 4; exec " + command + "\"");
+        EXPECT_EQ(run.status, 0) << command << "\n" << run.output;
+        EXPECT_NE(run.output.find("no room on the disk: it is full or a file size limit was reached"),
+                  std::string::npos)
+            << command << "\n"
+            << run.output;
+        EXPECT_NE(run.output.find("could not be saved"), std::string::npos) << "the quit says what is lost";
+    }
 }
 
 // Text as roff sets it: each dash escaped.

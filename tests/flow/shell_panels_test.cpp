@@ -9,6 +9,7 @@
 #include "shell/buttons.h"
 #include "shell/level_anim_haupt_m.h"
 #include "shell/links.h"
+#include "shell/maker_pages.h"
 #include "shell/quit_on_escape_or_back.h"
 #include "shell/szenen.h"
 #include "shell/whats_new.h"
@@ -108,6 +109,48 @@ TEST_F(PanelsTest, ALinkWithoutAnAddressOpensNothingAndWarns) {
     auto& links = add<Links>(o);
     links.GooglePlay();  // the fixture settings leave this one out
     EXPECT_TRUE(engine().services().app.opened_urls().empty());
+}
+
+// links.json with addresses a browser page must never be sent to.
+class UnsafeLinksTest : public FlowTest {
+protected:
+    UnsafeLinksTest() : FlowTest(KORVALIN_FLOW_FIXTURES "/../unsafe_links") {}
+};
+
+TEST_F(UnsafeLinksTest, OnlyHttpAndHttpsAddressesAreOpened) {
+    GameObject& o = make("Panel");
+    add<AboutUs>(o);
+    add<Links>(o);
+    for (const char* op : {"Twitter", "Insta", "Website", "Itch", "GooglePlay"})
+        ASSERT_TRUE(engine().invoke(o, "Links", op, {})) << op;
+    for (const char* op : {"PrivacyPolicy", "TermsAndConditions"}) ASSERT_TRUE(engine().invoke(o, "AboutUs", op, {}));
+    const std::vector<std::string> opened = {"HTTPS://maker.test/", "http://maker.test/itch"};
+    EXPECT_EQ(engine().services().app.opened_urls(), opened);
+}
+
+TEST(WebAddress, OnlyHttpAndHttpsWithAHost) {
+    const struct {
+        const char* address;
+        bool web;
+    } cases[] = {
+        {"https://maker.test/", true},
+        {"http://maker.test/page?x=1#top", true},
+        {"HtTpS://maker.test", true},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"JAVASCRIPT:alert(1)", false},
+        {"data:text/html,hi", false},
+        {"https:maker.test", false},
+        {"https://", false},
+        {"https:///path", false},
+        {" https://maker.test/", false},
+        {"https://maker.test/\nX", false},
+        {"https://maker.test/a b", false},
+        {"ftp://maker.test/", false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(is_web_address(c.address), c.web) << c.address;
+    EXPECT_FALSE(is_web_address(std::string_view("https://maker.test/\0x", 20))) << "an embedded NUL";
 }
 
 TEST_F(PanelsTest, SwipePlaysOnlyAfterHalfASecondAndOnlyOnce) {

@@ -114,6 +114,13 @@ TEST(ServerProgram, RefusesOptionsItCannotHonour) {
         EXPECT_EQ(good.status, 0) << option << "\n" << good.output;
         EXPECT_NE(good.output.find("listening on"), std::string::npos) << option;
     }
+    // A run time that no clock ever reaches would keep the server up for good.
+    for (const char* seconds : {"nan", "-nan", "inf", "-1"}) {
+        const ProgramRun run = run_server(std::string("--port 0 --run-seconds ") + seconds);
+        EXPECT_NE(run.status, 0) << seconds << "\n" << run.output;
+        EXPECT_NE(run.output.find("--run-seconds"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("listening on"), std::string::npos) << seconds;
+    }
     const ProgramRun port = run_server("--port 70000 --run-seconds 0.1");
     EXPECT_NE(port.status, 0) << port.output;
     EXPECT_NE(port.output.find("--port"), std::string::npos) << port.output;

@@ -3,6 +3,7 @@
 // default location follows the XDG rules.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -147,6 +148,33 @@ protected:
     CapturedLog log;
 };
 
+TEST_F(SaveStoreFiles, AFileThatIsNotRegularIsMovedAsideNotWaitedOn) {
+    const struct {
+        const char* name;
+        const char* file;
+        void (*make)(const fs::path& at);
+    } cases[] = {
+        {"a FIFO as the file", "Saves.sqlite", [](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }},
+        {"a FIFO as the log", "Saves.sqlite-wal", [](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }},
+        {"/dev/zero as the file", "Saves.sqlite", [](const fs::path& at) { fs::create_symlink("/dev/zero", at); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScratchDir scratch;
+        CapturedLog start_log;
+        c.make(scratch.path() / c.file);
+        {
+            SaveStore store(scratch.path(), start_log.log());
+            EXPECT_FALSE(store.Exists("Coin"));
+            store.WriteInt("Coin", 100);
+        }
+        EXPECT_NE(start_log.all().find("not a regular file"), std::string::npos) << start_log.all();
+        EXPECT_EQ(store_test::entries_starting_with(scratch.path(), "Saves.sqlite.broken-").size(), 1u);
+        const SaveStore reopened(scratch.path(), start_log.log());
+        EXPECT_EQ(reopened.ReadInt("Coin"), 100);
+    }
+}
+
 TEST_F(SaveStoreFiles, AnEmptyFileIsAnEmptyStore) {
     store_test::write_bytes(dir.path() / "Saves.sqlite", "");
     {
@@ -229,6 +257,25 @@ TEST_F(SaveStoreFiles, AFileFromBeforeChecksumsIsUpgradedItsUnreadableRowsSkippe
     EXPECT_EQ(log.all(), "");
 }
 
+TEST_F(SaveStoreFiles, AFileWhoseSealCountsNoCommitsYetIsGivenTheCountItsValuesKept) {
+    {
+        SaveStore store(dir.path(), log.log());
+        store.WriteInt("Coin", 777);
+        store.WriteText("Name", "Kara");
+    }
+    // The seal as it was before it counted commits.
+    store_test::run_sql(dir.path() / "Saves.sqlite", "ALTER TABLE seal DROP COLUMN generation");
+    fs::remove(dir.path() / "Saves.sqlite-generation");
+    for (int start = 0; start < 2; ++start) {
+        SaveStore store(dir.path(), log.log());
+        EXPECT_EQ(store.ReadInt("Coin"), 777);
+        EXPECT_EQ(store.ReadText("Name"), "Kara");
+        store.WriteInt("Star", start);
+    }
+    EXPECT_EQ(log.all(), "");
+    EXPECT_TRUE(store_test::entries_starting_with(dir.path(), "Saves.sqlite.broken").empty());
+}
+
 TEST_F(SaveStoreFiles, AChangedValueIsDetectedAndTheLastGoodStateRestored) {
     {
         SaveStore store(dir.path(), log.log());
@@ -268,6 +315,51 @@ TEST_F(SaveStoreFiles, AChangedValueIsDetectedAndTheLastGoodStateRestored) {
         for (const auto& path : moved) kept = kept || store_test::read_bytes(path) == damaged;
         EXPECT_TRUE(kept) << "the damaged file is kept as it was";
     }
+}
+
+TEST_F(SaveStoreFiles, AMissingFileIsRestoredFromItsLastGoodCopyWhichIsKept) {
+    {
+        SaveStore store(dir.path(), log.log());
+        store.WriteInt("Coin", 777);
+        store.WriteBool("CoinsAnfang", true);
+    }
+    const fs::path file = dir.path() / "Saves.sqlite";
+    const fs::path good = dir.path() / "Saves.sqlite.last-good";
+    const std::string good_bytes = store_test::read_bytes(good);
+    for (const char* left : {"the log and the last-good copy", "the last-good copy"}) {
+        SCOPED_TRACE(left);
+        log.clear();
+        fs::remove(file);
+        if (std::string_view(left) == "the last-good copy") fs::remove(dir.path() / "Saves.sqlite-wal");
+        {
+            SaveStore store(dir.path(), log.log());
+            EXPECT_EQ(store.ReadInt("Coin"), 777);
+            EXPECT_TRUE(store.ReadBool("CoinsAnfang"));
+            EXPECT_EQ(log.warnings(), 1u) << log.all();
+            EXPECT_NE(log.all().find("it is missing"), std::string::npos) << log.all();
+            EXPECT_NE(log.all().find("restored the saves kept at the last clean exit"), std::string::npos) << log.all();
+        }
+        EXPECT_EQ(store_test::read_bytes(good), good_bytes) << "the copy is never overwritten by less";
+    }
+}
+
+TEST_F(SaveStoreFiles, ALogWithoutItsFileIsMovedAsideNotReplayedIntoANewOne) {
+    {
+        SaveStore store(dir.path(), log.log());
+        store.WriteInt("Coin", 777);
+        // A log with frames, as a kill leaves it: copied before the clean exit spends it.
+        store_test::write_bytes(dir.path() / "kept-wal", store_test::read_bytes(dir.path() / "Saves.sqlite-wal"));
+    }
+    fs::remove(dir.path() / "Saves.sqlite");
+    fs::remove(dir.path() / "Saves.sqlite.last-good");
+    fs::rename(dir.path() / "kept-wal", dir.path() / "Saves.sqlite-wal");
+    const SaveStore store(dir.path(), log.log());
+    EXPECT_FALSE(store.Exists("Coin"));
+    EXPECT_EQ(log.warnings(), 1u) << log.all();
+    EXPECT_NE(log.all().find("it is missing"), std::string::npos) << log.all();
+    const auto moved = store_test::entries_starting_with(dir.path(), "Saves.sqlite.broken-");
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_TRUE(moved[0].string().ends_with("-wal")) << moved[0];
 }
 
 TEST_F(SaveStoreFiles, ADamagedLastGoodCopyIsNotUsed) {

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "platform/core/data_file.h"
+
 namespace korvalin::balance {
 
 namespace {
@@ -12,9 +14,11 @@ double rounded(double v, double per_unit) { return std::round(v * per_unit) / pe
 }  // namespace
 
 LevelTable::LevelTable(std::filesystem::path file) : file_(std::move(file)) {
-    std::ifstream in(file_);
-    if (!in) throw std::runtime_error("cannot read the level table " + file_.string());
-    table_ = nlohmann::ordered_json::parse(in);
+    try {
+        table_ = nlohmann::ordered_json::parse(read_data_file(file_));
+    } catch (const DataFileError& e) {
+        throw std::runtime_error("cannot read the level table " + file_.string() + ": " + e.what());
+    }
     if (!table_.contains("levels") || !table_["levels"].is_array())
         throw std::runtime_error("the level table " + file_.string() + " has no \"levels\"");
 }

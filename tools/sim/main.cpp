@@ -9,6 +9,7 @@
 #include "sim/runner.h"
 
 int main(int argc, char** argv) {
+    korvalin::cli::fail_writes_past_the_file_size_limit();
     CLI::App app{"Runs Korvalin scenario scripts headless and checks their expectations.\n"
                  "It prints one line per check and ends with the line \"N passed, N failed\".",
                  "korvalin-sim"};

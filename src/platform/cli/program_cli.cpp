@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <charconv>
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 
@@ -80,6 +81,8 @@ std::optional<int> parse(CLI::App& app, int argc, const char* const* argv) {
     }
     return std::nullopt;
 }
+
+void fail_writes_past_the_file_size_limit() { std::signal(SIGXFSZ, SIG_IGN); }
 
 int usage_error(const CLI::App& app, const std::string& message) {
     std::fprintf(stderr, "%s: %s\nRun '%s --help' for the options.\n", app.get_name().c_str(), message.c_str(),

@@ -55,4 +55,9 @@ CLI::Validator whole_number(std::uint64_t least, std::uint64_t most, std::string
 // Prints "program: message" and where help is; returns kExitUsage.
 int usage_error(const CLI::App& app, const std::string& message);
 
+// Under a file size limit (ulimit -f) a write past it would end the program
+// with SIGXFSZ; with the signal ignored the write fails with EFBIG instead,
+// and the program says so as it does for a full disk. Call first in main.
+void fail_writes_past_the_file_size_limit();
+
 }  // namespace korvalin::cli

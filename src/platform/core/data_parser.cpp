@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "platform/core/assets.h"
+#include "platform/core/data_file.h"
 #include "platform/core/json_limits.h"
 #include "platform/core/reflection.h"
 
@@ -473,10 +474,14 @@ private:
 
 namespace {
 json read_json_file(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw LoadError(fmt::format("{}: cannot open the file", file.string()));
+    std::string text;
     try {
-        return parse_json_bounded(in);
+        text = read_data_file(file);
+    } catch (const DataFileError& e) {
+        throw LoadError(fmt::format("{}: cannot read the file: {}", file.string(), e.what()));
+    }
+    try {
+        return parse_json_bounded(text);
     } catch (const JsonError& e) {
         throw LoadError(fmt::format("{}: not valid JSON: {}", file.string(), e.what()));
     }

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <tuple>
 
+#include "platform/core/data_file.h"
 #include "platform/core/log.h"
 #include "platform/store/store_files.h"
 
@@ -19,6 +20,9 @@ std::string format_local_time(const LocalDateTime& t) {
 }
 
 namespace {
+
+// A schedule of a few reminders is a few kilobytes.
+constexpr std::size_t kMaxScheduleBytes = 1u << 20;
 
 bool due(const LocalDateTime& fire, const LocalDateTime& now) {
     return std::tie(fire.year, fire.month, fire.day, fire.hour, fire.minute, fire.second) <=
@@ -106,9 +110,7 @@ void NotificationService::load() {
     std::error_code ec;
     if (path.empty() || !fs::exists(path, ec)) return;
     try {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) throw std::runtime_error("it cannot be opened");
-        const json doc = json::parse(in);
+        const json doc = json::parse(read_data_file(path, kMaxScheduleBytes));
         std::vector<Channel> channels;
         std::vector<Notification> scheduled;
         for (const auto& c : doc.at("channels"))

@@ -2,8 +2,7 @@
 
 #include <fmt/format.h>
 
-#include <fstream>
-
+#include "platform/core/data_file.h"
 #include "platform/media/synth.h"
 
 namespace korvalin {
@@ -16,11 +15,15 @@ std::shared_ptr<const SoundClip> SoundBank::clip(const std::string& name) {
     if (name.empty() || failed_.count(name)) return nullptr;
     const auto file = folder_ / (name + ".json");
     try {
-        std::ifstream in(file);
-        if (!in) throw RecipeError(fmt::format("sound \"{}\": there is no {}", name, file.string()));
+        std::string text;
+        try {
+            text = read_data_file(file);
+        } catch (const DataFileError& e) {
+            throw RecipeError(fmt::format("sound \"{}\": cannot read {}: {}", name, file.string(), e.what()));
+        }
         nlohmann::json doc;
         try {
-            doc = nlohmann::json::parse(in);
+            doc = nlohmann::json::parse(text);
         } catch (const nlohmann::json::parse_error& e) {
             throw RecipeError(fmt::format("sound \"{}\": not valid JSON: {}", name, e.what()));
         }

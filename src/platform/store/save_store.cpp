@@ -1,8 +1,12 @@
 #include "platform/store/save_store.h"
 
+#include <stdlib.h>
+
 #include <bit>
+#include <cerrno>
 #include <functional>
 #include <optional>
+#include <system_error>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -42,18 +46,37 @@ struct SaveStore::Impl {
         : dir(std::move(dir_in)),
           file(store_file_path(dir, kDefaultFile)),
           log(log_in),
-          options(std::move(options_in)) {
-        ensure_directory(dir);
-        if (!connect() && in_use)
-            throw SaveStoreInUse("the save file " + in_quotes(file.string()) +
-                                 " is in use by another copy of the game; close that one first (nothing was read or "
-                                 "saved)");
+          options(std::move(options_in)),
+          folder_lock(made(dir)) {
+        if (folder_lock.busy()) throw_in_use();
+        std::error_code ec;
+        progress_before_start = has_content(file) || fs::exists(last_good_path(file), ec);
+        connect();
+    }
+
+    [[noreturn]] void throw_in_use() const {
+        throw SaveStoreInUse("the save file " + in_quotes(file.string()) +
+                             " is in use by another copy of the game; close that one first (nothing was read or "
+                             "saved)");
     }
 
     // A clean exit keeps a checked copy of the file, to fall back on should
     // the file be damaged later. Only a file that holds every change counts.
+    // Changes that could not be saved yet get one more try; those that still
+    // cannot be saved are named, so the player is told before they go.
     ~Impl() {
-        if (!db || !pending.empty() || pending_clear || failing || !db->checkpoint()) return;
+        try {
+            if (!pending.empty() || pending_clear) flush();
+        } catch (const std::exception& error) {  // a destructor must not throw
+            report_failure(error.what());
+        }
+        if (!pending.empty() || pending_clear) {
+            const std::size_t lost = pending.size() + (pending_clear ? 1 : 0);
+            log.error(std::to_string(lost) + (lost == 1 ? " change" : " changes") + " could not be saved to " +
+                      in_quotes(file.string()) + " and are lost with this session: " + last_failure);
+            return;
+        }
+        if (!db || failing || !db->checkpoint()) return;
         std::string error;
         if (!copy_file_durably(file, last_good_path(file), error, verify_copy()))
             log.warning("could not keep a copy of the saves to fall back on: " + error);
@@ -61,6 +84,11 @@ struct SaveStore::Impl {
 
     Impl(const Impl&) = delete;
     Impl& operator=(const Impl&) = delete;
+
+    static const fs::path& made(const fs::path& folder) {
+        ensure_directory(folder);
+        return folder;
+    }
 
     // --- reads ---------------------------------------------------------------
 
@@ -102,6 +130,10 @@ struct SaveStore::Impl {
 
     void write(std::string_view key, StoredValue value) {
         const auto found = cache.find(key);
+        // The value and type the file already holds: that write is durable
+        // already and commits nothing. Readers seed and rewrite unchanged
+        // values at every scene start.
+        if (found != cache.end() && found->second == value && merged && !pending.contains(key)) return;
         const StoredValue* stored = nullptr;
         if (found != cache.end()) {
             found->second = std::move(value);
@@ -179,6 +211,7 @@ struct SaveStore::Impl {
     }
 
     void report_failure(const std::string& text) {
+        last_failure = text;
         if (failing) return;
         failing = true;
         log.error(text + "; changes are kept for this session and saved with the next write that succeeds");
@@ -189,35 +222,48 @@ struct SaveStore::Impl {
     // Opens the store file, moving a damaged or foreign one aside first.
     // On the first success the file's values are merged into memory: values
     // changed in this session win over those in the file.
+    //
+    // Progress that exists but cannot be opened at start is never left
+    // unread: it is read from a copy (the game then starts on it and its
+    // changes wait in memory), and when even that fails the store refuses to
+    // start, so that no first-run state can ever be written over it.
     bool connect() {
         SqliteSaveFile::OpenResult opened;
-        // An empty file beside the copy of a clean exit is a save cut to nothing.
-        if (!merged && was_emptied()) {
+        if (auto lost = !merged ? lost_file() : std::nullopt) {
             opened.status = SqliteSaveFile::OpenStatus::NotAStore;
-            opened.message = "it is empty";
+            opened.message = *lost;
         } else {
             opened = SqliteSaveFile::open(file, options.sqlite_vfs);
         }
         in_use = opened.status == SqliteSaveFile::OpenStatus::InUse;
-        if (in_use && !merged) return false;  // at start: the constructor refuses
         if (opened.status == SqliteSaveFile::OpenStatus::NotAStore) {
             std::string error;
             const std::optional<fs::path> moved = move_aside(file, local_time_stamp(), error);
             if (!moved) {
-                report_failure("save file " + in_quotes(file.string()) + " is not a readable save store (" +
-                               opened.message + ") and cannot be moved aside: " + error);
+                const std::string problem = "save file " + in_quotes(file.string()) +
+                                            " is not a readable save store (" + opened.message +
+                                            ") and cannot be moved aside: " + error;
+                if (!merged) read_what_exists(problem, true);
+                report_failure(problem);
                 return false;
             }
             const std::string restored = restore_last_good();
             log.warning("save file " + in_quotes(file.string()) + " is not a readable save store (" + opened.message +
-                        "); moved it to " + in_quotes(moved->string()) + " and " + restored);
+                        "); moved " + (fs::exists(*moved) ? "it" : "what was left of it") + " to " +
+                        in_quotes(moved->string()) + " and " + restored);
             opened = SqliteSaveFile::open(file, options.sqlite_vfs);
+            in_use = opened.status == SqliteSaveFile::OpenStatus::InUse;
         }
         if (opened.status != SqliteSaveFile::OpenStatus::Opened) {
-            report_failure("cannot open the save file " + in_quotes(file.string()) + ": " + opened.message);
+            const std::string problem = "cannot open the save file " + in_quotes(file.string()) + ": " + opened.message;
+            // Not a store even now: the copy just restored was bad too, and
+            // everything there was to read has been moved aside, kept.
+            if (!merged && opened.status != SqliteSaveFile::OpenStatus::NotAStore) read_what_exists(problem, false);
+            report_failure(problem);
             return false;
         }
         db = std::move(opened.file);
+        if (opened.lost_commits > 0) report_lost_commits(opened.lost_commits);
         if (opened.created) {
             sync_directory(dir);
             // A new file holds none of what this session knows: save all of it.
@@ -230,13 +276,110 @@ struct SaveStore::Impl {
         return true;
     }
 
-    bool was_emptied() const {
+    // The file's log lost commits that had returned as durable (it was
+    // deleted, cut short or damaged while the game was stopped). SQLite then
+    // reads the older state without a word; the store says so, and where the
+    // copy of the last clean exit is, for whoever wants to look.
+    void report_lost_commits(std::int64_t lost) {
         std::error_code ec;
-        return fs::exists(last_good_path(file), ec) && fs::file_size(file, ec) == 0 && !ec;
+        const fs::path good = last_good_path(file);
+        log.error("the log of the save file, " + in_quotes(companion_path(file, kLogSuffix).string()) +
+                  ", was deleted, cut short or damaged while the game was stopped: the last " + std::to_string(lost) +
+                  " saved changes are not in it, and the saves are read as they were before them" +
+                  (fs::exists(good, ec) ? "; the copy kept at the last clean exit is " + in_quotes(good.string())
+                                        : std::string()));
+    }
+
+    // Why the store file is not where its progress is, when it is not: it
+    // is missing or empty while the copy from the last clean exit or a log
+    // of its own is there (a restore stopped half way, or the file deleted).
+    // Such a file is treated as damaged: what is left is moved aside and the
+    // last-good copy restored, instead of starting as on a first run.
+    std::optional<std::string> lost_file() const {
+        std::error_code ec;
+        const auto status = fs::symlink_status(file, ec);
+        const bool missing = status.type() == fs::file_type::not_found;
+        const bool empty = !missing && fs::is_regular_file(status) && fs::file_size(file, ec) == 0 && !ec;
+        if (!missing && !empty) return std::nullopt;
+        const bool good_copy = fs::exists(last_good_path(file), ec);
+        const bool own_log = has_content(companion_path(file, kLogSuffix));
+        if (!good_copy && !own_log) return std::nullopt;  // a first run, or a file reset by the game
+        return missing ? "it is missing" : "it is empty";
+    }
+
+    static bool has_content(const fs::path& path) {
+        std::error_code ec;
+        const auto size = fs::file_size(path, ec);
+        return !ec && size > 0;
+    }
+
+    // At start, when the file cannot be opened now (its folder is read-only,
+    // another program holds it, it cannot be moved aside): reads the saves
+    // from a copy in a scratch folder, so the game starts on its real
+    // progress. The copy is of the file with its log, or of the last-good
+    // copy when the file is missing or `damaged`. Throws when progress exists
+    // and cannot be read even so.
+    void read_what_exists(const std::string& problem, bool damaged) {
+        std::error_code ec;
+        const bool file_there = !damaged && fs::exists(fs::symlink_status(file, ec)) && has_content(file);
+        const fs::path source = file_there ? file : last_good_path(file);
+        // No progress anywhere (a file only this start made holds none): a first run is the truth.
+        if (!progress_before_start || !fs::exists(fs::symlink_status(source, ec))) return;
+        std::string error;
+        std::optional<std::size_t> read = read_copy(source, file_there, error);
+        if (!read) {
+            if (in_use) throw_in_use();
+            throw SaveStoreUnreadable("the saves in " + in_quotes(file.string()) + " cannot be read now (" + problem +
+                                      "; " + error +
+                                      "); nothing was read or changed. Make the folder readable and writable and "
+                                      "start again");
+        }
+        merged = true;
+        log.warning("read " + std::to_string(*read) + " saves from a copy of " + in_quotes(source.string()) +
+                    " because the save file cannot be opened now; changes are kept for this session until it can");
+    }
+
+    // Copies `source` (with its log when `with_log`) into a scratch folder and
+    // reads the copy into the cache. The number of saves read, or nothing
+    // with `error` set.
+    std::optional<std::size_t> read_copy(const fs::path& source, bool with_log, std::string& error) {
+        std::error_code ec;
+        fs::path temp = fs::temp_directory_path(ec);
+        if (ec) temp = "/tmp";
+        std::string pattern = (temp / "korvalin-saves-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            error = "no scratch folder for a copy: " + std::generic_category().message(errno);
+            return std::nullopt;
+        }
+        const fs::path scratch = pattern;
+        const fs::path copy = store_file_path(scratch, kDefaultFile);
+        std::optional<std::size_t> read;
+        const fs::path log_file = companion_path(source, kLogSuffix);
+        if (copy_file_durably(source, copy, error) &&
+            (!with_log || !has_content(log_file) ||
+             copy_file_durably(log_file, companion_path(copy, kLogSuffix), error))) {
+            // The copy lies in a folder of its own: SQLite's default VFS serves it.
+            SqliteSaveFile::OpenResult opened = SqliteSaveFile::open(copy, "");
+            if (opened.status == SqliteSaveFile::OpenStatus::Opened && !opened.created) {
+                db = std::move(opened.file);
+                merge_file_values();
+                db.reset();
+                read = cache.size();
+            } else {
+                error = opened.status == SqliteSaveFile::OpenStatus::Opened
+                            ? "the copy holds no saves"
+                            : "the copy cannot be read: " + opened.message;
+            }
+        }
+        fs::remove_all(scratch, ec);
+        return read;
     }
 
     // Puts the copy from the last clean exit in place of a file just moved
-    // aside. Says what the store starts with, for the warning.
+    // aside. Says what the store starts with, for the warning. The copy is
+    // written beside the file, synced, checked and renamed over it, and the
+    // folder synced: a stop at any point leaves no file (and the copy, to be
+    // restored at the next start) or the whole restored file.
     std::string restore_last_good() {
         const fs::path good = last_good_path(file);
         std::error_code ec;
@@ -285,6 +428,7 @@ struct SaveStore::Impl {
     fs::path file;
     Log& log;
     Options options;
+    FolderLock folder_lock;
     std::unique_ptr<SqliteSaveFile> db;  // null while the file cannot be opened
     KeyMap<StoredValue> cache;
     KeyMap<std::optional<StoredValue>> pending;  // changes not yet durable; nullopt erases
@@ -292,6 +436,8 @@ struct SaveStore::Impl {
     bool failing = false;                        // one error per run of failures
     bool merged = false;                         // the file's values are in the cache
     bool in_use = false;                         // the last open found another program holding the file
+    std::string last_failure;                    // why the last write or open failed
+    bool progress_before_start = false;          // a save file with content, or its last-good copy, was there
     mutable KeySet warned;
     KeyObserver observer;
     mutable const Entry* last_hit = nullptr;

@@ -26,6 +26,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Thrown when saves exist that cannot be read now (no rights, a device
+// failing): the store does not start on an empty state that it would later
+// write over them. The message says what to do.
+class SaveStoreUnreadable : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 class SaveStore {
 public:
     static constexpr std::string_view kDefaultFile = "Saves";
@@ -39,12 +47,18 @@ public:
     // Opens or creates the store in `dir`. A file that is not a readable store,
     // or whose values do not match their checksums, is moved aside under a
     // dated name, and the copy kept at the last clean exit takes its place
-    // (else the store starts empty); one warning says which.
+    // (else the store starts empty); one warning says which. A file that is
+    // missing or empty while that copy or its log is there is treated alike.
+    // A file that exists but cannot be opened now (read-only folder, held by
+    // another program) is read from a copy, and its changes wait in memory.
     // Throws std::runtime_error with a clear message when `dir` cannot be
-    // created, and SaveStoreInUse when another copy of the game holds the file.
+    // created, SaveStoreInUse when another copy of the game holds the folder,
+    // and SaveStoreUnreadable when saves exist that cannot be read at all.
     //
     // A write that cannot be made durable (read-only directory, full disk)
-    // stays in memory, logs one error and is retried with every later write.
+    // stays in memory, logs one error and is retried with every later write
+    // and once more when the store closes; what still cannot be saved then
+    // is logged as an error naming how many changes are lost.
     SaveStore(std::filesystem::path dir, Log& log);
     SaveStore(std::filesystem::path dir, Log& log, Options options);
     ~SaveStore();

@@ -4,14 +4,20 @@
 #include <zlib.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <bit>
+#include <cerrno>
 #include <fstream>
 #include <limits>
 #include <string>
 #include <utility>
+
+#include "platform/core/data_file.h"
+#include "platform/store/store_files.h"
 
 namespace korvalin {
 
@@ -26,20 +32,49 @@ constexpr std::string_view kSavesTableBeforeChecksums =
     "CREATE TABLE saves(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID";
 constexpr std::string_view kSavesTable =
     "CREATE TABLE saves(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value, crc INTEGER) WITHOUT ROWID";
-constexpr std::string_view kSealTable =
+constexpr std::string_view kSealTableBeforeGeneration =
     "CREATE TABLE seal(id INTEGER PRIMARY KEY CHECK(id = 0), rows INTEGER NOT NULL, sum INTEGER NOT NULL)";
+// The generation counts commits; adding its column to the table above gives
+// exactly this text.
+constexpr std::string_view kSealTable =
+    "CREATE TABLE seal(id INTEGER PRIMARY KEY CHECK(id = 0), rows INTEGER NOT NULL, sum INTEGER NOT NULL, generation "
+    "INTEGER NOT NULL DEFAULT 0)";
+
+// The generation is stored with a 15-bit CRC above its 48 bits, so that a
+// damaged generation reads as a damaged file and not as lost commits.
+std::int64_t sealed_generation(std::int64_t generation) {
+    const auto value = static_cast<std::uint64_t>(generation) & ((std::uint64_t{1} << 48) - 1);
+    std::array<unsigned char, 6> bytes{};
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<unsigned char>(value >> (8 * i));
+    const uLong crc = crc32_z(crc32(0L, Z_NULL, 0), bytes.data(), bytes.size());
+    return static_cast<std::int64_t>(((static_cast<std::uint64_t>(crc) & 0x7FFF) << 48) | value);
+}
+
+std::optional<std::int64_t> unsealed_generation(std::int64_t stored) {
+    const std::int64_t generation = stored & ((std::int64_t{1} << 48) - 1);
+    if (sealed_generation(generation) != stored) return std::nullopt;
+    return generation;
+}
+
+std::string add_generation_schema() {
+    return "BEGIN IMMEDIATE;ALTER TABLE seal ADD COLUMN generation INTEGER NOT NULL DEFAULT 0;"
+           "UPDATE seal SET generation = " +
+           std::to_string(sealed_generation(0)) + ";COMMIT;";
+}
 static_assert(kApplicationId == 1263687244);
 
 std::string create_schema() {
     return "BEGIN IMMEDIATE;" + std::string(kSavesTable) + ";" + std::string(kSealTable) +
-           ";INSERT INTO seal VALUES(0, 0, 0);PRAGMA application_id=1263687244;COMMIT;";
+           ";INSERT INTO seal VALUES(0, 0, 0, " + std::to_string(sealed_generation(0)) +
+           ");PRAGMA application_id=1263687244;COMMIT;";
 }
 
 // The checksum column and the seal came later: a file without them is given
 // them when it is opened, its values kept. Adding the column leaves the
 // table's text exactly as kSavesTable.
 std::string add_checksums_schema() {
-    return "ALTER TABLE saves ADD COLUMN crc INTEGER;" + std::string(kSealTable) + ";INSERT INTO seal VALUES(0, 0, 0);";
+    return "ALTER TABLE saves ADD COLUMN crc INTEGER;" + std::string(kSealTable) +
+           ";INSERT INTO seal VALUES(0, 0, 0, " + std::to_string(sealed_generation(0)) + ");";
 }
 
 constexpr const char* kSelectRows = "SELECT key, type, value, crc FROM saves";
@@ -59,10 +94,20 @@ constexpr const char* kSelectOldRows = "SELECT key, type, value FROM saves";
 // launch reuses it from its first write.
 constexpr const char* kDurabilitySettings = "PRAGMA synchronous=FULL; PRAGMA wal_autocheckpoint=100;";
 
+bool file_size_is_limited() {
+    rlimit limit{};
+    return ::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
+}
+
 std::string describe(sqlite3* db, int code) {
     std::string text = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code);
     text += " (SQLite code " + std::to_string(code) + ")";
-    return text;
+    // SQLite calls a full disk "full", and a write past a file size limit
+    // (EFBIG, with SIGXFSZ ignored) an I/O error of writing.
+    const int system_error = db != nullptr ? sqlite3_system_errno(db) : 0;
+    const bool no_room = (code & 0xff) == SQLITE_FULL || system_error == ENOSPC || system_error == EFBIG ||
+                         system_error == EDQUOT || (code == SQLITE_IOERR_WRITE && file_size_is_limited());
+    return no_room ? std::string(kNoRoom) + " (" + text + ")" : text;
 }
 
 // Failures of the moment (rights, the device, memory, a lock) leave the file
@@ -191,6 +236,10 @@ std::uint32_t row_checksum(std::string_view key, const StoredValue& value) {
 // database either, though SQLite would take it for an empty one and write
 // over it.
 std::optional<std::string> header_problem(const std::filesystem::path& path) {
+    // SQLite would wait for ever opening a FIFO, and read a device to no end.
+    for (const char* suffix : {"", "-wal"})
+        if (exists_but_not_regular(path.string() + suffix))
+            return std::string(*suffix != 0 ? "its log" : "it") + " is not a regular file";
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
     if (ec || size == 0) return std::nullopt;  // absent or empty: a new store
@@ -275,7 +324,7 @@ CheckedRows read_rows(sqlite3* db, bool with_checksums) {
 
 // Which tables the file has: the current ones, those from before checksums,
 // or something else.
-enum class Schema { Current, BeforeChecksums, Foreign };
+enum class Schema { Current, BeforeGeneration, BeforeChecksums, Foreign };
 
 Schema schema_of(sqlite3* db) {
     sqlite3_stmt* raw = nullptr;
@@ -297,8 +346,11 @@ Schema schema_of(sqlite3* db) {
         return "table\n" + std::string(name) + "\n" + std::string(sql) + "\n";
     };
     const std::vector<std::string> current = {entry("saves", kSavesTable), entry("seal", kSealTable)};
+    const std::vector<std::string> before_generation = {entry("saves", kSavesTable),
+                                                        entry("seal", kSealTableBeforeGeneration)};
     const std::vector<std::string> before = {entry("saves", kSavesTableBeforeChecksums)};
     if (objects == current) return Schema::Current;
+    if (objects == before_generation) return Schema::BeforeGeneration;
     if (objects == before) return Schema::BeforeChecksums;
     return Schema::Foreign;
 }
@@ -420,6 +472,13 @@ SqliteSaveFile::OpenResult SqliteSaveFile::open(const std::filesystem::path& pat
         return result;
     }
 
+    if (schema == Schema::BeforeGeneration &&
+        (code = sqlite3_exec(raw, add_generation_schema().c_str(), nullptr, nullptr, nullptr)) != SQLITE_OK) {
+        OpenResult result = failure(raw, code);
+        sqlite3_exec(raw, "ROLLBACK", nullptr, nullptr, nullptr);
+        return result;
+    }
+
     std::unique_ptr<SqliteSaveFile> file(new SqliteSaveFile(std::move(db)));
     OpenResult result;
     if (schema == Schema::BeforeChecksums) {
@@ -433,7 +492,25 @@ SqliteSaveFile::OpenResult SqliteSaveFile::open(const std::filesystem::path& pat
         if (checked.code != SQLITE_OK) return failure(file->db_.get(), checked.code);
         file->take(std::move(checked.rows), std::move(checked.checksums), checked.count, checked.sum, checked.skipped);
     }
+    std::int64_t stored_generation = 0;
+    if ((code = query_first(file->db_.get(), "SELECT generation FROM seal WHERE id = 0", text, stored_generation)) !=
+        SQLITE_OK)
+        return failure(file->db_.get(), code);
+    const std::optional<std::int64_t> unsealed = unsealed_generation(stored_generation);
+    if (!unsealed) return not_a_store("its seal is damaged");
+    const std::int64_t generation = *unsealed;
+    file->seal_value_.generation = generation;
     if (!file->prepare_statements()) return failure(file->db_.get(), sqlite3_errcode(file->db_.get()));
+    // A generation recorded beyond the file's own: commits that returned
+    // success are not in the file and its log any more.
+    // The mark is lowered to the file's generation once the loss is known, so
+    // that it is reported once, but never raised here: what was read may be
+    // a commit that failed and is not durable. The next commit raises it.
+    file->mark_ = CommitMark(path);
+    if (const auto recorded = file->mark_.read(); recorded && *recorded > generation) {
+        result.lost_commits = *recorded - generation;
+        file->mark_.write(generation);
+    }
     result.status = OpenStatus::Opened;
     result.file = std::move(file);
     result.created = created;
@@ -451,17 +528,25 @@ std::optional<std::string> SqliteSaveFile::verify_copy(const std::filesystem::pa
     Schema schema = Schema::Current;
     if (auto refused = check_store(raw, created, schema)) return refused->message;
     if (created) return "it is empty";
-    if (schema != Schema::Current) return "its saves have no checksums";
+    if (schema == Schema::BeforeChecksums) return "its saves have no checksums";
     const CheckedRows checked = read_rows(raw, true);
     if (!checked.damage.empty()) return checked.damage;
     if (checked.code != SQLITE_OK) return describe(raw, checked.code);
+    if (schema == Schema::Current) {
+        std::string text;
+        std::int64_t stored_generation = 0;
+        if ((code = query_first(raw, "SELECT generation FROM seal WHERE id = 0", text, stored_generation)) != SQLITE_OK)
+            return describe(raw, code);
+        if (!unsealed_generation(stored_generation)) return "its seal is damaged";
+    }
     return std::nullopt;
 }
 
 void SqliteSaveFile::take(Rows rows, Checksums checksums, std::int64_t count, std::uint64_t sum, int skipped) {
     loaded_ = std::move(rows);
     checksums_ = std::move(checksums);
-    seal_value_ = Seal{count, sum};
+    seal_value_.rows = count;
+    seal_value_.sum = sum;
     skipped_ = skipped;
 }
 
@@ -509,8 +594,8 @@ bool SqliteSaveFile::prepare_statements() {
     };
     return prepare("INSERT OR REPLACE INTO saves(key, type, value, crc) VALUES(?1, ?2, ?3, ?4)", put_) &&
            prepare("DELETE FROM saves WHERE key = ?1", erase_) && prepare("DELETE FROM saves", erase_all_) &&
-           prepare("UPDATE seal SET rows = ?1, sum = ?2 WHERE id = 0", seal_) && prepare("BEGIN IMMEDIATE", begin_) &&
-           prepare("COMMIT", commit_) && prepare("ROLLBACK", rollback_);
+           prepare("UPDATE seal SET rows = ?1, sum = ?2, generation = ?3 WHERE id = 0", seal_) &&
+           prepare("BEGIN IMMEDIATE", begin_) && prepare("COMMIT", commit_) && prepare("ROLLBACK", rollback_);
 }
 
 void SqliteSaveFile::load(const Visitor& visit, int& skipped) {
@@ -529,8 +614,10 @@ bool SqliteSaveFile::checkpoint() {
 }
 
 bool SqliteSaveFile::write_seal() {
+    seal_value_.generation += 1;
     sqlite3_bind_int64(seal_.get(), 1, seal_value_.rows);
     sqlite3_bind_int64(seal_.get(), 2, std::bit_cast<std::int64_t>(seal_value_.sum));
+    sqlite3_bind_int64(seal_.get(), 3, sealed_generation(seal_value_.generation));
     return run(seal_.get());
 }
 
@@ -542,6 +629,7 @@ bool SqliteSaveFile::with_seal(Change change) {
     if (own_transaction && !run(begin_.get())) return false;
     const bool ok = change() && write_seal() && (!own_transaction || run(commit_.get()));
     if (!ok && own_transaction) rollback();
+    if (ok && own_transaction) mark_.write(seal_value_.generation);
     return ok;
 }
 
@@ -594,7 +682,8 @@ bool SqliteSaveFile::erase(std::string_view key) {
 
 bool SqliteSaveFile::erase_all() {
     const Seal before = seal_value_;
-    seal_value_ = Seal{};
+    seal_value_.rows = 0;
+    seal_value_.sum = 0;
     if (!with_seal([&] { return run(erase_all_.get()); })) {
         seal_value_ = before;
         return false;
@@ -604,7 +693,14 @@ bool SqliteSaveFile::erase_all() {
 }
 
 bool SqliteSaveFile::begin() { return run(begin_.get()); }
-bool SqliteSaveFile::commit() { return run(commit_.get()); }
+// The seal is written with every commit, so that no commit is empty: an
+// empty one would return without a sync, while what it follows (changes
+// read back after a failed commit, say) may not be on the device yet.
+bool SqliteSaveFile::commit() {
+    if (!write_seal() || !run(commit_.get())) return false;
+    mark_.write(seal_value_.generation);
+    return true;
+}
 
 void SqliteSaveFile::rollback() {
     if (sqlite3_get_autocommit(db_.get()) == 0) run(rollback_.get());
@@ -622,6 +718,65 @@ bool SqliteSaveFile::fail() {
     last_code_ = sqlite3_extended_errcode(db_.get());
     last_error_ = describe(db_.get(), last_code_);
     return false;
+}
+
+// --- the commit mark ----------------------------------------------------------
+
+CommitMark::CommitMark(const std::filesystem::path& store_file) {
+    const std::string path = companion_path(store_file, kMarkSuffix).string();
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0600);
+    struct stat info {};
+    if (fd_ >= 0 && (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode))) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+CommitMark::~CommitMark() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+CommitMark::CommitMark(CommitMark&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+CommitMark& CommitMark::operator=(CommitMark&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+// The generation, little-endian, then its complement: a mark that does not
+// match itself is no mark.
+std::optional<std::int64_t> CommitMark::read() const {
+    if (fd_ < 0) return std::nullopt;
+    std::array<unsigned char, 16> bytes{};
+    if (::pread(fd_, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) return std::nullopt;
+    std::uint64_t value = 0;
+    std::uint64_t complement = 0;
+    for (int i = 7; i >= 0; --i) {
+        value = (value << 8) | bytes[static_cast<std::size_t>(i)];
+        complement = (complement << 8) | bytes[static_cast<std::size_t>(i + 8)];
+    }
+    if (value != ~complement) return std::nullopt;
+    return static_cast<std::int64_t>(value);
+}
+
+void CommitMark::write(std::int64_t generation) {
+    if (fd_ < 0) return;
+    const auto value = static_cast<std::uint64_t>(generation);
+    std::array<unsigned char, 16> bytes{};
+    for (std::size_t i = 0; i < 8; ++i) {
+        bytes[i] = static_cast<unsigned char>(value >> (8 * i));
+        bytes[i + 8] = static_cast<unsigned char>(~value >> (8 * i));
+    }
+    // No sync: the mark only has to outlive the process, which the page
+    // cache sees to. After a power cut it can only be older than the log,
+    // which was synced before it was written.
+    if (::pwrite(fd_, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) {
+        ::close(fd_);  // a mark that cannot be kept is no mark: never compare against a stale one
+        fd_ = -1;
+    }
 }
 
 }  // namespace korvalin

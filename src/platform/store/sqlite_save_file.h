@@ -29,6 +29,26 @@ struct sqlite3_stmt;
 
 namespace korvalin {
 
+// The generation of the last commit that returned, kept beside the store
+// file in "<file>-generation" where the log cannot take it away. The seal
+// counts commits too; a file whose seal counts fewer after a stop has lost
+// commits that were reported durable: its log was deleted, cut short or
+// damaged. Written after each commit's sync, without a sync of its own.
+class CommitMark {
+public:
+    CommitMark() = default;
+    explicit CommitMark(const std::filesystem::path& store_file);
+    ~CommitMark();
+    CommitMark(CommitMark&& other) noexcept;
+    CommitMark& operator=(CommitMark&& other) noexcept;
+
+    std::optional<std::int64_t> read() const;  // nothing when there is no sound mark
+    void write(std::int64_t generation);
+
+private:
+    int fd_ = -1;
+};
+
 class SqliteSaveFile {
 public:
     enum class OpenStatus {
@@ -42,6 +62,7 @@ public:
         std::unique_ptr<SqliteSaveFile> file;  // set when Opened
         bool created = false;                  // the file held no store and was set up now
         int upgraded = -1;                     // rows given checksums, when the file had none yet
+        std::int64_t lost_commits = 0;         // commits reported durable that the file and its log lack
         std::string message;                   // why, when not Opened
     };
 
@@ -72,7 +93,7 @@ public:
     bool erase_all();
 
     bool begin();
-    bool commit();
+    bool commit();  // writes the seal too, so that every commit syncs
     void rollback();
 
     // SQLite's message for the last failure.
@@ -107,6 +128,7 @@ private:
     struct Seal {
         std::int64_t rows = 0;
         std::uint64_t sum = 0;
+        std::int64_t generation = 0;  // commits made, the file's first included
     };
 
     // Declared first so the statements are finalized before it closes.
@@ -124,6 +146,7 @@ private:
     Seal seal_value_;
     Rows loaded_;  // read at open, handed over by load()
     int skipped_ = 0;
+    CommitMark mark_;
 };
 
 }  // namespace korvalin

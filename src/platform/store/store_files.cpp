@@ -1,6 +1,8 @@
 #include "platform/store/store_files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -18,13 +20,11 @@ namespace {
 
 // The SQLite companions travel with the main file: a write-ahead log left
 // beside a new, non-empty file of the same name would be replayed into it.
-constexpr std::array<std::string_view, 2> kCompanionSuffixes = {"-wal", "-shm"};
+// The commit mark goes first: stopped half way, no mark is ever left beside
+// a file without the log it counts.
+constexpr std::array<std::string_view, 3> kCompanionSuffixes = {kMarkSuffix, kLogSuffix, "-shm"};
 
-fs::path with_suffix(const fs::path& file, std::string_view suffix) {
-    fs::path result = file;
-    result += std::string(suffix);
-    return result;
-}
+fs::path with_suffix(const fs::path& file, std::string_view suffix) { return companion_path(file, suffix); }
 
 bool exists_no_follow(const fs::path& path) {
     std::error_code ec;
@@ -32,6 +32,18 @@ bool exists_no_follow(const fs::path& path) {
 }
 
 }  // namespace
+
+std::string file_error_text(int code) {
+    if (code == ENOSPC || code == EFBIG || code == EDQUOT)
+        return std::string(kNoRoom) + " (" + std::generic_category().message(code) + ")";
+    return std::generic_category().message(code);
+}
+
+fs::path companion_path(const fs::path& file, std::string_view suffix) {
+    fs::path result = file;
+    result += std::string(suffix);
+    return result;
+}
 
 std::string local_time_stamp() {
     const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
@@ -73,9 +85,19 @@ std::optional<fs::path> move_aside(const fs::path& file, std::string_view stamp,
 
     // Companions first: stopped half way, no log of the damaged file is left
     // where the next fresh file would pick it up (or SQLite would delete it).
+    // The commit mark counts the commits of this file only: it goes.
     for (const std::string_view suffix : kCompanionSuffixes) {
         const fs::path companion = with_suffix(file, suffix);
         if (!exists_no_follow(companion)) continue;
+        if (suffix == kMarkSuffix) {
+            std::error_code ec;
+            fs::remove(companion, ec);
+            if (ec) {
+                error = "cannot remove '" + companion.string() + "': " + ec.message();
+                return std::nullopt;
+            }
+            continue;
+        }
         std::error_code ec;
         fs::rename(companion, with_suffix(target, suffix), ec);
         if (ec) {
@@ -84,7 +106,7 @@ std::optional<fs::path> move_aside(const fs::path& file, std::string_view stamp,
         }
     }
     std::error_code ec;
-    fs::rename(file, target, ec);
+    if (exists_no_follow(file)) fs::rename(file, target, ec);
     if (ec) {
         error = "cannot rename '" + file.string() + "': " + ec.message();
         return std::nullopt;
@@ -121,14 +143,21 @@ fs::path last_good_path(const fs::path& file) { return with_suffix(file, ".last-
 
 bool copy_file_durably(const fs::path& from, const fs::path& to, std::string& error, const CopyCheck& accept) {
     const fs::path temp = with_suffix(to, ".tmp");
-    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking: a FIFO in the copy's place is refused, not waited on.
+    const int in = ::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (in < 0) {
-        error = "cannot read '" + from.string() + "': " + std::generic_category().message(errno);
+        error = "cannot read '" + from.string() + "': " + file_error_text(errno);
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(in, &info) != 0 || !S_ISREG(info.st_mode)) {
+        error = "cannot read '" + from.string() + "': it is not a regular file";
+        ::close(in);
         return false;
     }
     const int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (out < 0) {
-        error = "cannot write '" + temp.string() + "': " + std::generic_category().message(errno);
+        error = "cannot write '" + temp.string() + "': " + file_error_text(errno);
         ::close(in);
         return false;
     }
@@ -151,13 +180,11 @@ bool copy_file_durably(const fs::path& from, const fs::path& to, std::string& er
         if (!ok) break;
     }
     if (ok && ::fsync(out) != 0) ok = false;
-    if (!ok)
-        error = "cannot copy '" + from.string() + "' to '" + temp.string() +
-                "': " + std::generic_category().message(errno);
+    if (!ok) error = "cannot copy '" + from.string() + "' to '" + temp.string() + "': " + file_error_text(errno);
     ::close(in);
     if (::close(out) != 0 && ok) {
         ok = false;
-        error = "cannot write '" + temp.string() + "': " + std::generic_category().message(errno);
+        error = "cannot write '" + temp.string() + "': " + file_error_text(errno);
     }
     if (ok && accept) {
         if (auto refused = accept(temp)) {
@@ -176,6 +203,23 @@ bool copy_file_durably(const fs::path& from, const fs::path& to, std::string& er
     if (!ok) fs::remove(temp, ec);
     sync_directory(to.parent_path());
     return ok;
+}
+
+FolderLock::FolderLock(const fs::path& dir) {
+    fd_ = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) return;
+    int locked = -1;
+    do {
+        locked = ::flock(fd_, LOCK_EX | LOCK_NB);
+    } while (locked != 0 && errno == EINTR);
+    if (locked == 0) return;
+    busy_ = errno == EWOULDBLOCK;
+    ::close(fd_);
+    fd_ = -1;
+}
+
+FolderLock::~FolderLock() {
+    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
 }
 
 void sync_directory(const fs::path& dir) {
