@@ -215,8 +215,6 @@ void RedisDirectory::read_others(redisContext* context) {
     ++version_;
 }
 
-void RedisDirectory::refresh_now() { read_others(background_.get()); }
-
 void RedisDirectory::write_room(const Listed& listed) {
     const std::string rooms_key = settings_.prefix + "rooms:" + settings_.node_id;
     const std::string value = encode_room(listed.room, listed.order);

@@ -54,8 +54,6 @@ public:
     std::optional<Ticket> redeem(std::uint64_t ticket, TimeMs now) override;
 
     const std::string& node_id() const { return settings_.node_id; }
-    // Reads the other nodes' rooms now instead of at the next refresh.
-    void refresh_now();
 
 private:
     struct Listed {
@@ -86,7 +84,6 @@ private:
     std::uint64_t version_ = 1;
     std::atomic<bool> warned_{false};
     std::atomic<bool> stop_{false};
-    std::mutex wake_mutex_;
     TicketNumbers numbers_;
     std::thread thread_;
 };
