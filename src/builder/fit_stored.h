@@ -13,11 +13,9 @@
 
 namespace korvalin {
 
-// Several components of one scene may read the same key (two top pieces):
-// the same report is given once.
-inline void report_fitted(Log& log, const std::string& text) {
-    if (!log.contains(text)) log.warning(text);
-}
+// Several components of one scene may read the same key (two top pieces), and
+// every scene load reads it again: the same report is given once a game.
+inline void report_fitted(Log& log, const std::string& text) { log.warning_once(text); }
 
 inline int fit_stored(Log& log, std::string_view owner, std::string_view key, int value, int lowest, int highest,
                       bool warn = true) {

@@ -206,15 +206,26 @@ void MatchItems::play_at_once(int item, int target) {
     const bool on_own = client && target == client->local_actor();
     GameObject* shower = instantiate(on_own ? KometGegen : bar->KometObj, itemsLevel::kKometStart, 0).get();
     const SpawnKomet* drops = shower ? shower->get<SpawnKomet>() : nullptr;
-    if (!drops || drops->Spawnpoint.empty()) return;
+    if (!drops) return;
+    const std::optional<float> centre = centre_of_live(drops->Spawnpoint);
+    if (!centre) return;
     // The shower is moved so that its drop places centre over the target tower.
-    float sum = 0;
-    for (const ObjectRef& point : drops->Spawnpoint)
-        if (const GameObject* p = point.get()) sum += p->position().x;
-    const float centre = sum / static_cast<float>(drops->Spawnpoint.size());
     Vec3 at = shower->position();
-    at.x += x - centre;
+    at.x += x - *centre;
     shower->set_position(at);
+}
+
+std::optional<float> MatchItems::centre_of_live(const std::vector<ObjectRef>& points) {
+    float sum = 0;
+    int live = 0;
+    for (const ObjectRef& point : points) {
+        if (const GameObject* p = point.get()) {
+            sum += p->position().x;
+            ++live;
+        }
+    }
+    if (live == 0) return std::nullopt;
+    return sum / static_cast<float>(live);
 }
 
 void MatchItems::drop(const char* why) {

@@ -57,6 +57,9 @@ public:
     static std::vector<std::uint8_t> encode(const Use& use);
     static std::optional<Use> decode(const std::vector<std::uint8_t>& payload);
 
+    // The mean x of the drop places that still exist; none when none does.
+    static std::optional<float> centre_of_live(const std::vector<ObjectRef>& points);
+
 private:
     bool in_match() const;
     int opponent_actor() const;

@@ -1,7 +1,8 @@
 #pragma once
 // The engine: owns the objects, time, routines, timers, physics, scenes,
 // assets and services, and runs the frame in a fixed order:
-//   1. the clock: game time by the real step times the time scale, real time by the real step
+//   1. the clock: game time by the real step times the time scale, real time by the real step;
+//      then the services' tick (ad placements load, due notifications are shown)
 //   2. Start of every component created before this frame
 //   3. physics steps (fixed step) with their trigger callbacks
 //   4. Update of every started component on an active object
@@ -49,6 +50,8 @@ public:
 
     // Runs one frame of `real_seconds` (scaled by the time scale for game time).
     void frame(float real_seconds);
+    // True while frame() runs: the lists it walks must not be rebuilt under it.
+    bool in_frame() const { return in_frame_; }
 
     World& world() { return world_; }
     const World& world() const { return world_; }
@@ -121,6 +124,7 @@ private:
     AssetLibrary assets_;
     SceneManager scenes_;
     SaveStore* store_ = nullptr;
+    bool in_frame_ = false;
     std::vector<std::pair<ObjectRef, Component*>> pending_start_;
     // Components whose object was inactive when their Start was due: looked
     // at again only after some object has become active.
