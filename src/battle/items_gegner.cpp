@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "battle/enemy_item_targets.h"
 #include "battle/object_names.h"
 #include "battle/schiessen_gegner.h"
 #include "platform/core/engine.h"
@@ -11,8 +12,6 @@
 #include "progress/store_idioms.h"
 
 namespace korvalin {
-
-int ItemsGegner::Tuerme = 0;
 
 void ItemsGegner::Start() {
     time_ = time;
@@ -22,7 +21,7 @@ void ItemsGegner::Start() {
         Towers = std::clamp(Towers, 0, kMaxFloors);
     }
     start_routine(Auswaehlen());
-    if (engine().has_store()) read_into(store(), keys::Etagen, Tuerme);
+    if (engine().has_store()) read_into(store(), keys::Etagen, enemy_item_targets(engine()).Tuerme);
 }
 
 // --- the item loop ---
@@ -42,7 +41,9 @@ void ItemsGegner::use(int item) {
     // Own floors are drawn from those standing, the player's from "Tower 1"
     // to "Tower " + Tuerme: a complete tower's top floor is never a target.
     auto own_floor = [this] { return names::EnemyFloor(random().range(1, Towers + 1)); };
-    auto player_floor = [this] { return names::PlayerFloor(random().range(1, Tuerme + 1)); };
+    auto player_floor = [this] {
+        return names::PlayerFloor(random().range(1, enemy_item_targets(engine()).Tuerme + 1));
+    };
     switch (item) {
         case kHeal: HealObj = put_on_floor(Heal, own_floor(), kOwnFloorDepth, true); break;
         case kShield: ShieldObj = put_on_floor(Shield, own_floor(), kOwnFloorDepth, true); break;

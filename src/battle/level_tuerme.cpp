@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "battle/aiming.h"
-#include "battle/items_gegner.h"
+#include "battle/enemy_item_targets.h"
 #include "battle/object_names.h"
 #include "battle/weapon_slowdown.h"
 #include "platform/core/blueprint.h"
@@ -314,7 +314,7 @@ void LevelTuerme::take_over(GameObject& floor, bool was_shooting) {
     Abwählen();  // a selection of the floor that was here ends with it
     TurmUpgrade = material_from_tag(Tag);
     Tuerme = ID;
-    ItemsGegner::Tuerme = ID;
+    enemy_item_targets(engine()).Tuerme = ID;
 
     const std::string kind_above = keys::WaffeS(ID + 1);
     if (saves.Exists(kind_above)) {

@@ -1,6 +1,6 @@
 #pragma once
 // The engine: owns the objects, time, routines, timers, physics, scenes,
-// assets and services, and runs the frame in a fixed order:
+// assets, services and the game's own state, and runs the frame in a fixed order:
 //   1. the clock: game time by the real step times the time scale, real time by the real step;
 //      then the services' tick (ad placements load, due notifications are shown)
 //   2. Start of every component created before this frame
@@ -21,6 +21,7 @@
 
 #include "platform/core/assets.h"
 #include "platform/core/component.h"
+#include "platform/core/game_state.h"
 #include "platform/core/game_time.h"
 #include "platform/core/physics_port.h"
 #include "platform/core/reflection.h"
@@ -60,6 +61,8 @@ public:
     void set_time_scale(float scale) { time_.scale = scale; }
     float time_scale() const { return time_.scale; }
     Services& services() { return services_; }
+    // The game's own values that outlive scenes (one of each type).
+    GameState& state() { return state_; }
     Log& log() { return services_.log; }
     Random& random() { return services_.random; }
     RoutineScheduler& routines() { return routines_; }
@@ -116,6 +119,7 @@ private:
     EngineConfig config_;
     GameTime time_;
     Services services_;
+    GameState state_;
     TypeRegistry types_;
     World world_;
     RoutineScheduler routines_;
