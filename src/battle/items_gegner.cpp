@@ -8,8 +8,7 @@
 #include "battle/object_names.h"
 #include "battle/schiessen_gegner.h"
 #include "platform/core/engine.h"
-#include "progress/keys.h"
-#include "progress/store_idioms.h"
+#include "progress/saved_tower.h"
 
 namespace korvalin {
 
@@ -21,7 +20,9 @@ void ItemsGegner::Start() {
         Towers = std::clamp(Towers, 0, kMaxFloors);
     }
     start_routine(Auswaehlen());
-    if (engine().has_store()) read_into(store(), keys::Etagen, enemy_item_targets(engine()).Tuerme);
+    // Absent, the count keeps the last level's; the player's slots report a value out of range.
+    int& count = enemy_item_targets(engine()).Tuerme;
+    if (engine().has_store()) count = SavedTower(store()).floors().or_keep(count);
 }
 
 // --- the item loop ---

@@ -2,33 +2,19 @@
 
 #include <fmt/format.h>
 
-#include "builder/fit_stored.h"
-#include "builder/weapon_kinds.h"
-#include "progress/keys.h"
-#include "progress/store_idioms.h"
+#include "progress/saved_tower.h"
 
 namespace korvalin {
 
-namespace {
-
-constexpr int kMaterials = 8;
-constexpr int kMaxEtagen = 4;
-
-}  // namespace
-
 void TurmeHauptm::Start() {
-    const SaveStore& s = store();
-    read_into(s, keys::Waffe(ID), Waffe);
-    read_into(s, keys::Upgrade(ID), TurmUpgrade);
-    read_into(s, keys::Etagen, Tuerme);
-    const std::string owner = fmt::format("display tower floor {}", ID);
-    Waffe = fit_stored(log(), owner, keys::Waffe(ID), Waffe, 0, weapons::kKinds);
-    TurmUpgrade = fit_stored(log(), owner, keys::Upgrade(ID), TurmUpgrade, 0, kMaterials - 1);
+    const SavedTower saved(store(), log(), fmt::format("display tower floor {}", ID));
+    Waffe = saved.weapon(ID).or_keep(Waffe);
+    TurmUpgrade = saved.material(ID).or_keep(TurmUpgrade);
     // Every floor reads the same key; the ground floor alone reports it.
-    Tuerme = fit_stored(log(), owner, keys::Etagen, Tuerme, 0, kMaxEtagen, ID == 0);
+    Tuerme = saved.floors(ID == 0).or_keep(Tuerme);
 
-    // The ground floor shows weapon kind 1 before the builder was ever opened.
-    if (ID == 0 && Waffe == 0) Waffe = 1;
+    // The ground floor shows its weapon before the builder was ever opened.
+    Waffe = tower::carried_kind(ID, Waffe);
     if (Tuerme < ID) return;
 
     const Vec3 at = object().position();

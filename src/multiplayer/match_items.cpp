@@ -14,13 +14,14 @@
 #include "platform/store/save_store.h"
 #include "progress/item_upgrades.h"
 #include "progress/keys.h"
+#include "progress/tower.h"
 
 namespace korvalin {
 
 namespace {
 
 constexpr std::size_t kUseSize = 7;
-constexpr int kFloors = 5;
+constexpr int kFloors = tower::kFloorPlaces;
 constexpr int kHundredths = 100;
 // Without an upgrade bought, a floor's own setting stands in for the level:
 // the damage formulas turn it into 26.5 (tornado) and 12 (lightning).

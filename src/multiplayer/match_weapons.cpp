@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "battle/aiming.h"
-#include "battle/level_tuerme.h"
 #include "battle/object_names.h"
 #include "battle/tags.h"
 #include "multiplayer/match_multiplayer.h"
@@ -16,6 +15,7 @@
 #include "platform/core/world.h"
 #include "platform/store/save_store.h"
 #include "progress/keys.h"
+#include "progress/saved_tower.h"
 #include "progress/store_idioms.h"
 
 namespace korvalin {
@@ -83,14 +83,10 @@ std::optional<MatchWeapons::Kinds> MatchWeapons::decode_kinds(const std::vector<
 }
 
 MatchWeapons::Kinds MatchWeapons::saved_kinds(const SaveStore& saves) {
+    const SavedTower saved(saves);
     Kinds kinds{};
-    for (int slot = 0; slot < kFloors; ++slot) {
-        int kind = 0;
-        read_into(saves, keys::Waffe(slot), kind);
-        if (kind < 0 || kind > kWeaponKinds) kind = 0;
-        if (slot == 0 && kind == 0) kind = 1;  // the ground floor always carries a weapon
-        kinds[static_cast<std::size_t>(slot)] = kind;
-    }
+    for (int slot = 0; slot < kFloors; ++slot)
+        kinds[static_cast<std::size_t>(slot)] = tower::carried_kind(slot, saved.weapon(slot).value);
     return kinds;
 }
 
@@ -114,7 +110,7 @@ void MatchWeapons::mount() {
         Gun gun;
         gun.floor = floor;
         gun.kind = kind;
-        gun.interval = interval / LevelTuerme::divisor(kind);
+        gun.interval = interval / tower::interval_divisor(kind);
         mount_model(*floor, n, kind);
         guns_.push_back(gun);
     }

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "multiplayer/room_access.h"
+#include "progress/tower.h"
 
 namespace korvalin {
 
@@ -32,8 +33,8 @@ public:
     static constexpr std::string_view kTypeName = "MatchWeapons";
     static constexpr std::uint8_t kShotCode = 5;
     static constexpr std::uint8_t kWeaponsCode = 8;  // the weapon kinds of a tower, about its object
-    static constexpr int kFloors = 5;
-    static constexpr int kWeaponKinds = 8;
+    static constexpr int kFloors = tower::kFloorPlaces;
+    static constexpr int kWeaponKinds = tower::kWeaponKinds;
 
     std::vector<TemplateRef> Waffen;      // weapon models, entry kind - 1
     std::vector<TemplateRef> Muni;        // own projectiles ("Bullet1".."Bullet8"), entry kind - 1

@@ -8,20 +8,16 @@
 #include "multiplayer/match_weapons.h"
 #include "platform/core/world.h"
 #include "platform/store/save_store.h"
-#include "progress/keys.h"
-#include "progress/store_idioms.h"
+#include "progress/saved_tower.h"
 
 namespace korvalin {
 
 namespace {
 
 constexpr std::uint8_t kFormat = 1;
-constexpr int kPlaces = 5;  // floor places 0-4; the sixth holds the top piece
-constexpr int kMaxFloors = 4;
-constexpr int kMaxMaterial = 7;
+// The description carries the floor places 0-4; the top place holds no floor.
+constexpr int kPlaces = tower::kFloorPlaces;
 constexpr int kMatchPlayers = 2;
-
-int within(int value, int max) { return value >= 0 && value <= max ? value : 0; }
 
 }  // namespace
 
@@ -32,10 +28,10 @@ std::vector<std::uint8_t> TowerSync::encode(const Description& tower) {
 }
 
 std::optional<TowerSync::Description> TowerSync::decode(const std::vector<std::uint8_t>& data) {
-    if (data.size() != 2 + kPlaces || data[0] != kFormat || data[1] > kMaxFloors) return std::nullopt;
+    if (data.size() != 2 + kPlaces || data[0] != kFormat || data[1] > tower::kMaxExtraFloors) return std::nullopt;
     Description tower{data[1], {}};
     for (std::size_t i = 2; i < data.size(); ++i) {
-        if (data[i] > kMaxMaterial) return std::nullopt;
+        if (data[i] > tower::kTopMaterial) return std::nullopt;
         tower.materials.push_back(data[i]);
     }
     return tower;
@@ -44,10 +40,11 @@ std::optional<TowerSync::Description> TowerSync::decode(const std::vector<std::u
 void TowerSync::Awake() { listen(); }
 
 TowerSync::Description TowerSync::saved_tower() const {
+    // Read as the own places read it (InstantiateTowerMultiplayer), which report it.
+    const SavedTower saved(store());
     Description tower;
-    tower.floors = within(read_or(store(), keys::Etagen, 0), kMaxFloors);
-    for (int floor = 0; floor < kPlaces; ++floor)
-        tower.materials.push_back(within(read_or(store(), keys::Upgrade(floor), 0), kMaxMaterial));
+    tower.floors = saved.floors().value;
+    for (int floor = 0; floor < kPlaces; ++floor) tower.materials.push_back(saved.material(floor).value);
     return tower;
 }
 

@@ -4,10 +4,10 @@
 
 #include <filesystem>
 
-#include "builder/fit_stored.h"
 #include "platform/core/log.h"
 #include "progress/keys.h"
 #include "progress/store_idioms.h"
+#include "progress/stored_range.h"
 #include "support/temp_folder.h"
 
 namespace korvalin {
