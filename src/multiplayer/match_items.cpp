@@ -1,14 +1,11 @@
 #include "multiplayer/match_items.h"
 
-#include <fmt/format.h>
-
 #include "battle/items_gegner.h"
 #include "battle/object_names.h"
 #include "battle/spawn_komet.h"
 #include "multiplayer/health_multiplayer.h"
 #include "multiplayer/instantiate_tower_multiplayer.h"
 #include "multiplayer/match_multiplayer.h"
-#include "multiplayer/match_payload.h"
 #include "multiplayer/tower_sync.h"
 #include "platform/core/world.h"
 #include "platform/store/save_store.h"
@@ -31,25 +28,15 @@ bool takes_a_floor(int item) { return item != itemsLevel::kTornado && item != it
 bool for_own_tower(int item) { return item == itemsLevel::kHeal || item == itemsLevel::kShield; }
 bool has_strength(int item) { return item == itemsLevel::kTornado || item == itemsLevel::kLightning; }
 
-// The number of a floor called prefix + 1..5, or 0.
-int number_of(const GameObject& floor, std::string (*name)(int)) {
-    for (int n = 1; n <= kFloors; ++n)
-        if (floor.name() == name(n)) return n;
-    return 0;
-}
-
 }  // namespace
 
 std::vector<std::uint8_t> MatchItems::encode(const Use& use) {
-    std::vector<std::uint8_t> out;
-    match_payload::put_u32(out, use.sequence);
-    for (int n : {use.item, use.floor, use.strength}) out.push_back(static_cast<std::uint8_t>(n));
-    return out;
+    return MatchChannel::payload(use.sequence, {use.item, use.floor, use.strength});
 }
 
 std::optional<MatchItems::Use> MatchItems::decode(const std::vector<std::uint8_t>& p) {
     if (p.size() != kUseSize) return std::nullopt;
-    Use use{match_payload::u32_at(p, 0), p[4], p[5], p[6]};
+    Use use{MatchChannel::sequence_of(p), p[4], p[5], p[6]};
     if (use.item > itemsLevel::kLastItem || use.floor > kFloors || use.strength > kHundredths) return std::nullopt;
     // A floor exactly for the items that take one, a strength only for those that carry one.
     if (takes_a_floor(use.item) != (use.floor != 0)) return std::nullopt;
@@ -104,7 +91,7 @@ int MatchItems::opponent_actor() const {
 GameObject* MatchItems::opponent_floor(const std::string& name) const {
     // The opponent's floors are the copy's, scene roots "GegnerTurm1" upward.
     GameObject* floor = world().find(name);
-    return floor && number_of(*floor, names::EnemyFloor) != 0 ? floor : nullptr;
+    return floor && match_floor_number(*floor, names::EnemyFloor) != 0 ? floor : nullptr;
 }
 
 int MatchItems::strength_of(int item) const {
@@ -119,11 +106,11 @@ bool MatchItems::use(int item, GameObject* floor) {
     int number = 0;
     if (takes_a_floor(item)) {
         if (!floor) return false;
-        number = number_of(*floor, for_own_tower(item) ? names::PlayerFloor : names::EnemyFloor);
+        number = match_floor_number(*floor, for_own_tower(item) ? names::PlayerFloor : names::EnemyFloor);
         if (number == 0) return false;
     }
     play(item, floor, client->local_actor());
-    const Use sent{++sent_, item, number, strength_of(item)};
+    const Use sent{channel_.next_sequence(), item, number, strength_of(item)};
     client->send_message(kItemCode, encode(sent), net::Delivery::Reliable, Sync->own_tower());
     return true;
 }
@@ -136,8 +123,8 @@ void MatchItems::on_match_message(const net::MatchMessage& message) {
         return drop("an item use about a tower that is not the sender's");
     const auto use = decode(message.payload);
     if (!use) return drop("an item use that does not decode");
-    if (use->sequence <= last_received_) return drop("an item use replayed or out of order");
-    last_received_ = use->sequence;
+    if (!channel_.newer(use->sequence)) return drop("an item use replayed or out of order");
+    channel_.take(use->sequence);
     GameObject* floor = nullptr;
     if (takes_a_floor(use->item)) {
         // Heal and Shield went on the sender's own floor, here his copy's; the others on this player's own.
@@ -229,9 +216,6 @@ std::optional<float> MatchItems::centre_of_live(const std::vector<ObjectRef>& po
     return sum / static_cast<float>(live);
 }
 
-void MatchItems::drop(const char* why) {
-    ++dropped_;
-    log().warning(fmt::format("match message dropped: {} ({} dropped)", why, dropped_));
-}
+void MatchItems::drop(const char* why) { channel_.drop(log(), why); }
 
 }  // namespace korvalin

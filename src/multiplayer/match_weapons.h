@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "multiplayer/match_channel.h"
 #include "multiplayer/room_access.h"
 #include "progress/tower.h"
 
@@ -52,9 +53,9 @@ public:
     void GegnerTurm(int floor);  // aim the selected floor at opponent floor 1-5
 
     int selected() const { return selected_; }
-    int shots_sent() const { return static_cast<int>(sent_); }
+    int shots_sent() const { return static_cast<int>(channel_.sent()); }
     int shots_played() const { return played_; }
-    int dropped() const { return dropped_; }
+    int dropped() const { return channel_.dropped(); }
 
     // A shot as it travels: the sequence, the shooting floor, its target and the weapon kind.
     struct Shot {
@@ -85,7 +86,6 @@ private:
 
     void mount();
     void select(int floor);
-    int number_of(const GameObject& floor) const;
     void fire(Gun& gun, int from);
     void play(const Shot& shot);
     void launch(const TemplateRef& projectile, const GameObject& from, const GameObject& to);
@@ -98,10 +98,8 @@ private:
     bool mounted_ = false;
     std::vector<Gun> guns_;
     int selected_ = 0;
-    std::uint32_t sent_ = 0;
-    std::uint32_t last_received_ = 0;
+    MatchChannel channel_;  // sequences sent and taken, messages dropped
     int played_ = 0;
-    int dropped_ = 0;
 };
 
 }  // namespace korvalin

@@ -1,10 +1,7 @@
 #include "multiplayer/tower_sync.h"
 
-#include <fmt/format.h>
-
 #include "battle/object_names.h"
 #include "multiplayer/instantiate_tower_multiplayer.h"
-#include "multiplayer/match_payload.h"
 #include "multiplayer/match_weapons.h"
 #include "platform/core/world.h"
 #include "platform/store/save_store.h"
@@ -96,11 +93,8 @@ void TowerSync::build_copy(int owner, const Description& tower) {
 void TowerSync::own_floor_lost(int number) {
     net::RoomClient* client = engine().services().existing_room_client();
     if (!client || own_tower_ == 0 || !client->is_mine(own_tower_)) return;
-    ++sent_;
-    std::vector<std::uint8_t> payload;
-    match_payload::put_u32(payload, sent_);
-    payload.push_back(static_cast<std::uint8_t>(number));
-    client->send_message(kFloorLostCode, payload, net::Delivery::Reliable, own_tower_);
+    client->send_message(kFloorLostCode, MatchChannel::payload(channel_.next_sequence(), {number}),
+                         net::Delivery::Reliable, own_tower_);
 }
 
 void TowerSync::on_match_message(const net::MatchMessage& message) {
@@ -120,11 +114,11 @@ void TowerSync::on_match_message(const net::MatchMessage& message) {
         return drop("a floor loss about a tower that is not the sender's");
     if (message.payload.size() != 5) return drop("a floor loss of the wrong size");
     const auto& p = message.payload;
-    const std::uint32_t sequence = match_payload::u32_at(p, 0);
+    const std::uint32_t sequence = MatchChannel::sequence_of(p);
     const int number = p[4];
-    if (sequence <= last_received_) return drop("a floor loss replayed or out of order");
+    if (!channel_.newer(sequence)) return drop("a floor loss replayed or out of order");
     if (number < 1 || number > kPlaces) return drop("a floor loss of a floor that cannot be");
-    last_received_ = sequence;
+    channel_.take(sequence);
     take_out_copy_floor(number);
 }
 
@@ -138,9 +132,6 @@ void TowerSync::take_out_copy_floor(int number) {
         if (GameObject* f = world().find(names::EnemyFloor(above))) f->set_name(names::EnemyFloor(above - 1));
 }
 
-void TowerSync::drop(const char* why) {
-    ++dropped_;
-    log().warning(fmt::format("match message dropped: {} ({} dropped)", why, dropped_));
-}
+void TowerSync::drop(const char* why) { channel_.drop(log(), why); }
 
 }  // namespace korvalin
