@@ -13,6 +13,7 @@
 #include "battle/weapon_slowdown.h"
 #include "platform/core/blueprint.h"
 #include "platform/core/engine.h"
+#include "platform/core/list_entry.h"
 #include "progress/keys.h"
 #include "progress/saved_tower.h"
 #include "progress/store_idioms.h"
@@ -24,13 +25,6 @@ namespace {
 
 // Slot 0 holds the ground floor, "Tower 1".
 std::string floor_name(int slot) { return names::PlayerFloor(slot + 1); }
-
-// Entry `index` of a list, or nothing when the list is shorter.
-template <class T>
-const T* entry(const std::vector<T>& list, int index) {
-    if (index < 0 || index >= static_cast<int>(list.size())) return nullptr;
-    return &list[static_cast<std::size_t>(index)];
-}
 
 GameObject* object_at(const std::vector<ObjectRef>& list, int index) {
     const ObjectRef* ref = entry(list, index);
@@ -54,11 +48,7 @@ void LevelTuerme::Start() {
     Tuerme = saved.floors(ID == 0).or_keep(Tuerme);
     saves.WriteInt(keys::WaffeS(ID), Waffe);
     read_into(saves, keys::Shoottime(ID), Shoottime);
-    if (!(Shoottime > 0) || !std::isfinite(Shoottime)) {
-        log().warning(fmt::format("slot {}: stored {} {} is not a positive interval; using 1", ID, keys::Shoottime(ID),
-                                  Shoottime));
-        Shoottime = 1;
-    }
+    Shoottime = fit_stored_interval(log(), fmt::format("slot {}", ID), keys::Shoottime(ID), Shoottime);
 
     repeat(0, kCheckPeriod, [this] { check_slot(); });
 

@@ -90,11 +90,7 @@ void Spawn::load() {
     const SavedTower saved(s, log(), fmt::format("builder slot {}", ID));
     TurmUpgrade = saved.material(ID).or_keep(TurmUpgrade);
     read_into(s, keys::Shoottime(ID), Shoottime);
-    if (!(Shoottime > 0) || !std::isfinite(Shoottime)) {
-        log().warning(fmt::format("builder slot {}: stored {} {} is not a positive interval; using 1", ID,
-                                  keys::Shoottime(ID), Shoottime));
-        Shoottime = 1;
-    }
+    Shoottime = fit_stored_interval(log(), fmt::format("builder slot {}", ID), keys::Shoottime(ID), Shoottime);
     Waffe = saved.weapon(ID).or_keep(Waffe);
 
     read_into(s, keys::Fillamount1(ID), fill1);

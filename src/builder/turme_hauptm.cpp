@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/core/list_entry.h"
 #include "progress/saved_tower.h"
 
 namespace korvalin {
@@ -18,15 +19,15 @@ void TurmeHauptm::Start() {
     if (Tuerme < ID) return;
 
     const Vec3 at = object().position();
-    if (TurmUpgrade >= static_cast<int>(Turm.size()) || !Turm[static_cast<std::size_t>(TurmUpgrade)]) return;
-    const ObjectRef floor = instantiate(Turm[static_cast<std::size_t>(TurmUpgrade)], at, 0,
-                                        Szene1 ? &object() : nullptr);
-    if (Waffe < 1 || Waffe > static_cast<int>(Waffen.size()) || !Waffen[static_cast<std::size_t>(Waffe - 1)]) return;
-    const bool has_place = ID < static_cast<int>(WaffeTrans.size()) && WaffeTrans[static_cast<std::size_t>(ID)];
-    const Vec3 p = has_place ? WaffeTrans[static_cast<std::size_t>(ID)]->position() : at;
+    const TemplateRef* model = entry(Turm, TurmUpgrade);
+    if (!model || !*model) return;
+    const ObjectRef floor = instantiate(*model, at, 0, Szene1 ? &object() : nullptr);
+    const TemplateRef* weapon = entry(Waffen, Waffe - 1);
+    if (!weapon || !*weapon) return;
+    const ObjectRef* place = entry(WaffeTrans, ID);
+    const Vec3 p = place && *place ? (*place)->position() : at;
     // Each floor's weapon is drawn one step nearer than the one below it.
-    instantiate(Waffen[static_cast<std::size_t>(Waffe - 1)], {p.x, p.y, at.z - static_cast<float>(ID + 1)}, 0,
-                Szene1 ? floor.get() : nullptr);
+    instantiate(*weapon, {p.x, p.y, at.z - static_cast<float>(ID + 1)}, 0, Szene1 ? floor.get() : nullptr);
 }
 
 }  // namespace korvalin

@@ -7,6 +7,7 @@
 #include "multiplayer/health_multiplayer.h"
 #include "multiplayer/room_access.h"
 #include "platform/core/blueprint.h"
+#include "platform/core/list_entry.h"
 #include "platform/store/save_store.h"
 #include "progress/keys.h"
 #include "progress/saved_tower.h"
@@ -59,11 +60,10 @@ void InstantiateTowerMultiplayer::PlaceTopPiece() {
 }
 
 const TemplateRef* InstantiateTowerMultiplayer::model(int material) const {
-    // A material outside the models' range takes the starting material.
-    const std::size_t index = material >= 0 && material < static_cast<int>(Turm.size())
-                                  ? static_cast<std::size_t>(material)
-                                  : 0;
-    return index < Turm.size() && Turm[index] ? &Turm[index] : nullptr;
+    // A material the scene lists no model for takes the starting material's.
+    const TemplateRef* found = entry(Turm, material);
+    if (!found) found = entry(Turm, 0);
+    return found && *found ? found : nullptr;
 }
 
 std::shared_ptr<const ObjectBlueprint> InstantiateTowerMultiplayer::match_model(const TemplateRef& floor_model,

@@ -9,6 +9,7 @@
 #include "multiplayer/match_multiplayer.h"
 #include "multiplayer/tower_sync.h"
 #include "platform/core/game_time.h"
+#include "platform/core/list_entry.h"
 #include "platform/core/world.h"
 #include "platform/store/save_store.h"
 #include "progress/keys.h"
@@ -26,12 +27,6 @@ constexpr float kShotDepth = 1;
 constexpr float kWeaponDepth = -1;
 // A projectile flies along its down axis: a quarter turn from the bearing.
 constexpr float kDownAxis = 90;
-
-template <class T>
-const T* entry(const std::vector<T>& list, int index) {
-    if (index < 0 || index >= static_cast<int>(list.size())) return nullptr;
-    return &list[static_cast<std::size_t>(index)];
-}
 
 bool valid_floor(int n) { return n >= 1 && n <= MatchWeapons::kFloors; }
 

@@ -36,4 +36,12 @@ inline float fit_stored(Log& log, std::string_view owner, std::string_view key, 
     return fit;
 }
 
+// A stored interval in seconds: a value that is not positive and finite
+// would stop a weapon or fire it every frame; it is used as 1 and reported.
+inline float fit_stored_interval(Log& log, std::string_view owner, std::string_view key, float value) {
+    if (value > 0 && std::isfinite(value)) return value;
+    log.warning(fmt::format("{}: stored {} {} is not a positive interval; using 1", owner, key, value));
+    return 1;
+}
+
 }  // namespace korvalin
