@@ -29,6 +29,7 @@
 #include "game/game.h"
 #include "platform/core/engine.h"
 #include "platform/physics/physics.h"
+#include "platform/store/temp_folder.h"
 #include "progress/keys.h"
 
 namespace korvalin {
@@ -95,8 +96,7 @@ std::string battle_json() {
 
 // The battle, warmed up until every gunner fires and projectiles are in the air.
 struct Battle {
-    std::filesystem::path saves = std::filesystem::temp_directory_path() /
-                                  ("korvalin-bench-battle-" + std::to_string(::getpid()));
+    TempFolder saves{"korvalin-bench-battle"};
     std::unique_ptr<Game> game;
     TemplateRef shower;
     std::vector<TemplateRef> player_shots;
@@ -116,8 +116,7 @@ struct Battle {
     ObjectRef running_tornado;
 
     explicit Battle(bool items = false) : with_items(items) {
-        std::filesystem::remove_all(saves);
-        game = std::make_unique<Game>(find_assets({}), saves, 11);
+        game = std::make_unique<Game>(find_assets({}), saves.path(), 11);
         Engine& e = game->engine();
         e.log().set_echo(false);
         game->store().WriteInt(keys::Etagen, kFloors - 1);
@@ -140,10 +139,7 @@ struct Battle {
         }
         for (int i = 0; i < 300; ++i) frame();
     }
-    ~Battle() {
-        game.reset();
-        std::filesystem::remove_all(saves);
-    }
+    ~Battle() { game.reset(); }  // the store closes before its folder goes
 
     // One frame, with the player's side driven the way its weapons fire: each
     // floor one shot a second at the enemy floor level with it; and a comet

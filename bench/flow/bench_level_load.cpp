@@ -6,23 +6,18 @@
 #include <filesystem>
 
 #include "game/game.h"
+#include "platform/store/temp_folder.h"
 
 namespace korvalin {
 namespace {
 
-std::filesystem::path scratch() {
-    auto dir = std::filesystem::temp_directory_path() / "korvalin-bench-level-load";
-    std::filesystem::remove_all(dir);
-    return dir;
-}
-
 void BM_LoadLevelFirstTime(benchmark::State& state) {
     const int level = static_cast<int>(state.range(0));
-    const auto dir = scratch();
+    const TempFolder dir("korvalin-bench-level-load");
     for (auto _ : state) {
         state.PauseTiming();
         {
-            Game game(KORVALIN_ASSETS, dir, 1);
+            Game game(KORVALIN_ASSETS, dir.path(), 1);
             game.engine().log().set_echo(false);
             state.ResumeTiming();
             game.engine().scenes().load_now("Level" + std::to_string(level));
@@ -31,14 +26,13 @@ void BM_LoadLevelFirstTime(benchmark::State& state) {
         }
         state.ResumeTiming();
     }
-    std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_LoadLevelFirstTime)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond);
 
 void BM_LoadLevelAgain(benchmark::State& state) {
     const int level = static_cast<int>(state.range(0));
-    const auto dir = scratch();
-    Game game(KORVALIN_ASSETS, dir, 1);
+    const TempFolder dir("korvalin-bench-level-load");
+    Game game(KORVALIN_ASSETS, dir.path(), 1);
     game.engine().log().set_echo(false);
     const std::string name = "Level" + std::to_string(level);
     game.engine().scenes().load_now(name);
@@ -47,7 +41,6 @@ void BM_LoadLevelAgain(benchmark::State& state) {
         game.engine().frame(1.0f / 60);
     }
     state.counters["objects"] = static_cast<double>(game.engine().world().size());
-    std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_LoadLevelAgain)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond);
 

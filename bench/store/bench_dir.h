@@ -10,38 +10,24 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <stdexcept>
 #include <string>
+
+#include "platform/store/temp_folder.h"
 
 namespace korvalin::bench {
 
 // A fresh directory that is removed again when the benchmark is done.
 class BenchDir {
 public:
-    BenchDir() {
-        const char* chosen = std::getenv("KORVALIN_BENCH_DIR");
-        const std::filesystem::path parent = chosen != nullptr && chosen[0] != '\0'
-                                                 ? std::filesystem::path(chosen)
-                                                 : std::filesystem::temp_directory_path();
-        std::string pattern = (parent / "korvalin-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("cannot make a directory in " + parent.string());
-        path_ = pattern;
-    }
-    ~BenchDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    BenchDir(const BenchDir&) = delete;
-    BenchDir& operator=(const BenchDir&) = delete;
+    BenchDir() : folder_("korvalin-bench", chosen_parent()) {}
 
-    const std::filesystem::path& path() const { return path_; }
+    const std::filesystem::path& path() const { return folder_.path(); }
 
     // The file system's name ("ext4", "tmpfs"), for the benchmark's label:
     // a durable write costs what the file system makes it cost.
     std::string filesystem_type() const {
         struct statfs info {};
-        if (::statfs(path_.c_str(), &info) != 0) return "file system unknown";
+        if (::statfs(path().c_str(), &info) != 0) return "file system unknown";
         struct Known {
             unsigned long magic;
             const char* name;
@@ -58,7 +44,13 @@ public:
     }
 
 private:
-    std::filesystem::path path_;
+    TempFolder folder_;
+
+    // $KORVALIN_BENCH_DIR, else the system's temporary directory.
+    static std::filesystem::path chosen_parent() {
+        const char* chosen = std::getenv("KORVALIN_BENCH_DIR");
+        return chosen != nullptr && chosen[0] != '\0' ? std::filesystem::path(chosen) : std::filesystem::path();
+    }
 };
 
 }  // namespace korvalin::bench

@@ -1,35 +1,18 @@
 #include "fuzz_support.h"
 
-#include <stdlib.h>
-
 #include <cstdio>
 #include <stdexcept>
 #include <string>
+
+#include "platform/store/temp_folder.h"
 
 namespace korvalin::fuzz {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-struct Scratch {
-    Scratch() {
-        std::string pattern = (fs::temp_directory_path() / "korvalin-fuzz-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path = pattern;
-    }
-    ~Scratch() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    fs::path path;
-};
-
-}  // namespace
-
 const fs::path& scratch() {
-    static const Scratch folder;
-    return folder.path;
+    static const TempFolder folder("korvalin-fuzz");
+    return folder.path();
 }
 
 fs::path assets() { return KORVALIN_FUZZ_ASSETS; }

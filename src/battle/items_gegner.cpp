@@ -4,15 +4,13 @@
 
 #include <algorithm>
 
+#include "battle/enemy_item_targets.h"
 #include "battle/object_names.h"
 #include "battle/schiessen_gegner.h"
 #include "platform/core/engine.h"
-#include "progress/keys.h"
-#include "progress/store_idioms.h"
+#include "progress/saved_tower.h"
 
 namespace korvalin {
-
-int ItemsGegner::Tuerme = 0;
 
 void ItemsGegner::Start() {
     time_ = time;
@@ -22,7 +20,9 @@ void ItemsGegner::Start() {
         Towers = std::clamp(Towers, 0, kMaxFloors);
     }
     start_routine(Auswaehlen());
-    if (engine().has_store()) read_into(store(), keys::Etagen, Tuerme);
+    // Absent, the count keeps the last level's; the player's slots report a value out of range.
+    int& count = enemy_item_targets(engine()).Tuerme;
+    if (engine().has_store()) count = SavedTower(store()).floors().or_keep(count);
 }
 
 // --- the item loop ---
@@ -42,7 +42,9 @@ void ItemsGegner::use(int item) {
     // Own floors are drawn from those standing, the player's from "Tower 1"
     // to "Tower " + Tuerme: a complete tower's top floor is never a target.
     auto own_floor = [this] { return names::EnemyFloor(random().range(1, Towers + 1)); };
-    auto player_floor = [this] { return names::PlayerFloor(random().range(1, Tuerme + 1)); };
+    auto player_floor = [this] {
+        return names::PlayerFloor(random().range(1, enemy_item_targets(engine()).Tuerme + 1));
+    };
     switch (item) {
         case kHeal: HealObj = put_on_floor(Heal, own_floor(), kOwnFloorDepth, true); break;
         case kShield: ShieldObj = put_on_floor(Shield, own_floor(), kOwnFloorDepth, true); break;

@@ -9,6 +9,9 @@
 // a fallen one take the names one lower, their gunners are told to re-aim,
 // and the new bottom floor's weapon goes to its fixed place. When the last
 // enemy floor falls, the component removes itself (with its object).
+//
+// The player's floors its items aim at are counted per game
+// (enemy_item_targets.h), not per instance.
 #include <array>
 #include <string>
 #include <string_view>
@@ -53,12 +56,6 @@ public:
     // floor model with a "Tag" child, and on one without.
     Vec3 WaffeOrt{-3.07f, -1.61f, -2};
     Vec3 WaffeOrtOhneTag{-3.07f, -1.61f, -2};
-
-    // The player's extra floors, shared by every instance and kept across
-    // scenes: enemy floor items aim at "Tower 1" up to "Tower " + Tuerme. Set
-    // from "Etagen" at scene start; a player's slot that takes over the floor
-    // above sets it to its own slot number.
-    static int Tuerme;
 
     void Start() override;
     void Update() override;

@@ -16,6 +16,7 @@
 #include "platform/media/animator.h"
 #include "platform/media/audio_source.h"
 #include "platform/media/controls.h"
+#include "progress/tower.h"
 
 namespace korvalin {
 
@@ -43,11 +44,11 @@ class itemsLevel : public Component {
 public:
     static constexpr std::string_view kTypeName = "itemsLevel";
     static constexpr int kSlots = 4;
-    static constexpr int kEmpty = 10;            // an empty slot
-    static constexpr int kLastItem = 8;          // item indices 0-8
-    static constexpr int kLayouts = 3;           // two, three and four slots
-    static constexpr int kMarkedFloors = 5;      // floor markers per tower
-    static constexpr double kReopenDelay = 1.5;  // added to Zeit after every use
+    static constexpr int kEmpty = 10;                          // an empty slot
+    static constexpr int kLastItem = 8;                        // item indices 0-8
+    static constexpr int kLayouts = 3;                         // two, three and four slots
+    static constexpr int kMarkedFloors = tower::kFloorPlaces;  // floor markers per tower
+    static constexpr double kReopenDelay = 1.5;                // added to Zeit after every use
     static constexpr float kOwnFloorDepth = -25;
     static constexpr float kEnemyFloorDepth = -15;
     static constexpr float kGiftDepth = 0;

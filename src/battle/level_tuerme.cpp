@@ -8,13 +8,16 @@
 #include <cmath>
 
 #include "battle/aiming.h"
-#include "battle/items_gegner.h"
+#include "battle/enemy_item_targets.h"
 #include "battle/object_names.h"
 #include "battle/weapon_slowdown.h"
 #include "platform/core/blueprint.h"
 #include "platform/core/engine.h"
+#include "platform/core/list_entry.h"
 #include "progress/keys.h"
+#include "progress/saved_tower.h"
 #include "progress/store_idioms.h"
+#include "progress/stored_range.h"
 
 namespace korvalin {
 
@@ -23,26 +26,12 @@ namespace {
 // Slot 0 holds the ground floor, "Tower 1".
 std::string floor_name(int slot) { return names::PlayerFloor(slot + 1); }
 
-constexpr std::array<float, LevelTuerme::kWeaponKinds> kDivisors{0.95f, 1.025f, 1.05f, 1.1f, 1.2f, 1.25f, 1.45f, 1.55f};
-
-// Entry `index` of a list, or nothing when the list is shorter.
-template <class T>
-const T* entry(const std::vector<T>& list, int index) {
-    if (index < 0 || index >= static_cast<int>(list.size())) return nullptr;
-    return &list[static_cast<std::size_t>(index)];
-}
-
 GameObject* object_at(const std::vector<ObjectRef>& list, int index) {
     const ObjectRef* ref = entry(list, index);
     return ref ? ref->get() : nullptr;
 }
 
 }  // namespace
-
-float LevelTuerme::divisor(int kind) {
-    if (kind < 1 || kind > kWeaponKinds) return 1;
-    return kDivisors[static_cast<std::size_t>(kind - 1)];
-}
 
 // --- scene start ---
 
@@ -54,28 +43,21 @@ void LevelTuerme::Start() {
     for (const std::string& key : {keys::Schiessen(ID), keys::Name(ID)})
         if (saves.Exists(key)) saves.Erase(key, SaveStore::kDefaultFile);
 
-    read_into(saves, keys::Waffe(ID), Waffe);
-    Waffe = checked(keys::Waffe(ID), Waffe, 0, kWeaponKinds);
-    read_into(saves, keys::Upgrade(ID), TurmUpgrade);
-    TurmUpgrade = checked(keys::Upgrade(ID), TurmUpgrade, 0, kMaterials - 1);
-    read_into(saves, keys::Etagen, Tuerme);
+    const SavedTower saved(saves, log(), fmt::format("slot {}", ID));
+    Waffe = saved.weapon(ID).or_keep(Waffe);
+    TurmUpgrade = saved.material(ID).or_keep(TurmUpgrade);
     // Every slot reads the same key; the ground slot alone reports it.
-    Tuerme = checked(keys::Etagen, Tuerme, 0, kMaxEtagen, ID == 0);
+    Tuerme = saved.floors(ID == 0).or_keep(Tuerme);
     saves.WriteInt(keys::WaffeS(ID), Waffe);
     read_into(saves, keys::Shoottime(ID), Shoottime);
-    if (!(Shoottime > 0) || !std::isfinite(Shoottime)) {
-        log().warning(fmt::format("slot {}: stored {} {} is not a positive interval; using 1", ID, keys::Shoottime(ID),
-                                  Shoottime));
-        Shoottime = 1;
-    }
+    Shoottime = fit_stored_interval(log(), fmt::format("slot {}", ID), keys::Shoottime(ID), Shoottime);
 
     repeat(0, kCheckPeriod, [this] { check_slot(); });
 
-    // The ground floor always carries a weapon, kind 1 until the builder mounts another.
-    if (ID == 0 && Waffe == 0) Waffe = 1;
-    if (Waffe >= 1) Shoottime /= divisor(Waffe);
+    Waffe = tower::carried_kind(ID, Waffe);
+    Shoottime /= tower::interval_divisor(Waffe);
 
-    if (ID != kTopSlot && ID <= Tuerme) build_floor();
+    if (ID != tower::kTopPlace && ID <= Tuerme) build_floor();
     if (ID == Tuerme + 1) place_top_piece();
 }
 
@@ -127,7 +109,7 @@ void LevelTuerme::GegnerTurm(const std::string& name) {
     aim();
     show_marker(false);
     Auswahlbool = false;
-    if (is_laser(Waffe)) {
+    if (tower::is_laser(Waffe)) {
         if (GameObject* beam = beam_object()) beam->set_active(true);
         take_beam();
         set_beam_start();
@@ -179,14 +161,14 @@ void LevelTuerme::fire() {
     const Vec3 at = muzzle->position();
     const float rotation = muzzle->rotation();
     instantiate(*shot, {at.x, at.y, kShotDepth}, rotation);
-    if (is_laser(Waffe)) return;
+    if (tower::is_laser(Waffe)) return;
     if (const TemplateRef* flash = entry(Particle, Waffe - 1)) instantiate(*flash, {at.x, at.y, kFlashDepth}, rotation);
 }
 
 void LevelTuerme::stop_firing() {
     Ja = false;
     store().WriteBool(keys::Schiessen(ID), false);
-    if (is_laser(Waffe))
+    if (tower::is_laser(Waffe))
         if (GameObject* beam = beam_object()) beam->set_active(false);
 }
 
@@ -258,7 +240,7 @@ void LevelTuerme::show_marker(bool shown) {
 // --- the slot check: floors falling into place ---
 
 void LevelTuerme::check_slot() {
-    if (ID == kTopSlot) return;
+    if (ID == tower::kTopPlace) return;
     GameObject* named = world().find(floor_name(ID));
     if (named && named == Tower.get()) return;
 
@@ -316,11 +298,11 @@ void LevelTuerme::take_over(GameObject& floor, bool was_shooting) {
     Abwählen();  // a selection of the floor that was here ends with it
     TurmUpgrade = material_from_tag(Tag);
     Tuerme = ID;
-    ItemsGegner::Tuerme = ID;
+    enemy_item_targets(engine()).Tuerme = ID;
 
     const std::string kind_above = keys::WaffeS(ID + 1);
     if (saves.Exists(kind_above)) {
-        Waffe = checked(kind_above, saves.ReadInt(kind_above), 0, kWeaponKinds);
+        Waffe = checked(kind_above, saves.ReadInt(kind_above), 0, tower::kWeaponKinds);
         saves.WriteInt(keys::WaffeS(ID), Waffe);
         saves.Erase(kind_above, SaveStore::kDefaultFile);
     }
@@ -338,7 +320,7 @@ void LevelTuerme::take_over(GameObject& floor, bool was_shooting) {
         // one new one: it turns toward its target first, then fires.
         if (Ja) {
             aim_in_ = start_routine(AimIn());
-            if (is_laser(Waffe)) {
+            if (tower::is_laser(Waffe)) {
                 take_beam();
                 beam_follow_ = start_routine(BeamFollow());
             }
@@ -364,13 +346,8 @@ void LevelTuerme::OnTriggerExit(GameObject& other) {
 
 // --- stored values that do not fit ---
 
-int LevelTuerme::checked(std::string_view what, int value, int lowest, int highest, bool warn) {
-    if (value >= lowest && value <= highest) return value;
-    const int fitted = std::clamp(value, lowest, highest);
-    if (warn)
-        log().warning(fmt::format("slot {}: stored {} {} is outside {} to {}; using {}", ID, what, value, lowest,
-                                  highest, fitted));
-    return fitted;
+int LevelTuerme::checked(std::string_view what, int value, int lowest, int highest) {
+    return fit_stored(log(), fmt::format("slot {}", ID), what, value, lowest, highest);
 }
 
 int LevelTuerme::material_from_tag(const std::string& tag) {
@@ -383,7 +360,7 @@ int LevelTuerme::material_from_tag(const std::string& tag) {
                                   floor_name(ID), tag));
         return 0;
     }
-    return checked("material tag", number, 1, kMaterials) - 1;
+    return checked("material tag", number, 1, tower::kMaterials) - 1;
 }
 
 // --- load-time check ---
@@ -395,12 +372,12 @@ std::optional<std::string> LevelTuerme::validate(const ComponentBlueprint& bluep
         bool lasers_may_be_empty;
     };
     constexpr std::array<Need, 6> needs{{
-        {"Turm", kMaterials, false},
-        {"Waffen", kWeaponKinds, false},
-        {"Muni", kWeaponKinds, false},
-        {"Particle", kWeaponKinds, true},  // the laser kinds have no muzzle flash
-        {"AuswaehlenObj", kMaterials, false},
-        {"WaffeTrans", kSlots, false},
+        {"Turm", tower::kMaterials, false},
+        {"Waffen", tower::kWeaponKinds, false},
+        {"Muni", tower::kWeaponKinds, false},
+        {"Particle", tower::kWeaponKinds, true},  // the laser kinds have no muzzle flash
+        {"AuswaehlenObj", tower::kMaterials, false},
+        {"WaffeTrans", tower::kPlaces, false},
     }};
     for (const Need& need : needs) {
         const FieldAssign* given = nullptr;
@@ -415,7 +392,7 @@ std::optional<std::string> LevelTuerme::validate(const ComponentBlueprint& bluep
         if (present.size() != need.count)
             return fmt::format("a tower slot needs {} entries in {}, not {}", need.count, need.field, present.size());
         for (std::size_t i = 0; i < present.size(); ++i) {
-            const bool may_be_empty = need.lasers_may_be_empty && is_laser(static_cast<int>(i) + 1);
+            const bool may_be_empty = need.lasers_may_be_empty && tower::is_laser(static_cast<int>(i) + 1);
             if (!present[i] && !may_be_empty) return fmt::format("a tower slot's {} entry {} is empty", need.field, i);
         }
     }

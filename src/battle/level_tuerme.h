@@ -26,11 +26,8 @@ class LevelTuerme : public Component {
 public:
     static constexpr std::string_view kTypeName = "LevelTuerme";
 
-    static constexpr int kSlots = 6;
-    static constexpr int kTopSlot = kSlots - 1;  // holds at most the top piece
-    static constexpr int kMaxEtagen = 4;         // floors the builder sells beyond the ground floor
-    static constexpr int kMaterials = 8;         // material levels 0-7
-    static constexpr int kWeaponKinds = 8;       // weapon kinds 1-8, 0 for none
+    // The slots are the tower's places (progress/tower.h): 0 to 5, the top
+    // one holding at most the top piece.
     static constexpr double kCheckPeriod = 0.075;
     static constexpr double kSelectBlock = 0.8;  // no selection after taking over a floor
     static constexpr int kAimTurns = 7;          // aim-in after a shift
@@ -44,11 +41,6 @@ public:
     static constexpr float kShiftDepthStep = 0.1f;  // a taken-over floor is drawn this much nearer
     // Where a weapon sits on a floor that has moved down to the ground.
     static constexpr Vec3 kGroundWeaponPlace{3.07f, -1.61f, -2};
-
-    // The saved interval is divided by the weapon kind's divisor (kinds 1-8).
-    static float divisor(int kind);
-    // Kinds 7 and 8 fire through a beam and have no muzzle flash.
-    static bool is_laser(int kind) { return kind == 7 || kind == 8; }
 
     int Tuerme = 0;                        // extra floors ("Etagen"); after a shift this slot's ID
     int TurmUpgrade = 0;                   // material level of the floor in this slot
@@ -123,7 +115,7 @@ private:
     void set_beam_end();
     void show_marker(bool shown);
 
-    int checked(std::string_view what, int value, int lowest, int highest, bool warn = true);
+    int checked(std::string_view what, int value, int lowest, int highest);
     int material_from_tag(const std::string& tag);
 };
 

@@ -3,20 +3,18 @@
 #include <algorithm>
 
 #include "battle/aiming.h"
-#include "battle/level_tuerme.h"
 #include "battle/object_names.h"
 #include "battle/weapon_slowdown.h"
 #include "platform/core/blueprint.h"
 #include "platform/core/engine.h"
 #include "progress/keys.h"
-#include "progress/store_idioms.h"
+#include "progress/saved_tower.h"
 
 namespace korvalin {
 
 void SchießenGegner::Start() {
-    if (engine().has_store()) read_into(store(), keys::Etagen, Tuerme);
     // A tampered save may hold any number; the player's slots report it (LevelTuerme).
-    Tuerme = std::clamp(Tuerme, 0, LevelTuerme::kMaxEtagen);
+    if (engine().has_store()) Tuerme = SavedTower(store()).floors().or_keep(Tuerme);
     // Gunners of one tower do not fire in step.
     Shoottime = random().range(Shoottime - kJitterBelow, Shoottime + kJitterAbove);
     co = start_routine(Shoot());

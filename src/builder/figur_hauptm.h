@@ -11,7 +11,6 @@ namespace korvalin {
 class FigurHauptm : public Component {
 public:
     static constexpr std::string_view kTypeName = "FigurHauptm";
-    static constexpr int kHighestFloor = 4;
 
     float Boden = 0;  // local y of the ground floor's top
     float Hoehe = 0;  // height of one floor

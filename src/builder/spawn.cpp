@@ -5,11 +5,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "builder/fit_stored.h"
 #include "builder/weapon_kinds.h"
 #include "platform/store/save_store.h"
 #include "progress/keys.h"
+#include "progress/saved_tower.h"
 #include "progress/store_idioms.h"
+#include "progress/stored_range.h"
 
 namespace korvalin {
 
@@ -70,8 +71,8 @@ void Spawn::Start() {
     Anim = Ref<Animator>(self.ref(), self.get<Animator>());
     load();
 
-    if (weapons::valid(Waffe)) build_weapon_model(Waffe);
-    if (weapons::valid(Waffe)) show_group(Waffe);
+    if (tower::valid_kind(Waffe)) build_weapon_model(Waffe);
+    if (tower::valid_kind(Waffe)) show_group(Waffe);
     if (Waffe == 0) set_bars(kNoWeaponDivisor);
     else show_purchase_state(Waffe);
 
@@ -86,16 +87,11 @@ void Spawn::Start() {
 
 void Spawn::load() {
     SaveStore& s = store();
-    read_into(s, keys::Upgrade(ID), TurmUpgrade);
-    TurmUpgrade = fitted(keys::Upgrade(ID), TurmUpgrade, 0, kTopMaterial);
+    const SavedTower saved(s, log(), fmt::format("builder slot {}", ID));
+    TurmUpgrade = saved.material(ID).or_keep(TurmUpgrade);
     read_into(s, keys::Shoottime(ID), Shoottime);
-    if (!(Shoottime > 0) || !std::isfinite(Shoottime)) {
-        log().warning(fmt::format("builder slot {}: stored {} {} is not a positive interval; using 1", ID,
-                                  keys::Shoottime(ID), Shoottime));
-        Shoottime = 1;
-    }
-    read_into(s, keys::Waffe(ID), Waffe);
-    Waffe = fitted(keys::Waffe(ID), Waffe, 0, weapons::kKinds);
+    Shoottime = fit_stored_interval(log(), fmt::format("builder slot {}", ID), keys::Shoottime(ID), Shoottime);
+    Waffe = saved.weapon(ID).or_keep(Waffe);
 
     read_into(s, keys::Fillamount1(ID), fill1);
     read_into(s, keys::Fillamount2(ID), fill2);
@@ -106,9 +102,8 @@ void Spawn::load() {
     read_into(s, keys::WaffeStats1(ID), WaffeStats1);
     read_into(s, keys::WaffeStats2(ID), WaffeStats2);
     read_into(s, keys::WaffeStats3(ID), WaffeStats3);
-    read_into(s, keys::Etagen, Tuerme);
     // All five slots read the same key; the ground slot alone reports it.
-    Tuerme = fitted(keys::Etagen, Tuerme, 0, kMaxEtagen, ID == 0);
+    Tuerme = saved.floors(ID == 0).or_keep(Tuerme);
     // A stat is bought at most five times: its price runs from 50 to 550.
     constexpr int kStatPriceLast = kStatPriceFirst + 5 * kStatPriceStep;
     read_into(s, keys::Upgrade1Kosten(ID), Upgrade1Kosten);
@@ -118,7 +113,7 @@ void Spawn::load() {
     Upgrade2Kosten = fitted(keys::Upgrade2Kosten(ID), Upgrade2Kosten, kStatPriceFirst, kStatPriceLast);
     Upgrade3Kosten = fitted(keys::Upgrade3Kosten(ID), Upgrade3Kosten, kStatPriceFirst, kStatPriceLast);
 
-    for (int k = 1; k <= weapons::kKinds; ++k) {
+    for (int k = 1; k <= tower::kWeaponKinds; ++k) {
         const std::string key = keys::WaffeBuy(k, ID);
         int& state = WaffeBuy[static_cast<std::size_t>(k - 1)];
         read_into(s, key, state);
@@ -152,8 +147,8 @@ void Spawn::start_as_selected() {
     if (Anim) Anim->SetBool(std::string(kSelectedBool), true);
     Auswahlbool = true;
     set_progress();
-    set_label(NewEtage, Tuerme < kMaxEtagen ? price_label(NeueEtageKosten + kFloorPriceStep * Tuerme) : "");
-    if (TurmUpgrade < kTopMaterial) {
+    set_label(NewEtage, Tuerme < tower::kMaxExtraFloors ? price_label(NeueEtageKosten + kFloorPriceStep * Tuerme) : "");
+    if (TurmUpgrade < tower::kTopMaterial) {
         UpgradeKosten += kMaterialPriceStep * TurmUpgrade;
         set_label(TextUpgradeE, price_label(UpgradeKosten));
     } else {
@@ -165,7 +160,7 @@ void Spawn::start_as_selected() {
 // --- floors ---
 
 void Spawn::neueEtage() {
-    if (Tuerme > kMaxEtagen - 1) {
+    if (Tuerme > tower::kMaxExtraFloors - 1) {
         set_label(NewEtage, "");
         return;
     }
@@ -174,7 +169,7 @@ void Spawn::neueEtage() {
     if (Coin < price) return;
     Tuerme += 1;
     Coin -= price;
-    set_label(NewEtage, Tuerme == kMaxEtagen ? "" : price_label(price + kFloorPriceStep));
+    set_label(NewEtage, Tuerme == tower::kMaxExtraFloors ? "" : price_label(price + kFloorPriceStep));
     if (Tuerme != ID) return;
     // This slot received the floor: it alone shows it and saves.
     play(AudioNeueE);
@@ -233,7 +228,7 @@ void Spawn::Abwaelen() {
 void Spawn::Upgrade() {
     read_into(store(), keys::Coin, Coin);
     UpgradeKosten = UpgradeKosten2 + kMaterialPriceStep * TurmUpgrade;
-    if (TurmUpgrade > kTopMaterial - 1 || !Auswahlbool || Coin < UpgradeKosten) return;
+    if (TurmUpgrade > tower::kTopMaterial - 1 || !Auswahlbool || Coin < UpgradeKosten) return;
     play(AudioUpgradeEtage);
     burst();
     TurmUpgrade += 1;
@@ -280,28 +275,28 @@ void Spawn::stat_upgrade(int n) {
 // --- weapons ---
 
 void Spawn::Waffe_(int kind) {
-    if (!Auswahlbool || !weapons::valid(kind)) return;
+    if (!Auswahlbool || !tower::valid_kind(kind)) return;
     const weapons::Kind& row = weapons::kind(kind);
     play(AudioWaffe);
     show_only(WaffeBild, kind - 1);
     WaffeStats1 = row.preview.stat1;
     WaffeStats2 = row.preview.stat2;
     WaffeStats3 = row.preview.stat3;
-    set_bars(row.divisor);
+    set_bars(tower::weapon_kind(kind).bar_divisor);
     if (kind >= 3) set_all_shown(UpgradeStats, true);
     show_group(kind);
     show_purchase_state(kind);
 }
 
 void Spawn::BuyWaffe(int kind) {
-    if (!weapons::valid(kind)) return;
+    if (!tower::valid_kind(kind)) return;
     read_into(store(), keys::Coin, Coin);
-    if (!Auswahlbool || Coin < weapons::kind(kind).price) return;
+    if (!Auswahlbool || Coin < tower::weapon_kind(kind).price) return;
     mount(kind, Mount::Buy);
 }
 
 void Spawn::SelectWaffe(int kind) {
-    if (!Auswahlbool || !weapons::valid(kind)) return;
+    if (!Auswahlbool || !tower::valid_kind(kind)) return;
     mount(kind, Mount::Select);
 }
 
@@ -310,7 +305,7 @@ void Spawn::mount(int kind, Mount how) {
     burst();
     play(AudioWaffe);
     if (how == Mount::Buy) {
-        Coin -= row.price;
+        Coin -= tower::weapon_kind(kind).price;
         store().WriteInt(keys::Coin, Coin);
     }
     const weapons::BaseValues& base = how == Mount::Buy ? row.buy : row.mount;
@@ -321,7 +316,7 @@ void Spawn::mount(int kind, Mount how) {
     set_shown(WaffeSelected, kind - 1, true);
     set_all_shown(UpgradeStats, true);
     // The kind mounted before stays bought.
-    if (weapons::valid(Waffe)) {
+    if (tower::valid_kind(Waffe)) {
         WaffeBuy[static_cast<std::size_t>(Waffe - 1)] = 2;
         set_shown(WaffeSelected, Waffe - 1, false);
         set_shown(WaffeSelect, Waffe - 1, true);
@@ -329,7 +324,7 @@ void Spawn::mount(int kind, Mount how) {
     }
     WaffeBuy[static_cast<std::size_t>(kind - 1)] = 1;
     store().WriteInt(keys::WaffeBuy(kind, ID), 1);
-    set_bars(row.divisor);
+    set_bars(tower::weapon_kind(kind).bar_divisor);
     // The old model removes itself when the new one touches it.
     build_weapon_model(kind);
     Waffe = kind;
@@ -343,7 +338,7 @@ void Spawn::mount(int kind, Mount how) {
 
 // State 1 shows the mounted marker, state 2 the mount button, any other the buy button.
 void Spawn::show_purchase_state(int kind) {
-    if (!weapons::valid(kind)) return;
+    if (!tower::valid_kind(kind)) return;
     const int state = WaffeBuy[static_cast<std::size_t>(kind - 1)];
     set_shown(WaffeBuyB, kind - 1, state != 1 && state != 2);
     set_shown(WaffeSelected, kind - 1, state == 1);
@@ -378,7 +373,7 @@ void Spawn::hide_selection_controls() { set_all_shown(AuswählenTurm, false); }
 
 void Spawn::show_material_price() {
     UpgradeKosten = UpgradeKosten2 + kMaterialPriceStep * TurmUpgrade;
-    set_label(TextUpgradeE, TurmUpgrade < kTopMaterial ? price_label(UpgradeKosten) : "");
+    set_label(TextUpgradeE, TurmUpgrade < tower::kTopMaterial ? price_label(UpgradeKosten) : "");
 }
 
 void Spawn::show_stat_prices() {
@@ -409,7 +404,9 @@ float& Spawn::fill(int n) { return n == 1 ? fill1 : n == 2 ? fill2 : fill3; }
 int& Spawn::stat_price(int n) { return n == 1 ? Upgrade1Kosten : n == 2 ? Upgrade2Kosten : Upgrade3Kosten; }
 float& Spawn::stat_base(int n) { return n == 1 ? WaffeStats1 : n == 2 ? WaffeStats2 : WaffeStats3; }
 
-float Spawn::divisor() const { return weapons::valid(Waffe) ? weapons::kind(Waffe).divisor : kNoWeaponDivisor; }
+float Spawn::divisor() const {
+    return tower::valid_kind(Waffe) ? tower::weapon_kind(Waffe).bar_divisor : kNoWeaponDivisor;
+}
 
 // --- stored values that do not fit ---
 

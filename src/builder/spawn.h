@@ -24,10 +24,6 @@ class Spawn : public Component {
 public:
     static constexpr std::string_view kTypeName = "Spawn";
 
-    static constexpr int kSlots = 5;
-    static constexpr int kMaxEtagen = 4;  // floors sold beyond the ground floor
-    static constexpr int kMaterials = 8;  // material levels 0-7
-    static constexpr int kTopMaterial = kMaterials - 1;
     static constexpr int kBurst = 20;  // particles of a purchase
     static constexpr int kFloorPriceStep = 200;
     static constexpr int kMaterialPriceStep = 75;

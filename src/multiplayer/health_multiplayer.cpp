@@ -8,6 +8,7 @@
 #include "progress/item_upgrades.h"
 #include "progress/keys.h"
 #include "progress/store_idioms.h"
+#include "progress/tower.h"
 
 namespace korvalin {
 
@@ -41,7 +42,7 @@ constexpr Health::ProjectileRows kOpponentFloorRows{{
     Row{4, Gate::Always, 15, Effect::Frozen, 0},
 }};
 
-constexpr int kTowerFloors = 5;
+constexpr int kTowerFloors = tower::kFloorPlaces;
 
 }  // namespace
 

@@ -1,13 +1,16 @@
 #include "multiplayer/instantiate_tower_multiplayer.h"
 
+#include <fmt/format.h>
+
 #include "battle/object_names.h"
 #include "battle/tags.h"
 #include "multiplayer/health_multiplayer.h"
 #include "multiplayer/room_access.h"
 #include "platform/core/blueprint.h"
+#include "platform/core/list_entry.h"
 #include "platform/store/save_store.h"
 #include "progress/keys.h"
-#include "progress/store_idioms.h"
+#include "progress/saved_tower.h"
 
 namespace korvalin {
 
@@ -18,15 +21,18 @@ bool InstantiateTowerMultiplayer::IsMine() const {
 
 void InstantiateTowerMultiplayer::Start() {
     if (!IsMine()) return;
-    read_into(store(), keys::Upgrade(ID), TurmUpgrade);
-    read_into(store(), keys::Etagen, Tuerme);
+    // Read as TowerSync reads them for the opponent's copy, so both devices
+    // build the same tower from a damaged save; the ground place reports it.
+    const SavedTower saved(store(), log(), fmt::format("match tower place {}", ID));
+    TurmUpgrade = saved.material(ID).or_keep(TurmUpgrade);
+    Tuerme = saved.floors(ID == 0).or_keep(Tuerme);
     if (ID == 0 && store().Exists(keys::PlayerName)) {
         Name_ = store().ReadText(keys::PlayerName);
         if (text1_) text1_->text = Name_;
         if (text2_) text2_->text = Name_;
     }
     if (ID == Tuerme + 1) PlaceTopPiece();
-    if (ID == kTopSlot || ID > Tuerme) return;
+    if (ID == tower::kTopPlace || ID > Tuerme) return;
     const TemplateRef* floor_model = model(TurmUpgrade);
     if (!floor_model) return;
     built_from_ = match_model(*floor_model, true);
@@ -37,7 +43,7 @@ void InstantiateTowerMultiplayer::Start() {
 
 void InstantiateTowerMultiplayer::BuildCopy(int material) {
     const TemplateRef* floor_model = model(material);
-    if (ID == kTopSlot || Tower || !floor_model) return;
+    if (ID == tower::kTopPlace || Tower || !floor_model) return;
     built_from_ = match_model(*floor_model, false);
     GameObject& floor = engine().instantiate(*built_from_, object().position(), 0);
     floor.set_name(names::EnemyFloor(ID + 1));
@@ -54,11 +60,10 @@ void InstantiateTowerMultiplayer::PlaceTopPiece() {
 }
 
 const TemplateRef* InstantiateTowerMultiplayer::model(int material) const {
-    // A material outside the models' range takes the starting material.
-    const std::size_t index = material >= 0 && material < static_cast<int>(Turm.size())
-                                  ? static_cast<std::size_t>(material)
-                                  : 0;
-    return index < Turm.size() && Turm[index] ? &Turm[index] : nullptr;
+    // A material the scene lists no model for takes the starting material's.
+    const TemplateRef* found = entry(Turm, material);
+    if (!found) found = entry(Turm, 0);
+    return found && *found ? found : nullptr;
 }
 
 std::shared_ptr<const ObjectBlueprint> InstantiateTowerMultiplayer::match_model(const TemplateRef& floor_model,

@@ -17,7 +17,6 @@ namespace korvalin {
 class InstantiateTowerMultiplayer : public Component {
 public:
     static constexpr std::string_view kTypeName = "InstantiateTowerMultiplayer";
-    static constexpr int kTopSlot = 5;  // the top piece's place: never a floor
 
     int ID = 0;                     // floor number 0-5, 0 the ground floor
     int Owner = 1;                  // the actor whose tower this place is part of (its network view)

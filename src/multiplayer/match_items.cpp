@@ -1,26 +1,24 @@
 #include "multiplayer/match_items.h"
 
-#include <fmt/format.h>
-
 #include "battle/items_gegner.h"
 #include "battle/object_names.h"
 #include "battle/spawn_komet.h"
 #include "multiplayer/health_multiplayer.h"
 #include "multiplayer/instantiate_tower_multiplayer.h"
 #include "multiplayer/match_multiplayer.h"
-#include "multiplayer/match_payload.h"
 #include "multiplayer/tower_sync.h"
 #include "platform/core/world.h"
 #include "platform/store/save_store.h"
 #include "progress/item_upgrades.h"
 #include "progress/keys.h"
+#include "progress/tower.h"
 
 namespace korvalin {
 
 namespace {
 
 constexpr std::size_t kUseSize = 7;
-constexpr int kFloors = 5;
+constexpr int kFloors = tower::kFloorPlaces;
 constexpr int kHundredths = 100;
 // Without an upgrade bought, a floor's own setting stands in for the level:
 // the damage formulas turn it into 26.5 (tornado) and 12 (lightning).
@@ -30,25 +28,15 @@ bool takes_a_floor(int item) { return item != itemsLevel::kTornado && item != it
 bool for_own_tower(int item) { return item == itemsLevel::kHeal || item == itemsLevel::kShield; }
 bool has_strength(int item) { return item == itemsLevel::kTornado || item == itemsLevel::kLightning; }
 
-// The number of a floor called prefix + 1..5, or 0.
-int number_of(const GameObject& floor, std::string (*name)(int)) {
-    for (int n = 1; n <= kFloors; ++n)
-        if (floor.name() == name(n)) return n;
-    return 0;
-}
-
 }  // namespace
 
 std::vector<std::uint8_t> MatchItems::encode(const Use& use) {
-    std::vector<std::uint8_t> out;
-    match_payload::put_u32(out, use.sequence);
-    for (int n : {use.item, use.floor, use.strength}) out.push_back(static_cast<std::uint8_t>(n));
-    return out;
+    return MatchChannel::payload(use.sequence, {use.item, use.floor, use.strength});
 }
 
 std::optional<MatchItems::Use> MatchItems::decode(const std::vector<std::uint8_t>& p) {
     if (p.size() != kUseSize) return std::nullopt;
-    Use use{match_payload::u32_at(p, 0), p[4], p[5], p[6]};
+    Use use{MatchChannel::sequence_of(p), p[4], p[5], p[6]};
     if (use.item > itemsLevel::kLastItem || use.floor > kFloors || use.strength > kHundredths) return std::nullopt;
     // A floor exactly for the items that take one, a strength only for those that carry one.
     if (takes_a_floor(use.item) != (use.floor != 0)) return std::nullopt;
@@ -103,7 +91,7 @@ int MatchItems::opponent_actor() const {
 GameObject* MatchItems::opponent_floor(const std::string& name) const {
     // The opponent's floors are the copy's, scene roots "GegnerTurm1" upward.
     GameObject* floor = world().find(name);
-    return floor && number_of(*floor, names::EnemyFloor) != 0 ? floor : nullptr;
+    return floor && match_floor_number(*floor, names::EnemyFloor) != 0 ? floor : nullptr;
 }
 
 int MatchItems::strength_of(int item) const {
@@ -118,11 +106,11 @@ bool MatchItems::use(int item, GameObject* floor) {
     int number = 0;
     if (takes_a_floor(item)) {
         if (!floor) return false;
-        number = number_of(*floor, for_own_tower(item) ? names::PlayerFloor : names::EnemyFloor);
+        number = match_floor_number(*floor, for_own_tower(item) ? names::PlayerFloor : names::EnemyFloor);
         if (number == 0) return false;
     }
     play(item, floor, client->local_actor());
-    const Use sent{++sent_, item, number, strength_of(item)};
+    const Use sent{channel_.next_sequence(), item, number, strength_of(item)};
     client->send_message(kItemCode, encode(sent), net::Delivery::Reliable, Sync->own_tower());
     return true;
 }
@@ -135,8 +123,8 @@ void MatchItems::on_match_message(const net::MatchMessage& message) {
         return drop("an item use about a tower that is not the sender's");
     const auto use = decode(message.payload);
     if (!use) return drop("an item use that does not decode");
-    if (use->sequence <= last_received_) return drop("an item use replayed or out of order");
-    last_received_ = use->sequence;
+    if (!channel_.newer(use->sequence)) return drop("an item use replayed or out of order");
+    channel_.take(use->sequence);
     GameObject* floor = nullptr;
     if (takes_a_floor(use->item)) {
         // Heal and Shield went on the sender's own floor, here his copy's; the others on this player's own.
@@ -206,20 +194,28 @@ void MatchItems::play_at_once(int item, int target) {
     const bool on_own = client && target == client->local_actor();
     GameObject* shower = instantiate(on_own ? KometGegen : bar->KometObj, itemsLevel::kKometStart, 0).get();
     const SpawnKomet* drops = shower ? shower->get<SpawnKomet>() : nullptr;
-    if (!drops || drops->Spawnpoint.empty()) return;
+    if (!drops) return;
+    const std::optional<float> centre = centre_of_live(drops->Spawnpoint);
+    if (!centre) return;
     // The shower is moved so that its drop places centre over the target tower.
-    float sum = 0;
-    for (const ObjectRef& point : drops->Spawnpoint)
-        if (const GameObject* p = point.get()) sum += p->position().x;
-    const float centre = sum / static_cast<float>(drops->Spawnpoint.size());
     Vec3 at = shower->position();
-    at.x += x - centre;
+    at.x += x - *centre;
     shower->set_position(at);
 }
 
-void MatchItems::drop(const char* why) {
-    ++dropped_;
-    log().warning(fmt::format("match message dropped: {} ({} dropped)", why, dropped_));
+std::optional<float> MatchItems::centre_of_live(const std::vector<ObjectRef>& points) {
+    float sum = 0;
+    int live = 0;
+    for (const ObjectRef& point : points) {
+        if (const GameObject* p = point.get()) {
+            sum += p->position().x;
+            ++live;
+        }
+    }
+    if (live == 0) return std::nullopt;
+    return sum / static_cast<float>(live);
 }
+
+void MatchItems::drop(const char* why) { channel_.drop(log(), why); }
 
 }  // namespace korvalin

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "battle/items_level.h"
+#include "multiplayer/match_channel.h"
 #include "multiplayer/room_access.h"
 
 namespace korvalin {
@@ -40,9 +41,9 @@ public:
     GameObject* opponent_floor(const std::string& name) const override;
     bool use(int item, GameObject* floor) override;
 
-    int uses_sent() const { return static_cast<int>(sent_); }
+    int uses_sent() const { return static_cast<int>(channel_.sent()); }
     int uses_played() const { return played_; }
-    int dropped() const { return dropped_; }
+    int dropped() const { return channel_.dropped(); }
 
     // A use as it travels: the sequence, the item, the floor it was used on
     // (the sender's own for Heal and Shield, the receiver's for the others,
@@ -57,6 +58,9 @@ public:
     static std::vector<std::uint8_t> encode(const Use& use);
     static std::optional<Use> decode(const std::vector<std::uint8_t>& payload);
 
+    // The mean x of the drop places that still exist; none when none does.
+    static std::optional<float> centre_of_live(const std::vector<ObjectRef>& points);
+
 private:
     bool in_match() const;
     int opponent_actor() const;
@@ -69,10 +73,8 @@ private:
     void take_opponent_strength(int item, int strength);
     void drop(const char* why);
 
-    std::uint32_t sent_ = 0;
-    std::uint32_t last_received_ = 0;
+    MatchChannel channel_;  // sequences sent and taken, messages dropped
     int played_ = 0;
-    int dropped_ = 0;
 };
 
 }  // namespace korvalin

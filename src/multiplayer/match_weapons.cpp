@@ -1,21 +1,19 @@
 #include "multiplayer/match_weapons.h"
 
-#include <fmt/format.h>
-
 #include <charconv>
 #include <cmath>
 
 #include "battle/aiming.h"
-#include "battle/level_tuerme.h"
 #include "battle/object_names.h"
 #include "battle/tags.h"
 #include "multiplayer/match_multiplayer.h"
-#include "multiplayer/match_payload.h"
 #include "multiplayer/tower_sync.h"
 #include "platform/core/game_time.h"
+#include "platform/core/list_entry.h"
 #include "platform/core/world.h"
 #include "platform/store/save_store.h"
 #include "progress/keys.h"
+#include "progress/saved_tower.h"
 #include "progress/store_idioms.h"
 
 namespace korvalin {
@@ -30,12 +28,6 @@ constexpr float kWeaponDepth = -1;
 // A projectile flies along its down axis: a quarter turn from the bearing.
 constexpr float kDownAxis = 90;
 
-template <class T>
-const T* entry(const std::vector<T>& list, int index) {
-    if (index < 0 || index >= static_cast<int>(list.size())) return nullptr;
-    return &list[static_cast<std::size_t>(index)];
-}
-
 bool valid_floor(int n) { return n >= 1 && n <= MatchWeapons::kFloors; }
 
 // A freeze on a floor (an item or a hit's effect, attached to it) holds its weapon.
@@ -48,16 +40,13 @@ bool frozen(const GameObject& floor) {
 }  // namespace
 
 std::vector<std::uint8_t> MatchWeapons::encode(const Shot& shot) {
-    std::vector<std::uint8_t> out;
-    match_payload::put_u32(out, shot.sequence);
-    for (int n : {shot.from, shot.target, shot.kind}) out.push_back(static_cast<std::uint8_t>(n));
-    return out;
+    return MatchChannel::payload(shot.sequence, {shot.from, shot.target, shot.kind});
 }
 
 std::optional<MatchWeapons::Shot> MatchWeapons::decode(const std::vector<std::uint8_t>& p) {
     if (p.size() != kShotSize) return std::nullopt;
     Shot shot;
-    shot.sequence = match_payload::u32_at(p, 0);
+    shot.sequence = MatchChannel::sequence_of(p);
     shot.from = p[4];
     shot.target = p[5];
     shot.kind = p[6];
@@ -83,14 +72,10 @@ std::optional<MatchWeapons::Kinds> MatchWeapons::decode_kinds(const std::vector<
 }
 
 MatchWeapons::Kinds MatchWeapons::saved_kinds(const SaveStore& saves) {
+    const SavedTower saved(saves);
     Kinds kinds{};
-    for (int slot = 0; slot < kFloors; ++slot) {
-        int kind = 0;
-        read_into(saves, keys::Waffe(slot), kind);
-        if (kind < 0 || kind > kWeaponKinds) kind = 0;
-        if (slot == 0 && kind == 0) kind = 1;  // the ground floor always carries a weapon
-        kinds[static_cast<std::size_t>(slot)] = kind;
-    }
+    for (int slot = 0; slot < kFloors; ++slot)
+        kinds[static_cast<std::size_t>(slot)] = tower::carried_kind(slot, saved.weapon(slot).value);
     return kinds;
 }
 
@@ -114,7 +99,7 @@ void MatchWeapons::mount() {
         Gun gun;
         gun.floor = floor;
         gun.kind = kind;
-        gun.interval = interval / LevelTuerme::divisor(kind);
+        gun.interval = interval / tower::interval_divisor(kind);
         mount_model(*floor, n, kind);
         guns_.push_back(gun);
     }
@@ -145,12 +130,6 @@ void MatchWeapons::show_opponent_weapons(const Kinds& kinds) {
             if (GameObject* floor = world().find(names::EnemyFloor(n))) mount_model(*floor, n, kind);
 }
 
-int MatchWeapons::number_of(const GameObject& floor) const {
-    for (int n = 1; n <= kFloors; ++n)
-        if (floor.name() == names::PlayerFloor(n)) return n;
-    return 0;
-}
-
 void MatchWeapons::Update() {
     if (!mounted_) mount();
     // The selection goes with its floor.
@@ -169,7 +148,7 @@ void MatchWeapons::Update() {
         }
         if (now + kTimeEpsilon < gun.next || frozen(*floor)) continue;
         gun.next = now + gun.interval;
-        fire(gun, number_of(*floor));
+        fire(gun, match_floor_number(*floor, names::PlayerFloor));
     }
 }
 
@@ -235,7 +214,7 @@ void MatchWeapons::fire(Gun& gun, int from) {
     if (!floor || !target || from == 0 || !sync || !client || sync->own_tower() == 0) return;
     turn(*floor, *target);
     if (const TemplateRef* projectile = entry(Muni, gun.kind - 1)) launch(*projectile, *floor, *target);
-    const Shot shot{++sent_, from, gun.target_number, gun.kind};
+    const Shot shot{channel_.next_sequence(), from, gun.target_number, gun.kind};
     client->send_message(kShotCode, encode(shot), net::Delivery::Reliable, sync->own_tower());
 }
 
@@ -254,8 +233,8 @@ void MatchWeapons::on_match_message(const net::MatchMessage& message) {
     if (!senders) return drop("a shot about a tower that is not the sender's");
     const auto shot = decode(message.payload);
     if (!shot) return drop("a shot that does not decode");
-    if (shot->sequence <= last_received_) return drop("a shot replayed or out of order");
-    last_received_ = shot->sequence;
+    if (!channel_.newer(shot->sequence)) return drop("a shot replayed or out of order");
+    channel_.take(shot->sequence);
     play(*shot);
 }
 
@@ -279,9 +258,6 @@ void MatchWeapons::launch(const TemplateRef& projectile, const GameObject& from,
     instantiate(projectile, {at.x, at.y, kShotDepth}, aiming::bearing(at, to.position()) + kDownAxis);
 }
 
-void MatchWeapons::drop(const char* why) {
-    ++dropped_;
-    log().warning(fmt::format("match message dropped: {} ({} dropped)", why, dropped_));
-}
+void MatchWeapons::drop(const char* why) { channel_.drop(log(), why); }
 
 }  // namespace korvalin

@@ -23,8 +23,10 @@
 #include <string>
 #include <vector>
 
+#include "multiplayer/match_channel.h"
 #include "multiplayer/room_access.h"
 #include "multiplayer/shot_check.h"
+#include "progress/tower.h"
 
 namespace korvalin {
 
@@ -35,8 +37,8 @@ public:
     static constexpr std::string_view kTypeName = "MatchWeapons";
     static constexpr std::uint8_t kShotCode = 5;
     static constexpr std::uint8_t kWeaponsCode = 8;  // the weapon kinds of a tower, about its object
-    static constexpr int kFloors = 5;
-    static constexpr int kWeaponKinds = 8;
+    static constexpr int kFloors = tower::kFloorPlaces;
+    static constexpr int kWeaponKinds = tower::kWeaponKinds;
 
     std::vector<TemplateRef> Waffen;      // weapon models, entry kind - 1
     std::vector<TemplateRef> Muni;        // own projectiles ("Bullet1".."Bullet8"), entry kind - 1
@@ -54,9 +56,9 @@ public:
     void GegnerTurm(int floor);  // aim the selected floor at opponent floor 1-5
 
     int selected() const { return selected_; }
-    int shots_sent() const { return static_cast<int>(sent_); }
+    int shots_sent() const { return static_cast<int>(channel_.sent()); }
     int shots_played() const { return played_; }
-    int dropped() const { return dropped_; }
+    int dropped() const { return channel_.dropped(); }
 
     // A shot as it travels: the sequence, the shooting floor, its target and the weapon kind.
     struct Shot {
@@ -87,7 +89,6 @@ private:
 
     void mount();
     void select(int floor);
-    int number_of(const GameObject& floor) const;
     void fire(Gun& gun, int from);
     void play(const Shot& shot);
     void launch(const TemplateRef& projectile, const GameObject& from, const GameObject& to);
@@ -100,10 +101,8 @@ private:
     bool mounted_ = false;
     std::vector<Gun> guns_;
     int selected_ = 0;
-    std::uint32_t sent_ = 0;
-    std::uint32_t last_received_ = 0;
+    MatchChannel channel_;  // sequences sent and taken, messages dropped
     int played_ = 0;
-    int dropped_ = 0;
     ShotCheck shot_check_;  // the opponent's shots against the weapons his device declared
 };
 

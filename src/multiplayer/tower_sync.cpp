@@ -1,27 +1,20 @@
 #include "multiplayer/tower_sync.h"
 
-#include <fmt/format.h>
-
 #include "battle/object_names.h"
 #include "multiplayer/instantiate_tower_multiplayer.h"
-#include "multiplayer/match_payload.h"
 #include "multiplayer/match_weapons.h"
 #include "platform/core/world.h"
 #include "platform/store/save_store.h"
-#include "progress/keys.h"
-#include "progress/store_idioms.h"
+#include "progress/saved_tower.h"
 
 namespace korvalin {
 
 namespace {
 
 constexpr std::uint8_t kFormat = 1;
-constexpr int kPlaces = 5;  // floor places 0-4; the sixth holds the top piece
-constexpr int kMaxFloors = 4;
-constexpr int kMaxMaterial = 7;
+// The description carries the floor places 0-4; the top place holds no floor.
+constexpr int kPlaces = tower::kFloorPlaces;
 constexpr int kMatchPlayers = 2;
-
-int within(int value, int max) { return value >= 0 && value <= max ? value : 0; }
 
 }  // namespace
 
@@ -32,10 +25,10 @@ std::vector<std::uint8_t> TowerSync::encode(const Description& tower) {
 }
 
 std::optional<TowerSync::Description> TowerSync::decode(const std::vector<std::uint8_t>& data) {
-    if (data.size() != 2 + kPlaces || data[0] != kFormat || data[1] > kMaxFloors) return std::nullopt;
+    if (data.size() != 2 + kPlaces || data[0] != kFormat || data[1] > tower::kMaxExtraFloors) return std::nullopt;
     Description tower{data[1], {}};
     for (std::size_t i = 2; i < data.size(); ++i) {
-        if (data[i] > kMaxMaterial) return std::nullopt;
+        if (data[i] > tower::kTopMaterial) return std::nullopt;
         tower.materials.push_back(data[i]);
     }
     return tower;
@@ -44,10 +37,11 @@ std::optional<TowerSync::Description> TowerSync::decode(const std::vector<std::u
 void TowerSync::Awake() { listen(); }
 
 TowerSync::Description TowerSync::saved_tower() const {
+    // Read as the own places read it (InstantiateTowerMultiplayer), which report it.
+    const SavedTower saved(store());
     Description tower;
-    tower.floors = within(read_or(store(), keys::Etagen, 0), kMaxFloors);
-    for (int floor = 0; floor < kPlaces; ++floor)
-        tower.materials.push_back(within(read_or(store(), keys::Upgrade(floor), 0), kMaxMaterial));
+    tower.floors = saved.floors().value;
+    for (int floor = 0; floor < kPlaces; ++floor) tower.materials.push_back(saved.material(floor).value);
     return tower;
 }
 
@@ -99,11 +93,8 @@ void TowerSync::build_copy(int owner, const Description& tower) {
 void TowerSync::own_floor_lost(int number) {
     net::RoomClient* client = engine().services().existing_room_client();
     if (!client || own_tower_ == 0 || !client->is_mine(own_tower_)) return;
-    ++sent_;
-    std::vector<std::uint8_t> payload;
-    match_payload::put_u32(payload, sent_);
-    payload.push_back(static_cast<std::uint8_t>(number));
-    client->send_message(kFloorLostCode, payload, net::Delivery::Reliable, own_tower_);
+    client->send_message(kFloorLostCode, MatchChannel::payload(channel_.next_sequence(), {number}),
+                         net::Delivery::Reliable, own_tower_);
 }
 
 void TowerSync::on_match_message(const net::MatchMessage& message) {
@@ -123,11 +114,11 @@ void TowerSync::on_match_message(const net::MatchMessage& message) {
         return drop("a floor loss about a tower that is not the sender's");
     if (message.payload.size() != 5) return drop("a floor loss of the wrong size");
     const auto& p = message.payload;
-    const std::uint32_t sequence = match_payload::u32_at(p, 0);
+    const std::uint32_t sequence = MatchChannel::sequence_of(p);
     const int number = p[4];
-    if (sequence <= last_received_) return drop("a floor loss replayed or out of order");
+    if (!channel_.newer(sequence)) return drop("a floor loss replayed or out of order");
     if (number < 1 || number > kPlaces) return drop("a floor loss of a floor that cannot be");
-    last_received_ = sequence;
+    channel_.take(sequence);
     take_out_copy_floor(number);
 }
 
@@ -141,9 +132,6 @@ void TowerSync::take_out_copy_floor(int number) {
         if (GameObject* f = world().find(names::EnemyFloor(above))) f->set_name(names::EnemyFloor(above - 1));
 }
 
-void TowerSync::drop(const char* why) {
-    ++dropped_;
-    log().warning(fmt::format("match message dropped: {} ({} dropped)", why, dropped_));
-}
+void TowerSync::drop(const char* why) { channel_.drop(log(), why); }
 
 }  // namespace korvalin

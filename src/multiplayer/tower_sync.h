@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "multiplayer/match_channel.h"
 #include "multiplayer/room_access.h"
 
 namespace korvalin {
@@ -34,7 +35,7 @@ public:
 
     net::ObjectId own_tower() const { return own_tower_; }
     net::ObjectId opponent_tower() const { return opponent_tower_; }
-    int dropped() const { return dropped_; }
+    int dropped() const { return channel_.dropped(); }
 
     // A tower as it travels: floors beyond the ground floor and the material of each.
     struct Description {
@@ -55,9 +56,7 @@ private:
     net::ObjectId own_tower_ = 0;
     net::ObjectId opponent_tower_ = 0;
     int opponent_ = 0;
-    std::uint32_t sent_ = 0;
-    std::uint32_t last_received_ = 0;
-    int dropped_ = 0;
+    MatchChannel channel_;  // sequences sent and taken, messages dropped
 };
 
 }  // namespace korvalin

@@ -7,6 +7,7 @@
 #include "platform/core/engine.h"
 #include "platform/store/save_store.h"
 #include "progress/keys.h"
+#include "progress/saved_tower.h"
 #include "progress/store_idioms.h"
 #include "quests/quest_lines.h"
 #include "shell/maker_pages.h"
@@ -84,20 +85,20 @@ bool Quest::owned(std::string_view key) {
 // any floor reached at `material` or above. Two floors: floor 0 and the first
 // higher floor reached at `material` or above.
 bool Quest::material_reached(int material, int floors_needed) {
-    SaveStore& s = store();
+    const SavedTower saved(store());
     int count = 0;
     if (floors_needed == 1) {
-        for (int floor = 0; floor <= 4; ++floor) {
-            const std::string key = keys::Upgrade(floor);
-            if (!s.Exists(key)) break;
-            if (s.ReadInt(key) >= material) count = 1;
+        for (int floor = 0; floor < tower::kFloorPlaces; ++floor) {
+            const StoredInt m = saved.material(floor);
+            if (m.absent) break;
+            if (m.value >= material) count = 1;
         }
-    } else if (s.Exists(keys::Upgrade(0))) {
-        if (s.ReadInt(keys::Upgrade(0)) >= material) count = 1;
-        for (int floor = 1; floor <= 4; ++floor) {
-            const std::string key = keys::Upgrade(floor);
-            if (!s.Exists(key)) break;
-            if (s.ReadInt(key) >= material) {
+    } else if (const StoredInt ground = saved.material(0); !ground.absent) {
+        if (ground.value >= material) count = 1;
+        for (int floor = 1; floor < tower::kFloorPlaces; ++floor) {
+            const StoredInt m = saved.material(floor);
+            if (m.absent) break;
+            if (m.value >= material) {
                 ++count;
                 break;
             }
@@ -126,7 +127,8 @@ bool Quest::evaluate(int line, int st, std::string& text, int& target) {
             const auto& f = lines::floors_stage(st);
             text = std::string(f.text);
             if (f.floors > 0) {
-                if (s.Exists(keys::Etagen)) Tuerme = s.ReadInt(keys::Etagen) + 1;
+                // Absent, the last count read stays.
+                if (const StoredInt extra = SavedTower(s).floors(); !extra.absent) Tuerme = extra.value + 1;
                 target = f.floors;
                 Von[2] = Tuerme;
                 return Tuerme >= f.floors;

@@ -11,10 +11,14 @@
 #include "platform/media/controls.h"
 #include "progress/keys.h"
 #include "support/log_errors.h"
+#include "support/lookups.h"
 #include "support/scratch_saves.h"
 
 namespace korvalin {
 namespace {
+
+using test::find_component;
+using test::find_object;
 
 struct Base {
     float s1, s2, s3;
@@ -64,14 +68,11 @@ protected:
         game.engine().scenes().load_now("Builder");
         for (int i = 0; i < 30; ++i) game.engine().frame(1.0 / 60);
     }
-    Spawn& ground() { return *find("TurmSeite/Turm/Slot0").get<Spawn>(); }
-    GameObject& find(const std::string& path) {
-        GameObject* o = game.engine().world().find_any(path);
-        if (!o) throw std::runtime_error("no object " + path);
-        return *o;
-    }
+    Spawn& ground() { return find_component<Spawn>(game.engine(), "TurmSeite/Turm/Slot0"); }
+    GameObject& find(const std::string& path) { return find_object(game.engine(), path); }
     float bar(int n) {
-        return find("TurmSeite/Panel/Werte/Zeile" + std::to_string(n) + "/Balken").get<Slider>()->value;
+        return find_component<Slider>(game.engine(), "TurmSeite/Panel/Werte/Zeile" + std::to_string(n) + "/Balken")
+            .value;
     }
     float stored(const std::string& key) { return game.store().ReadFloat(key); }
     void expect_bars(const Base& base, float d, float fill) {

@@ -52,6 +52,22 @@ public:
     }
 };
 
+// Loads a scene at once from its Start, or from a routine one frame later.
+class EagerLoader : public Component {
+public:
+    static constexpr std::string_view kTypeName = "EagerLoader";
+    bool from_routine = false;
+    void Start() override {
+        if (from_routine) start_routine(load_later());
+        else load();
+    }
+    Routine load_later() {
+        co_await next_frame();
+        load();
+    }
+    void load() { engine().scenes().load_now("hooks"); }
+};
+
 struct EngineTest : ::testing::Test {
     Journal journal;
     Engine engine{[] {
@@ -60,6 +76,7 @@ struct EngineTest : ::testing::Test {
             register_probe(t);
             t.add<Waiter>();
             t.add<Faulty>();
+            t.add<EagerLoader>();
         };
         return c;
     }()};
@@ -298,6 +315,28 @@ TEST_F(EngineTest, SurvivorsLiveOnAcrossSceneLoadsAndBackgroundLoadsFinish) {
     EXPECT_LE(frames, 3);
     EXPECT_EQ(engine.world().find("A"), nullptr);
     EXPECT_NE(engine.world().find("Music"), nullptr);
+}
+
+// A load at once would destroy the objects whose Starts or routines the frame
+// is walking; during a frame it is refused and the frame goes on.
+TEST_F(EngineTest, ALoadAtOnceFromAStartOrARoutineIsRefusedAndTheFrameGoesOn) {
+    log_errors.allow("a scene cannot be loaded at once during a frame");
+    for (const bool from_routine : {false, true}) {
+        SCOPED_TRACE(from_routine ? "from a routine" : "from Start");
+        GameObject& loader = engine.create_object("Loader");
+        engine.add_component<EagerLoader>(loader).from_routine = from_routine;
+        probe("After1");
+        probe("After2");
+        probe("After3");
+        ASSERT_NO_THROW(run_for(engine, 0.1));
+        EXPECT_TRUE(engine.log().contains("EagerLoader on \"Loader\" failed in"));
+        EXPECT_EQ(engine.world().find("A"), nullptr) << "the scene was not loaded";
+        EXPECT_NE(engine.world().find("After3"), nullptr);
+        EXPECT_EQ(journal.count("After3 start"), from_routine ? 2 : 1) << "the later Starts ran";
+        engine.scenes().load_now("hooks");  // between frames it loads
+        EXPECT_NE(engine.world().find("A"), nullptr);
+        engine.clear_scene();
+    }
 }
 
 TEST_F(EngineTest, ScenesLoadByTheirBuildIndexAndAnIndexOutOfRangeIsRefused) {

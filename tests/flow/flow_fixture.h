@@ -13,6 +13,7 @@
 #include "platform/core/engine.h"
 #include "platform/store/save_store.h"
 #include "support/log_errors.h"
+#include "support/lookups.h"
 #include "support/temp_folder.h"
 
 namespace korvalin::test {
@@ -58,16 +59,10 @@ protected:
         return Ref<T>(o.ref(), o.get<T>());
     }
 
-    GameObject& find(const std::string& path) {
-        GameObject* o = engine().world().find_any(path);
-        if (!o) throw std::runtime_error("no object " + path);
-        return *o;
-    }
+    GameObject& find(const std::string& path) { return find_object(engine(), path); }
     template <class T>
     T& component(const std::string& path) {
-        T* c = find(path).get<T>();
-        if (!c) throw std::runtime_error(path + " has no " + std::string(T::kTypeName));
-        return *c;
+        return find_component<T>(engine(), path);
     }
 
     void load(const std::string& scene) { engine().scenes().load_now(scene); }

@@ -135,6 +135,28 @@ TEST_F(MatchItemsTest, AGiftFromTheRightIsThrownRaisedTowardTheLeftOnBothDevices
     EXPECT_GT(a.find("GeschenkItem").position().x, 0) << "thrown from the copy's top piece";
 }
 
+// A comet shower is centred over the target tower by its drop places; a
+// place that no longer exists counts neither in the sum nor in the division.
+TEST_F(MatchItemsTest, AShowerIsCentredOnTheDropPlacesThatStillExist) {
+    World& world = a.engine().world();
+    const auto at = [&](const char* name, float x) {
+        GameObject& o = world.create(name);
+        o.set_position({x, 0, 0});
+        return o.ref();
+    };
+    std::vector<ObjectRef> points{at("Drop1", -2), at("Drop2", 4), at("Drop3", 10)};
+    EXPECT_FLOAT_EQ(MatchItems::centre_of_live(points).value_or(-99), 4);
+    world.destroy(*points[2].get());
+    world.flush_destroyed();
+    EXPECT_FLOAT_EQ(MatchItems::centre_of_live(points).value_or(-99), 1) << "the gone place is not counted";
+    points.push_back(ObjectRef{});
+    EXPECT_FLOAT_EQ(MatchItems::centre_of_live(points).value_or(-99), 1) << "nor is an empty one";
+    world.destroy(*points[0].get());
+    world.destroy(*points[1].get());
+    world.flush_destroyed();
+    EXPECT_FALSE(MatchItems::centre_of_live(points)) << "no place left: the shower stays where it is";
+}
+
 TEST_F(MatchItemsTest, BadItemUsesPlayNothingAndChangeNoTower) {
     const net::ObjectId b_tower = b.component<TowerSync>("Match").own_tower();
     ASSERT_NE(b_tower, 0u);

@@ -74,5 +74,34 @@ TEST_F(TowerSyncTest, ForeignReplayedAndMalformedFloorLossesChangeNothing) {
     EXPECT_GE(server().stats().dropped_not_owner, 1u);
 }
 
+// A damaged save is read alike for the own tower and for the description the
+// other device builds its copy from: both show the same floors.
+class TowerSyncDamagedSaveTest : public TwoGames {
+protected:
+    void SetUp() override {
+        a.store().WriteInt("Etagen", 9);
+        a.store().WriteInt("Upgrade0", 12);
+        b.store().WriteInt("Etagen", -3);
+        enter_match("duel");
+        ASSERT_TRUE(until([&] { return has(a, "GegnerTurm1") && has(b, "GegnerTurm1"); }))
+            << "the copies were not built";
+        frames(5);
+    }
+    static bool has(Copy& copy, const std::string& name) { return copy.engine().world().find(name) != nullptr; }
+    static int floors(Copy& copy, const std::string& prefix) {
+        int n = 0;
+        while (has(copy, prefix + std::to_string(n + 1))) ++n;
+        return n;
+    }
+};
+
+TEST_F(TowerSyncDamagedSaveTest, TheOwnTowerAndItsCopyHaveTheSameFloors) {
+    EXPECT_EQ(floors(a, "Tower "), 5) << "\"Etagen\" 9 is used as 4";
+    EXPECT_EQ(floors(b, "GegnerTurm"), 5) << "the copy of A's tower";
+    EXPECT_EQ(floors(b, "Tower "), 1) << "\"Etagen\" -3 is used as 0";
+    EXPECT_EQ(floors(a, "GegnerTurm"), 1) << "the copy of B's tower";
+    EXPECT_TRUE(a.engine().log().contains("match tower place 0: stored Etagen 9 is outside 0 to 4; using 4"));
+}
+
 }  // namespace
 }  // namespace korvalin::test

@@ -18,6 +18,7 @@
 #include "platform/net/room_client.h"
 #include "platform/physics/physics.h"
 #include "support/log_errors.h"
+#include "support/lookups.h"
 #include "support/temp_folder.h"
 
 namespace korvalin::test {
@@ -48,16 +49,10 @@ public:
     net::RoomClient& client() { return *engine().services().room_client(); }
     const std::string& scene() { return engine().scenes().active_name(); }
 
-    GameObject& find(const std::string& path) {
-        GameObject* o = engine().world().find_any(path);
-        if (!o) throw std::runtime_error("no object " + path + " in " + scene());
-        return *o;
-    }
+    GameObject& find(const std::string& path) { return find_object(engine(), path); }
     template <class T>
     T& component(const std::string& path) {
-        T* c = find(path).get<T>();
-        if (!c) throw std::runtime_error(path + " has no " + std::string(T::kTypeName));
-        return *c;
+        return find_component<T>(engine(), path);
     }
     bool shown(const std::string& path) {
         GameObject* o = engine().world().find_any(path);

@@ -7,6 +7,7 @@
 #include "platform/core/log.h"
 #include "progress/keys.h"
 #include "progress/store_idioms.h"
+#include "progress/stored_range.h"
 #include "support/temp_folder.h"
 
 namespace korvalin {
@@ -62,6 +63,24 @@ TEST_F(StoreIdioms, ReadOrAndSeed) {
     EXPECT_EQ(keys::WaffeBuy(3, 1), "WaffeBuy31");
     EXPECT_EQ(keys::Stars(50), "Stars50");
     EXPECT_EQ(keys::Schiessen(2), "Schießen2");
+}
+
+// A damaged stored value is reported the first time it is read, however long
+// the session runs on, and a report that is part of a longer one does not
+// stand in for it.
+TEST(FitStored, AnOutOfRangeValueIsReportedOnceAGameAndEachDistinctReportIsGiven) {
+    Log log;
+    int warnings = 0;
+    log.set_sink([&warnings](LogLevel level, std::string_view) { warnings += level == LogLevel::Warning; });
+    EXPECT_EQ(fit_stored(log, "builder slot 1", keys::Etagen, 9, 0, 4), 4);
+    for (std::size_t i = 0; i < Log::kKeptLines + 10; ++i) log.debug("a frame of a long session");
+    EXPECT_EQ(fit_stored(log, "builder slot 1", keys::Etagen, 9, 0, 4), 4);
+    EXPECT_EQ(warnings, 1) << "the report is not given again once it left the kept lines";
+    log.warning("builder slot 11: stored Etagen 9 is outside 0 to 4; using 4");
+    EXPECT_EQ(fit_stored(log, "slot 1", keys::Etagen, 9, 0, 4), 4);
+    EXPECT_EQ(warnings, 3) << "a longer line holding this report is another report";
+    EXPECT_EQ(fit_stored(log, "slot 1", keys::Etagen, 3, 0, 4), 3);
+    EXPECT_EQ(warnings, 3) << "a value in range is not reported";
 }
 
 }  // namespace

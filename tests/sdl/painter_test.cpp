@@ -385,7 +385,7 @@ TEST_F(PainterTest, TextAlignsAndWrapsInItsRect) {
     EXPECT_LT(frame.texts[0].wrap_width, 400);
 }
 
-TEST_F(PainterTest, InputFieldShowsTextPlaceholderOrWhatIsBeingTyped) {
+TEST_F(PainterTest, InputFieldShowsItsHintOrWhatIsBeingTyped) {
     GameObject& f = object("Name", {0, 0, 0}, &canvas());
     InputField& field = engine.add_component<InputField>(f);
     field.hint = "Your name";

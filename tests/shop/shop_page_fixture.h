@@ -9,6 +9,7 @@
 #include "progress/keys.h"
 #include "shop/seiten.h"
 #include "support/log_errors.h"
+#include "support/lookups.h"
 #include "support/scratch_saves.h"
 
 namespace korvalin::test {
@@ -32,16 +33,10 @@ protected:
         else tabs.Characters();
         game.engine().frame(kFrame);
     }
-    GameObject& find(const std::string& path) {
-        GameObject* o = game.engine().world().find_any(path);
-        if (!o) ADD_FAILURE() << "no object " << path;
-        return *o;
-    }
+    GameObject& find(const std::string& path) { return find_object(game.engine(), path); }
     template <class T>
     T& component(const std::string& path) {
-        T* c = find(path).get<T>();
-        if (!c) ADD_FAILURE() << path << " has no such component";
-        return *c;
+        return find_component<T>(game.engine(), path);
     }
     bool active(const std::string& path) { return find(path).active_self(); }
     SaveStore& store() { return game.store(); }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "battle/items_gegner.h"
+#include "progress/tower.h"
 #include "tower/tower_fixture.h"
 
 namespace korvalin::test {
@@ -42,7 +43,7 @@ TEST_F(TowerBuild, AnEmptyStoreBuildsTheGroundFloorWithKindOneAndTheTopPieceInSl
     EXPECT_EQ(world().find_all_with_tag("BossTower2").size(), 1u);
 
     // The kind saved for the level is the stored one, before the ground floor's default.
-    for (int id = 0; id < LevelTuerme::kSlots; ++id) {
+    for (int id = 0; id < tower::kPlaces; ++id) {
         ASSERT_TRUE(store().Exists(keys::WaffeS(id))) << id;
         EXPECT_EQ(store().ReadInt(keys::WaffeS(id)), 0) << id;
     }
@@ -91,7 +92,7 @@ TEST_F(TowerBuild, BuilderKeysGiveEachFloorItsMaterialWeaponPlaceAndDepth) {
         EXPECT_EQ(weapon->find_child("Drehteil/Laser") != nullptr, expected[id].kind >= 7);
     }
     EXPECT_EQ(floor(4), nullptr);
-    for (int id = 0; id < LevelTuerme::kSlots; ++id) EXPECT_EQ(slot(id).Tuerme, 2) << id;
+    for (int id = 0; id < tower::kPlaces; ++id) EXPECT_EQ(slot(id).Tuerme, 2) << id;
     ASSERT_NE(top_piece(), nullptr);
     EXPECT_NEAR(top_piece()->position().x, slot_position(3).x, 1e-4);
     EXPECT_NEAR(top_piece()->position().y, slot_position(3).y - 0.2f, 0.02);
@@ -133,7 +134,7 @@ TEST_F(TowerBuild, ScratchKeysOfAnEarlierLevelAreDeletedAtTheStart) {
     store().WriteText(keys::Name(5), "GegnerTurm2");
     store().WriteInt(keys::WaffeS(2), 7);
     load();
-    for (int id = 0; id < LevelTuerme::kSlots; ++id) {
+    for (int id = 0; id < tower::kPlaces; ++id) {
         EXPECT_FALSE(store().Exists(keys::Schiessen(id))) << id;
         EXPECT_FALSE(store().Exists(keys::Name(id))) << id;
     }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "battle/health.h"
+#include "progress/tower.h"
 #include "tower/tower_fixture.h"
 
 namespace korvalin::test {
@@ -70,7 +71,7 @@ TEST_F(TowerFire, TapsThatDoNotFitDoNothing) {
     load();
     // No floor selected: every slot ignores the enemy floor.
     tap_enemy(1);
-    for (int id = 0; id < LevelTuerme::kSlots; ++id) EXPECT_FALSE(slot(id).Ja) << id;
+    for (int id = 0; id < tower::kPlaces; ++id) EXPECT_FALSE(slot(id).Ja) << id;
     EXPECT_TRUE(shots().empty());
 
     // A floor without a weapon shows its marker but takes no target.
@@ -104,7 +105,7 @@ TEST_F(TowerFire, TheMarkerFollowsTheFloorsMaterial) {
     store().WriteInt(keys::Upgrade(0), 6);
     load();
     tap_floor(0);
-    for (int level = 0; level < LevelTuerme::kMaterials; ++level)
+    for (int level = 0; level < tower::kMaterials; ++level)
         EXPECT_EQ(slot(0).AuswaehlenObj[static_cast<std::size_t>(level)]->active_self(), level == 6) << level;
 }
 

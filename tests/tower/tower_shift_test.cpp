@@ -3,7 +3,7 @@
 // above drop onto the ground or the floor below.
 #include <cmath>
 
-#include "battle/items_gegner.h"
+#include "battle/enemy_item_targets.h"
 #include "tower/tower_fixture.h"
 
 namespace korvalin::test {
@@ -38,7 +38,7 @@ TEST_F(TowerShift, TheFloorAboveTakesTheGroundsPlaceTurnsForASecondAndFiresOnAtI
     store().WriteInt(keys::Waffe(1), 1);
     load();
     run_for(0.5);  // the floors settle
-    ItemsGegner::Tuerme = 99;
+    enemy_item_targets(engine()).Tuerme = 99;
     tap_floor(1);
     tap_enemy(2);
     run_for(0.3);
@@ -58,7 +58,7 @@ TEST_F(TowerShift, TheFloorAboveTakesTheGroundsPlaceTurnsForASecondAndFiresOnAtI
     EXPECT_EQ(ground.Tag, "3");
     EXPECT_EQ(ground.TurmUpgrade, 2);
     EXPECT_EQ(ground.Tuerme, 0);
-    EXPECT_EQ(ItemsGegner::Tuerme, 0);
+    EXPECT_EQ(enemy_item_targets(engine()).Tuerme, 0);
     EXPECT_EQ(ground.Waffe, 1);
     EXPECT_TRUE(ground.Ja);
     EXPECT_FALSE(ground.Ja2);  // the ground floor itself was not shooting
@@ -219,8 +219,8 @@ TEST_F(TowerShift, AShiftClimbsTheTowerOneSlotAtATimeWithTheLaserBeamFollowing) 
     EXPECT_FALSE(store().Exists(keys::WaffeS(2)));
     EXPECT_FALSE(store().Exists(keys::Name(2)));
     EXPECT_FALSE(store().Exists(keys::Schiessen(2)));
-    EXPECT_EQ(ItemsGegner::Tuerme, 1);  // the extra floors still standing
-    EXPECT_EQ(slot(2).Tuerme, 2);       // a slot that took nothing over keeps its count
+    EXPECT_EQ(enemy_item_targets(engine()).Tuerme, 1);  // the extra floors still standing
+    EXPECT_EQ(slot(2).Tuerme, 2);                       // a slot that took nothing over keeps its count
 
     // The beam's start follows the falling muzzle; its end is set on the target after the 18th step.
     run_for(2);
@@ -312,6 +312,30 @@ INSTANTIATE_TEST_SUITE_P(Tags, TowerShiftTag,
                                            TagCase{"Empty", "", 0, 1}, TagCase{"TrailingText", "3a", 0, 1},
                                            TagCase{"AboveRange", "12", 7, 1}, TagCase{"BelowRange", "0", 0, 1}),
                          CaseName{});
+
+// The count of the player's floors the enemy's items aim at belongs to one
+// game: two games in one process (a two-player test, the runner's instances)
+// keep their own, through a level's start and a floor shift in either.
+TEST(EnemyItemTargetsTest, TwoGamesInOneProcessKeepTheirOwnCountOfThePlayersFloors) {
+    TempFolder saves_a{"korvalin-targets-a"}, saves_b{"korvalin-targets-b"};
+    Game a{KORVALIN_GAME_ASSETS, saves_a.path(), 3};
+    Game b{KORVALIN_GAME_ASSETS, saves_b.path(), 4};
+    for (Game* g : {&a, &b}) g->engine().log().set_echo(false);
+    a.store().WriteInt(keys::Etagen, 1);
+    b.store().WriteInt(keys::Etagen, 3);
+    a.engine().scenes().load_now("Level1");
+    a.engine().frame(kFrame);
+    b.engine().scenes().load_now("Level1");
+    b.engine().frame(kFrame);
+    EXPECT_EQ(enemy_item_targets(a.engine()).Tuerme, 1) << "the other game's start changed this game's count";
+    EXPECT_EQ(enemy_item_targets(b.engine()).Tuerme, 3);
+    enemy_item_targets(b.engine()).Tuerme = 2;  // as a slot of B taking over the floor above
+    a.engine().frame(kFrame);
+    EXPECT_EQ(enemy_item_targets(a.engine()).Tuerme, 1);
+    a.engine().scenes().load_now("Level1");
+    a.engine().frame(kFrame);
+    EXPECT_EQ(enemy_item_targets(b.engine()).Tuerme, 2) << "kept across the other game's scene load";
+}
 
 }  // namespace
 }  // namespace korvalin::test

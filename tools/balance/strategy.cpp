@@ -10,6 +10,7 @@
 #include "platform/store/save_store.h"
 #include "progress/item_upgrades.h"
 #include "progress/keys.h"
+#include "progress/saved_tower.h"
 #include "shell/scene_names.h"
 #include "shop/character_items.h"
 #include "shop/character_table.h"
@@ -24,7 +25,7 @@ namespace korvalin::balance {
 namespace {
 
 using K = Wish::Kind;
-constexpr int kFloors = 5;
+constexpr int kFloors = tower::kFloorPlaces;
 constexpr int kHealEntry = 0;  // the item shop's entry of the heal's hit points
 
 Wish floor(int count) { return {K::Floor, count, 0, 1}; }
@@ -247,11 +248,11 @@ const Strategy* find_strategy(std::string_view name) {
 
 bool fulfilled(const SaveStore& store, const Wish& w) {
     switch (w.kind) {
-        case K::Floor: return read_int(store, keys::Etagen) >= w.floor;
+        case K::Floor: return SavedTower(store).floors().value >= w.floor;
         case K::Weapon:
             // Kind 1 of the ground floor comes with the tower.
             return read_int(store, keys::WaffeBuy(w.value, w.floor)) != 0 || (w.floor == 0 && w.value == 1);
-        case K::Material: return read_int(store, keys::Upgrade(w.floor)) >= w.value;
+        case K::Material: return SavedTower(store).material(w.floor).value >= w.value;
         case K::Stat: {
             const std::string key = w.value == 1   ? keys::Fillamount1(w.floor)
                                     : w.value == 2 ? keys::Fillamount2(w.floor)
@@ -289,7 +290,7 @@ int go_shopping(Engine& engine, const SaveStore& store, const Strategy& strategy
     for (const Wish& w : strategy.wishes) {
         // A wish on a floor the tower does not have yet waits for that floor.
         const bool on_a_floor = w.kind == K::Weapon || w.kind == K::Material || w.kind == K::Stat;
-        if (on_a_floor && w.floor > read_int(store, keys::Etagen)) break;
+        if (on_a_floor && w.floor > SavedTower(store).floors().value) break;
         if (!within_reach(store, w)) continue;
         while (!fulfilled(store, w)) {
             const int coins = read_int(store, keys::Coin);

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "game/game.h"
+#include "platform/store/temp_folder.h"
 #include "sim/field_values.h"
 #include "sim/in_process_rooms.h"
-#include "sim/temp_dir.h"
 #include "sim/tokenizer.h"
 
 namespace korvalin::sim {
@@ -79,8 +79,8 @@ public:
 
 private:
     struct Instance {
-        std::string name;             // empty for the script's own game
-        std::optional<TempDir> temp;  // before the game: the store closes before its folder goes
+        std::string name;                // empty for the script's own game
+        std::optional<TempFolder> temp;  // before the game: the store closes before its folder goes
         std::unique_ptr<Game> game;
     };
     void start_instance(Instance& instance, const std::filesystem::path& save_dir, std::uint64_t seed);

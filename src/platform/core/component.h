@@ -60,7 +60,8 @@ public:
     TimerHandle after(double delay, std::function<void()> fn);
     void cancel(TimerHandle handle);
 
-    // Template copies and destruction, deferred to the end of the frame.
+    // A template copy is made at once (Awake now, Start before its first
+    // Update); destruction is deferred to the end of the frame.
     ObjectRef instantiate(const TemplateRef& what, Vec3 position, float rotation = 0, GameObject* parent = nullptr);
     void destroy(GameObject& target);
 

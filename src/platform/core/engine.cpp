@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <stdexcept>
 #include <unordered_map>
 
 namespace korvalin {
@@ -46,6 +47,12 @@ SaveStore& Engine::store() const {
 }
 
 void Engine::frame(float real_seconds) {
+    if (in_frame_) throw std::logic_error("a frame was started inside a frame");
+    in_frame_ = true;
+    struct FrameEnd {
+        bool& flag;
+        ~FrameEnd() { flag = false; }
+    } frame_end{in_frame_};
     time_.advance(real_seconds);
     services_.tick(time_);
     run_starts();

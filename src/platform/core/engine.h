@@ -1,7 +1,8 @@
 #pragma once
 // The engine: owns the objects, time, routines, timers, physics, scenes,
-// assets and services, and runs the frame in a fixed order:
-//   1. the clock: game time by the real step times the time scale, real time by the real step
+// assets, services and the game's own state, and runs the frame in a fixed order:
+//   1. the clock: game time by the real step times the time scale, real time by the real step;
+//      then the services' tick (ad placements load, due notifications are shown)
 //   2. Start of every component created before this frame
 //   3. physics steps (fixed step) with their trigger callbacks
 //   4. Update of every started component on an active object
@@ -20,6 +21,7 @@
 
 #include "platform/core/assets.h"
 #include "platform/core/component.h"
+#include "platform/core/game_state.h"
 #include "platform/core/game_time.h"
 #include "platform/core/physics_port.h"
 #include "platform/core/reflection.h"
@@ -49,6 +51,8 @@ public:
 
     // Runs one frame of `real_seconds` (scaled by the time scale for game time).
     void frame(float real_seconds);
+    // True while frame() runs: the lists it walks must not be rebuilt under it.
+    bool in_frame() const { return in_frame_; }
 
     World& world() { return world_; }
     const World& world() const { return world_; }
@@ -57,6 +61,8 @@ public:
     void set_time_scale(float scale) { time_.scale = scale; }
     float time_scale() const { return time_.scale; }
     Services& services() { return services_; }
+    // The game's own values that outlive scenes (one of each type).
+    GameState& state() { return state_; }
     Log& log() { return services_.log; }
     Random& random() { return services_.random; }
     RoutineScheduler& routines() { return routines_; }
@@ -113,6 +119,7 @@ private:
     EngineConfig config_;
     GameTime time_;
     Services services_;
+    GameState state_;
     TypeRegistry types_;
     World world_;
     RoutineScheduler routines_;
@@ -121,6 +128,7 @@ private:
     AssetLibrary assets_;
     SceneManager scenes_;
     SaveStore* store_ = nullptr;
+    bool in_frame_ = false;
     std::vector<std::pair<ObjectRef, Component*>> pending_start_;
     // Components whose object was inactive when their Start was due: looked
     // at again only after some object has become active.

@@ -33,6 +33,12 @@ void Log::write(LogLevel level, std::string_view text) {
     std::fprintf(stderr, "%s%.*s\n", prefix, static_cast<int>(text.size()), text.data());
 }
 
+bool Log::warning_once(std::string_view text) {
+    if (!given_once_.emplace(text).second) return false;
+    warning(text);
+    return true;
+}
+
 bool Log::contains(std::string_view text) const {
     for (const auto& line : lines_)
         if (line.find(text) != std::string::npos) return true;

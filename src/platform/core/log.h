@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 namespace korvalin {
 
@@ -26,6 +27,10 @@ public:
     void error(std::string_view text) { write(LogLevel::Error, text); }
 
     void write(LogLevel level, std::string_view text);
+    // A warning given once per log, however many lines come between: a
+    // damaged stored value read by several components or on every scene
+    // load is reported the first time. False when it was given before.
+    bool warning_once(std::string_view text);
 
     // Replaces the standard-error output (tests silence it or capture it).
     void set_sink(Sink sink) { sink_ = std::move(sink); }
@@ -43,6 +48,8 @@ private:
     std::deque<std::string> lines_;
     std::deque<LogLevel> levels_;
     std::size_t written_ = 0;
+    // Texts given by warning_once: one per damaged stored value, so few.
+    std::unordered_set<std::string> given_once_;
     Sink sink_;
     bool echo_ = true;
 };

@@ -84,9 +84,7 @@ bool RoutineScheduler::due(const Entry& e) const {
 void RoutineScheduler::resume(Entry& e) {
     if (e.stopped || !e.handle || e.handle.done()) return;
     ++depth_;
-    e.running = true;
     e.handle.resume();
-    e.running = false;
     --depth_;
     if (e.handle.done()) ended_ = true;
     if (e.handle.promise().error && on_error) {

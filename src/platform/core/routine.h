@@ -108,7 +108,6 @@ private:
         Component* owner;
         Routine::Handle handle;
         bool stopped = false;
-        bool running = false;
     };
     const GameTime& time_;
     std::vector<std::unique_ptr<Entry>> entries_;  // by id, which rises: a handle is found by halving

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <stdexcept>
+
 #include "platform/core/engine.h"
 
 namespace korvalin {
@@ -44,20 +46,31 @@ void SceneManager::apply_pending() {
     const std::string name = pending_->name;
     pending_.reset();
     try {
-        load_now(name);
+        replace_scene(*engine_.assets().scene(name));
     } catch (const LoadError& e) {
         last_error_ = e.what();
         engine_.log().error(last_error_);
     }
 }
 
+void SceneManager::refuse_inside_a_frame() const {
+    if (engine_.in_frame())
+        throw std::logic_error("a scene cannot be loaded at once during a frame; ask for it with load()");
+}
+
 void SceneManager::load_now(const std::string& name) {
+    refuse_inside_a_frame();
     // Check the data first: a refused scene leaves the current one standing.
     auto blueprint = engine_.assets().scene(name);
-    load_now(*blueprint);
+    replace_scene(*blueprint);
 }
 
 void SceneManager::load_now(const SceneBlueprint& scene) {
+    refuse_inside_a_frame();
+    replace_scene(scene);
+}
+
+void SceneManager::replace_scene(const SceneBlueprint& scene) {
     engine_.clear_scene();
     active_ = scene.name;
     engine_.build_scene(scene);

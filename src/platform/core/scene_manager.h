@@ -22,7 +22,10 @@ public:
 
     // The engine calls this at the end of each frame.
     void apply_pending();
-    // Loads at once (the scenario runner and start-up); throws LoadError.
+    // Loads at once, between frames only (the scenario runner, tools and
+    // start-up); throws LoadError. During a frame (from a hook, a timer or a
+    // routine) it throws std::logic_error and changes nothing: the frame is
+    // walking the lists a load rebuilds. Game code asks with load().
     void load_now(const std::string& name);
     // Loads an already parsed scene at once (fixture scenes read from any file).
     void load_now(const SceneBlueprint& scene);
@@ -35,6 +38,10 @@ private:
         std::string name;
         int frames_left;
     };
+    void refuse_inside_a_frame() const;
+    // The load itself: the frame's end (a requested change) and load_now.
+    void replace_scene(const SceneBlueprint& scene);
+
     Engine& engine_;
     std::string active_;
     std::optional<Pending> pending_;

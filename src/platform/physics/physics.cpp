@@ -9,15 +9,6 @@
 #include "platform/core/engine.h"
 #include "platform/physics/body.h"
 
-// Box2D times every step, and every island within it, for b2World::GetProfile,
-// which the game never reads: some eighty wall-clock reads a battle frame,
-// a fifth of a headless frame's time on a virtual machine. Its timer's three
-// functions are called through the library's symbol table, so these
-// definitions take their place: the profile reads zero, nothing else changes.
-b2Timer::b2Timer() : m_start_sec(0), m_start_usec(0) {}
-void b2Timer::Reset() {}
-float b2Timer::GetMilliseconds() const { return 0.0f; }
-
 namespace korvalin {
 
 std::uint64_t physics_key(ObjectId id) { return (std::uint64_t{id.index} << 32) | id.generation; }
