@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "battle/level_tuerme.h"
 #include "battle/object_names.h"
 #include "builder/spawn.h"
 #include "platform/core/world.h"
+#include "progress/tower.h"
 
 namespace korvalin {
 
@@ -21,7 +21,7 @@ double capacity(int kind) { return 1 + ShotCheck::kJitterSeconds / ShotCheck::fa
 
 }  // namespace
 
-double ShotCheck::fastest_interval(int kind) { return kFastestBaseInterval / LevelTuerme::divisor(kind); }
+double ShotCheck::fastest_interval(int kind) { return kFastestBaseInterval / tower::interval_divisor(kind); }
 
 ShotCheck::Declaration ShotCheck::declare(std::span<const int> kinds, const World& world, double now) {
     if (!declared_.empty())
