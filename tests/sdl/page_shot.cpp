@@ -5,7 +5,7 @@
 // panels that no start option opens; needs a display for the fonts.
 //   page_shot ASSETS SAVE_DIR OUT.png WxH STEP...
 // Steps: "scene NAME", "tap X Y", "back", "run SECONDS",
-//        "int KEY VALUE", "text KEY VALUE".
+//        "int KEY VALUE", "bool KEY true|false", "text KEY VALUE".
 #include <SDL.h>
 
 #include <cstdio>
@@ -84,6 +84,9 @@ int main(int argc, char** argv) {
         } else if (step == "int") {
             const std::string key = arg(i);
             game.store().WriteInt(key, std::stoi(arg(i)));
+        } else if (step == "bool") {
+            const std::string key = arg(i);
+            game.store().WriteBool(key, arg(i) == "true");
         } else if (step == "text") {
             const std::string key = arg(i);
             game.store().WriteText(key, arg(i));
