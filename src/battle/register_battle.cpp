@@ -1,3 +1,4 @@
+#include "battle/aim_hint.h"
 #include "battle/autoplay.h"
 #include "battle/bullet.h"
 #include "battle/col.h"
@@ -302,6 +303,7 @@ void register_scenery(TypeRegistry& types) {
         .field("Ja", &Envirement::Ja);
     types.add<EnviromentTime>().field("Night", &EnviromentTime::Night).field("Day", &EnviromentTime::Day);
     types.add<Events>().field("Month", &Events::Month).field("WeihnachtsObj", &Events::WeihnachtsObj);
+    types.add<AimHint>().field("Label", &AimHint::Label);
 }
 
 }  // namespace
