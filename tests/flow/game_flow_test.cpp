@@ -181,6 +181,29 @@ TEST_F(GameFlowTest, TheBackKeyQuitsFromTheMenu) {
     EXPECT_TRUE(engine().services().app.quit_requested());
 }
 
+// A game started straight in a level or a menu scene, as --level, --scene
+// and --autoplay do, has its music manager too.
+TEST_F(GameFlowTest, AGameStartedInAnotherSceneHasItsMusic) {
+    store().WriteBool(keys::Tutorial, true);
+    GameOptions level;
+    level.level = 3;
+    load_first_scene(engine(), level);
+    run_for(1.5);
+    EXPECT_TRUE(component<AudioSource>("Music/BattleMusic").isPlaying());
+    load("Builder");
+    frames(1);
+    EXPECT_TRUE(component<AudioSource>("Music").isPlaying());
+    EXPECT_EQ(engine().world().find_all_with_tag("Audio").size(), 1u);
+}
+
+TEST_F(GameFlowTest, AGameStartedInTheSettingsPlaysTheMenuMusic) {
+    GameOptions settings;
+    settings.scene = "Einstellung";
+    load_first_scene(engine(), settings);
+    frames(1);
+    EXPECT_TRUE(component<AudioSource>("Music").isPlaying());
+}
+
 // Elsewhere the back key does what a phone's back button does: an open panel
 // closes, a level pauses, the other scenes go back to the menu; only the
 // menu quits.
