@@ -14,6 +14,7 @@
 #include "multiplayer/show_rooms.h"
 #include "multiplayer/tower_sync.h"
 #include "multiplayer/wait_multiplayer.h"
+#include "multiplayer/wait_room_name.h"
 #include "platform/core/reflection.h"
 
 namespace korvalin {
@@ -76,6 +77,7 @@ void register_match_setup(TypeRegistry& types) {
         .op("onClickCreateRoom", &LobbyButtons::onClickCreateRoom)
         .op("onClickJoinRoom", &LobbyButtons::onClickJoinRoom);
     types.add<WaitMultiplayer>().field("Wait", &WaitMultiplayer::Wait);
+    types.add<WaitRoomName>().field("Label", &WaitRoomName::Label);
     types.add<TowerSync>();
     types.add<MatchMultiplayer>()
         .field("ResultPanel", &MatchMultiplayer::ResultPanel)

@@ -49,9 +49,11 @@ TEST_F(LobbyTest, CreateWaitWithTheTextThenJoinFromTheList) {
     a.press("Canvas/Lobby/Create");
     ASSERT_TRUE(until([&] { return a.shown("Canvas/Wait"); }));
     EXPECT_TRUE(a.logged("We are connected to the room"));
+    frames(1);
+    EXPECT_EQ(a.text("Canvas/Wait/Card/RoomName"), "Room: duel") << "the panel names the room to tell the opponent";
     // Half-second steps of game time, from the join on.
     const std::string label = "Canvas/Wait/Card/Text";
-    frames(31);
+    frames(30);
     EXPECT_EQ(a.text(label), "Wait for second Player..");
     frames(30);
     EXPECT_EQ(a.text(label), "Wait for second Player.");
