@@ -58,6 +58,11 @@ void register_lobby(TypeRegistry& types) {
         .field("text2_", &NamesMultiplayer::text2_)
         .field("text1_2", &NamesMultiplayer::text1_2)
         .field("text2_2", &NamesMultiplayer::text2_2);
+    types.add<NamesGegner>()
+        .field("text1_", &NamesGegner::text1_)
+        .field("text2_", &NamesGegner::text2_)
+        .field("text1_2", &NamesGegner::text1_2)
+        .field("text2_2", &NamesGegner::text2_2);
 }
 
 void register_match_setup(TypeRegistry& types) {

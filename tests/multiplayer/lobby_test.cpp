@@ -191,7 +191,10 @@ TEST_F(LobbyTest, EachDeviceBuildsItsOwnSavedFloorsAndShowsItsName) {
     EXPECT_GT(b.engine().world().find("Tower 1")->position().x, 0);
     EXPECT_EQ(a.text("Canvas/Player1/Name"), "Alice");
     EXPECT_EQ(b.text("Canvas/Player2/Name"), "Bob");
-    EXPECT_EQ(b.text("Canvas/Player1/Name"), "Player") << "the opponent's name is not exchanged";
+    // The opponent's plate comes from the room's player list: the first
+    // player's nickname; the second gives the service none.
+    EXPECT_EQ(b.text("Canvas/Player1/Name"), "Alice");
+    EXPECT_EQ(a.text("Canvas/Player2/Name"), "Player");
     EXPECT_TRUE(a.logged("Alice")) << "the first player logs his name on entering";
 }
 
