@@ -133,9 +133,11 @@ std::string first_scene(const AssetLibrary& assets, const GameOptions& options) 
 void load_first_scene(Engine& engine, const GameOptions& options) {
     engine.scenes().load_now(first_scene(engine.assets(), options));
     // The launch scene makes the music manager, which lives on through every
-    // scene change; a game started in another scene makes it there.
-    if (!engine.world().find_with_tag(tags::Audio))
-        engine.instantiate(*engine.assets().template_blueprint(std::string(names::MusicManager)), {0, 0, 0}, 0)
+    // scene change; a game started in another scene makes it there (a data
+    // folder without one, as the tests' small ones, plays no music).
+    const std::string manager(names::MusicManager);
+    if (!engine.world().find_with_tag(tags::Audio) && engine.assets().has_template(manager))
+        engine.instantiate(*engine.assets().template_blueprint(manager), {0, 0, 0}, 0)
             .set_name(std::string(names::Music));
 }
 
