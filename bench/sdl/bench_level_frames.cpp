@@ -34,8 +34,8 @@ constexpr int kPlayerWeapons[] = {3, 4, 5, 6, 7};  // with the enemy's lasers (8
 constexpr int kDiamond = 7;
 constexpr double kEffectSeconds = 5;
 // Budgets of the windowed game with the software renderer.
-constexpr double kP99BudgetMs = 16.7;
-constexpr double kLongestBudgetMs = 50;
+constexpr double kP99BudgetMs = 8;
+constexpr double kLongestBudgetMs = 16.7;
 constexpr double kResidentBudgetMb = 60;
 
 // Keeps the level as busy as a level gets: a comet shower over the enemy and
@@ -205,8 +205,8 @@ int main(int argc, char** argv) {
     const auto longest = std::max_element(play.begin(), play.end());
     std::printf("%-28s %9.2f ms  (for comparison, no budget) median frame of play\n", "level_frame_p50_ms",
                 percentile(play, 50));
-    std::printf("frames of play over 16.7 ms: %td of %zu; the longest is frame %td\n",
-                std::count_if(play.begin(), play.end(), [](double t) { return t > kP99BudgetMs; }), play.size(),
+    std::printf("frames of play over %.1f ms: %td of %zu; the longest is frame %td\n", kLongestBudgetMs,
+                std::count_if(play.begin(), play.end(), [](double t) { return t > kLongestBudgetMs; }), play.size(),
                 longest - play.begin() + 2);
     report("level_frame_p99_ms", percentile(play, 99), "ms", kP99BudgetMs, "99th percentile frame of play");
     report("level_frame_longest_ms", *longest, "ms", kLongestBudgetMs, "longest frame of play");
