@@ -96,8 +96,7 @@ void FrameDrawer::fill_triangles_as_boxes(std::size_t first, std::size_t count, 
                                           const SDL_Rect& cut) {
     // The pixels SDL's triangle fill would cover, handed to it as rectangles:
     // runs of one colour (a shape's fill, its outline, a line) at a time, in
-    // order. A translucent colour is blended by SDL's rectangle fill, whose
-    // rounding differs from its triangle blit by a few levels at most.
+    // order.
     SpanFill spans({cut.x, cut.y, cut.w, cut.h});
     const std::size_t end = first + count;
     std::size_t i = first;
@@ -135,14 +134,52 @@ void FrameDrawer::fill_triangles_as_boxes(std::size_t first, std::size_t count, 
         if (spans.empty()) continue;
         boxes_.clear();
         spans.take(boxes_, c.a == 255);
-        rects_.resize(boxes_.size());
-        for (std::size_t k = 0; k < boxes_.size(); ++k)
-            rects_[k] = SDL_Rect{boxes_[k].x, boxes_[k].y, boxes_[k].w, boxes_[k].h};
-        SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
-        SDL_RenderFillRects(renderer_, rects_.data(), static_cast<int>(rects_.size()));
+        if (c.a == 255) {
+            rects_.resize(boxes_.size());
+            for (std::size_t k = 0; k < boxes_.size(); ++k)
+                rects_[k] = SDL_Rect{boxes_[k].x, boxes_[k].y, boxes_[k].w, boxes_[k].h};
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+            SDL_RenderFillRects(renderer_, rects_.data(), static_cast<int>(rects_.size()));
+        } else {
+            blend_boxes(c);
+        }
     }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+void FrameDrawer::blend_boxes(Color c) {
+    // SDL blends a translucent triangle by blitting a surface of its colour
+    // onto the frame; its rectangle fill rounds differently. The boxes are
+    // blitted from a texture of the colour, so each pixel is blended as the
+    // triangle fill would have blended it.
+    int w = 0, h = 0;
+    for (const PixelBox& b : boxes_) w = std::max(w, b.w), h = std::max(h, b.h);
+    if (w <= 0 || h <= 0) return;
+    if (w > tint_w_ || h > tint_h_) {
+        tint_w_ = std::max(w, tint_w_), tint_h_ = std::max(h, tint_h_);
+        tint_.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, tint_w_,
+                                      tint_h_));
+        if (!tint_) {
+            tint_w_ = tint_h_ = 0;
+            return;
+        }
+        SDL_SetTextureBlendMode(tint_.get(), SDL_BLENDMODE_BLEND);
+    }
+    const SDL_Rect area{0, 0, w, h};
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(tint_.get(), &area, &pixels, &pitch) != 0) return;
+    const Uint32 argb = (Uint32{c.a} << 24) | (Uint32{c.r} << 16) | (Uint32{c.g} << 8) | Uint32{c.b};
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels) + static_cast<std::ptrdiff_t>(y) * pitch);
+        std::fill(row, row + w, argb);
+    }
+    SDL_UnlockTexture(tint_.get());
+    for (const PixelBox& b : boxes_) {
+        const SDL_Rect from{0, 0, b.w, b.h}, to{b.x, b.y, b.w, b.h};
+        SDL_RenderCopy(renderer_, tint_.get(), &from, &to);
+    }
 }
 
 void FrameDrawer::draw(const PaintedFrame& frame) {

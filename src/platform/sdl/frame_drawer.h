@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/sdl/painter.h"
+#include "platform/sdl/sdl_handles.h"
 #include "platform/sdl/span_fill.h"
 #include "platform/sdl/text_renderer.h"
 
@@ -25,10 +26,13 @@ private:
     std::vector<SDL_Vertex> vertices_;
     std::vector<PixelBox> boxes_;  // reused each frame
     std::vector<SDL_Rect> rects_;
+    TextureHandle tint_;  // a translucent colour to blit boxes of (see blend_boxes)
+    int tint_w_ = 0, tint_h_ = 0;
 
     void draw_triangles(std::size_t first, std::size_t count, const PaintedFrame& frame);
     void fill_triangles_as_boxes(std::size_t first, std::size_t count, const PaintedFrame& frame, const SDL_Rect& cut);
     void fill_rect(const SDL_FRect& rect, Color color);
+    void blend_boxes(Color color);
 };
 
 }  // namespace korvalin::sdl
