@@ -70,9 +70,32 @@ void SpanFill::add_triangle(Vec2 a, Vec2 b, Vec2 c) {
     }
 }
 
+void SpanFill::sort_spans() {
+    // By row, then column. Rows are few (the window's height): a count of
+    // each row places every span, then each row's few spans are sorted.
+    if (spans_.empty()) return;
+    int top = spans_.front().y, bottom = top;
+    for (const Span& s : spans_) top = std::min(top, s.y), bottom = std::max(bottom, s.y);
+    row_starts_.assign(static_cast<std::size_t>(bottom - top) + 2, 0);
+    for (const Span& s : spans_) ++row_starts_[static_cast<std::size_t>(s.y - top) + 1];
+    for (std::size_t r = 1; r < row_starts_.size(); ++r) row_starts_[r] += row_starts_[r - 1];
+    sorted_.resize(spans_.size());
+    for (const Span& s : spans_) sorted_[row_starts_[static_cast<std::size_t>(s.y - top)]++] = s;
+    spans_.swap(sorted_);
+    // Each row's start has moved to the next row's: the rows, in order.
+    std::size_t begin = 0;
+    for (std::size_t r = 0; r + 1 < row_starts_.size(); ++r) {
+        const std::size_t end = row_starts_[r];
+        if (end - begin > 1)
+            std::sort(spans_.begin() + static_cast<std::ptrdiff_t>(begin),
+                      spans_.begin() + static_cast<std::ptrdiff_t>(end),
+                      [](const Span& l, const Span& right) { return l.x0 < right.x0; });
+        begin = end;
+    }
+}
+
 void SpanFill::take(std::vector<PixelBox>& out, bool join_overlaps) {
-    std::sort(spans_.begin(), spans_.end(),
-              [](const Span& l, const Span& r) { return l.y != r.y ? l.y < r.y : l.x0 < r.x0; });
+    sort_spans();
     // Spans of one row that touch (or overlap, when allowed) become one.
     std::size_t kept = 0;
     for (std::size_t i = 0; i < spans_.size(); ++i) {

@@ -43,7 +43,11 @@ private:
     };
     PixelBox bounds_;
     std::vector<Span> spans_;
+    std::vector<Span> sorted_;  // reused by sort_spans
+    std::vector<std::size_t> row_starts_;
     std::vector<PixelBox> open_, next_open_;  // reused: the rectangles still growing down
+
+    void sort_spans();
 };
 
 }  // namespace korvalin
