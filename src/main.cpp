@@ -2,12 +2,12 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <string>
 
 #include "app/command_line.h"
 #include "game/game.h"
 #include "platform/cli/program_cli.h"
-#include "platform/notify/desktop/libnotify_presenter.h"
-#include "platform/sdl/window_loop.h"
+#include "platform/sdl/window_layer.h"
 #include "server/embedded_room_service.h"
 
 namespace {
@@ -32,21 +32,20 @@ int run(korvalin::app::CommandLine& line) {
         return korvalin::run_game(options);
     }
     // The window system starts first, so a machine without a display hears so at once.
-    korvalin::sdl::VideoSession video;
-    if (!video.available()) {
+    std::string error;
+    const auto video = korvalin::sdl::load_window_layer(error);
+    if (!video) {
+        std::fprintf(stderr, "korvalin: %s; play without a window with --headless\n", error.c_str());
+        return korvalin::cli::kExitFailure;
+    }
+    if (!video->available()) {
         std::fprintf(stderr,
                      "korvalin: no display to open a window on (%s); run it under a virtual display with "
                      "xvfb-run -a korvalin ..., or play without a window with --headless\n",
-                     video.error().c_str());
+                     video->error().c_str());
         return korvalin::cli::kExitFailure;
     }
-    return korvalin::run_game(options, [&](korvalin::Engine& engine) {
-        // Reminders that fall due while the game runs show on the desktop.
-        if (auto& notifier = engine.services().notifier)
-            notifier->set_presenter(korvalin::notify::make_desktop_presenter(engine.assets().root() / "icons",
-                                                                             engine.log()));
-        return video.run(engine, line.window);
-    });
+    return korvalin::run_game(options, [&](korvalin::Engine& engine) { return video->run(engine, line.window); });
 }
 
 }  // namespace

@@ -27,8 +27,10 @@ void BM_EconomyRunAllStrategiesThreeSeeds(benchmark::State& state) {
     options.save_dir = dir;
     const LevelTable table(options.assets / "levels" / "levels.json");
     int played = 0, won = 0, banded = 0, campaigns = 0;
+    double game_seconds = 0;
     for (auto _ : state) {
         played = won = banded = campaigns = 0;
+        game_seconds = 0;
         for (const Strategy& s : strategies())
             for (int seed = 1; seed <= kSeeds; ++seed) {
                 options.seed = static_cast<std::uint64_t>(seed);
@@ -36,6 +38,7 @@ void BM_EconomyRunAllStrategiesThreeSeeds(benchmark::State& state) {
                 ++campaigns;
                 for (const LevelResult& r : c.levels) {
                     played += r.attempts;
+                    game_seconds += r.game_seconds;
                     won += r.won;
                     banded += in_band(r, table.zeit(r.level));
                 }
@@ -46,6 +49,8 @@ void BM_EconomyRunAllStrategiesThreeSeeds(benchmark::State& state) {
     state.counters["levels_played"] = played;
     state.counters["levels_won"] = won;
     state.counters["in_band"] = banded;
+    // Game seconds played per second of the run.
+    state.counters["game_s_per_s"] = benchmark::Counter(game_seconds, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_EconomyRunAllStrategiesThreeSeeds)->Unit(benchmark::kSecond)->Iterations(1);
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "battle/autoplay.h"
+#include "common/pin_core.h"
 #include "game/game.h"
 #include "platform/core/engine.h"
 #include "platform/sdl/window_loop.h"
@@ -34,8 +35,8 @@ constexpr int kPlayerWeapons[] = {3, 4, 5, 6, 7};  // with the enemy's lasers (8
 constexpr int kDiamond = 7;
 constexpr double kEffectSeconds = 5;
 // Budgets of the windowed game with the software renderer.
-constexpr double kP99BudgetMs = 16.7;
-constexpr double kLongestBudgetMs = 50;
+constexpr double kP99BudgetMs = 8;
+constexpr double kLongestBudgetMs = 16.7;
 constexpr double kResidentBudgetMb = 60;
 
 // Keeps the level as busy as a level gets: a comet shower over the enemy and
@@ -78,46 +79,6 @@ private:
     std::size_t next_ = 0;
 };
 
-// Idle time of each processor so far, from /proc/stat.
-std::vector<unsigned long long> idle_times() {
-    std::ifstream stat("/proc/stat");
-    std::vector<unsigned long long> idle;
-    std::string line;
-    while (std::getline(stat, line)) {
-        if (line.rfind("cpu", 0) != 0 || line.size() < 4 || line[3] == ' ') continue;
-        std::istringstream fields(line);
-        std::string name;
-        unsigned long long user = 0, nice = 0, system = 0, idle_ticks = 0;
-        fields >> name >> user >> nice >> system >> idle_ticks;
-        const auto cpu = static_cast<std::size_t>(std::stoul(name.substr(3)));
-        if (idle.size() <= cpu) idle.resize(cpu + 1);
-        idle[cpu] = idle_ticks;
-    }
-    return idle;
-}
-
-// Runs on one processor alone: of those this process may use, the one most
-// idle over a short look (on a shared machine the first is often busy).
-bool pin_to_one_core(int& core) {
-    cpu_set_t allowed;
-    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return false;
-    const auto before = idle_times();
-    usleep(300'000);
-    const auto after = idle_times();
-    core = -1;
-    unsigned long long most_idle = 0;
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-        if (!CPU_ISSET(cpu, &allowed)) continue;
-        const auto i = static_cast<std::size_t>(cpu);
-        const unsigned long long idle = i < after.size() && i < before.size() ? after[i] - before[i] : 0;
-        if (core < 0 || idle > most_idle) core = cpu, most_idle = idle;
-    }
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(core, &one);
-    return sched_setaffinity(0, sizeof one, &one) == 0;
-}
-
 double percentile(std::vector<double> sorted, double p) {
     std::sort(sorted.begin(), sorted.end());
     const auto at = static_cast<std::size_t>(p / 100.0 * static_cast<double>(sorted.size() - 1) + 0.5);
@@ -142,7 +103,8 @@ int main(int argc, char** argv) {
     using namespace korvalin;
     bench::run_on_a_display(argc, argv);
     int core = -1;
-    if (!pin_to_one_core(core)) std::fprintf(stderr, "bench_level_frames: cannot pin to one core; timing on all\n");
+    if (!bench::pin_to_one_core(core))
+        std::fprintf(stderr, "bench_level_frames: cannot pin to one core; timing on all\n");
     setenv("SDL_RENDER_DRIVER", "software", 1);
     const auto work = std::filesystem::temp_directory_path() / ("korvalin-bench-frames-" + std::to_string(getpid()));
     std::filesystem::create_directories(work);
@@ -205,8 +167,8 @@ int main(int argc, char** argv) {
     const auto longest = std::max_element(play.begin(), play.end());
     std::printf("%-28s %9.2f ms  (for comparison, no budget) median frame of play\n", "level_frame_p50_ms",
                 percentile(play, 50));
-    std::printf("frames of play over 16.7 ms: %td of %zu; the longest is frame %td\n",
-                std::count_if(play.begin(), play.end(), [](double t) { return t > kP99BudgetMs; }), play.size(),
+    std::printf("frames of play over %.1f ms: %td of %zu; the longest is frame %td\n", kLongestBudgetMs,
+                std::count_if(play.begin(), play.end(), [](double t) { return t > kLongestBudgetMs; }), play.size(),
                 longest - play.begin() + 2);
     report("level_frame_p99_ms", percentile(play, 99), "ms", kP99BudgetMs, "99th percentile frame of play");
     report("level_frame_longest_ms", *longest, "ms", kLongestBudgetMs, "longest frame of play");

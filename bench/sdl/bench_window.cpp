@@ -48,36 +48,43 @@ double resident_megabytes() {
     return 0;
 }
 
-// A new korvalin process that draws one frame of the demo and exits.
-void BM_LaunchToFirstFrame_Process(benchmark::State& state) {
-    const auto save = scratch_dir("launch");
-    const std::string program = KORVALIN_PROGRAM;
-    const std::string assets = kAssets.string(), save_dir = save.string();
-    std::vector<std::string> args = {program,    "--assets", assets,       "--scene", "WindowDemo",
-                                     "--frames", "1",        "--save-dir", save_dir};
+// Runs a program to its end each iteration; its peak resident memory.
+void run_process(benchmark::State& state, std::vector<std::string> args) {
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     long peak_kb = 0;
     for (auto _ : state) {
         pid_t pid = 0;
-        if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
-            state.SkipWithError("cannot start korvalin");
+        if (posix_spawn(&pid, args[0].c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+            state.SkipWithError("cannot start the program");
             break;
         }
         int status = 0;
         rusage usage{};
         wait4(pid, &status, 0, &usage);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            state.SkipWithError("korvalin failed");
+            state.SkipWithError("the program failed");
             break;
         }
         peak_kb = std::max(peak_kb, usage.ru_maxrss);
     }
     state.counters["peak_RSS_MB"] = static_cast<double>(peak_kb) / 1024.0;
+}
+
+// A new korvalin process that draws one frame of the demo and exits.
+void BM_LaunchToFirstFrame_Process(benchmark::State& state) {
+    const auto save = scratch_dir("launch");
+    run_process(state, {KORVALIN_PROGRAM, "--assets", kAssets.string(), "--scene", "WindowDemo", "--frames", "1",
+                        "--save-dir", save.string()});
     std::filesystem::remove_all(save);
 }
 BENCHMARK(BM_LaunchToFirstFrame_Process)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+// The same with a bare SDL window and renderer: what SDL and the GL driver
+// take by themselves, the floor of the game's memory.
+void BM_BareSdlWindow_Process(benchmark::State& state) { run_process(state, {KORVALIN_BARE_WINDOW}); }
+BENCHMARK(BM_BareSdlWindow_Process)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 // Within one process: window system, game, scene, window and the first frame.
 void BM_LaunchToFirstFrame_InProcess(benchmark::State& state) {

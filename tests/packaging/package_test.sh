@@ -25,7 +25,8 @@ dpkg-deb -x "$deb" "$root"
 for file in usr/games/korvalin usr/games/korvalin-server usr/games/korvalin-sim \
             usr/share/games/korvalin/assets/scenes/index.json usr/share/games/korvalin/assets/levels/levels.json \
             usr/share/man/man6/korvalin.6.gz usr/share/man/man6/korvalin-server.6.gz usr/share/man/man6/korvalin-sim.6.gz \
-            usr/share/applications/korvalin.desktop usr/share/icons/hicolor/256x256/apps/korvalin.png; do
+            usr/share/applications/korvalin.desktop usr/share/icons/hicolor/256x256/apps/korvalin.png \
+            usr/lib/games/korvalin/korvalin-window.so; do
   [ -s "$root/$file" ] || fail "the package has no $file"
 done
 file "$root/usr/share/icons/hicolor/256x256/apps/korvalin.png" | grep -q "PNG image data, 256 x 256" || fail "the icon is not a 256x256 PNG"
@@ -52,3 +53,11 @@ set -e
 [ $code -eq 2 ] && grep -q "there is no level 1 in the data folder $root/usr/share/games/korvalin/assets" "$work/err" \
   || { cat "$work/err"; fail "the installed game did not read the installed data"; }
 echo "ok: the data read is the installed one"
+# The installed game finds its installed window layer: without a display it says so.
+set +e
+env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$root/usr/games/korvalin" --frames 1 --save-dir "$work/save" 2>"$work/err"
+code=$?
+set -e
+[ $code -eq 1 ] && grep -q "no display to open a window on" "$work/err" \
+  || { cat "$work/err"; fail "the installed game did not load its window layer"; }
+echo "ok: the installed game loads its window layer"

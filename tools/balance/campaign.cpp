@@ -72,6 +72,7 @@ Campaign play_campaign(const Strategy& strategy, const CampaignOptions& options)
                     r.won = o.ended && o.won;
                     r.stars = r.won ? o.stars : 0;
                     r.seconds = o.seconds;
+                    r.game_seconds += o.seconds;
                 }
                 r.coins_earned = coins(game->store()) - r.coins_before;
                 if (!options.retune || !options.retune(r)) break;

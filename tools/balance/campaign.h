@@ -17,7 +17,8 @@ struct LevelResult {
     int level = 0;
     bool won = false;
     int stars = 0;
-    double seconds = 0;  // game time of the last attempt
+    double seconds = 0;       // game time of the last attempt
+    double game_seconds = 0;  // game time of every attempt played
     int attempts = 0;
     int coins_before = 0;  // balance when the level started
     int coins_earned = 0;  // paid by the win

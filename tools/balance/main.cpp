@@ -84,6 +84,7 @@ int main(int argc, char** argv) {
         std::vector<Campaign> campaigns;
         bool ok = true;
         int levels_played = 0;
+        double game_seconds = 0;
         for (const Strategy* s : plays)
             for (int seed = 1; seed <= seeds; ++seed) {
                 options.seed = static_cast<std::uint64_t>(seed);
@@ -91,10 +92,14 @@ int main(int argc, char** argv) {
                 std::printf("%s", describe(campaigns.back(), table).c_str());
                 std::fflush(stdout);
                 ok = ok && all_in_band(campaigns.back(), table);
-                for (const auto& r : campaigns.back().levels) levels_played += r.attempts;
+                for (const auto& r : campaigns.back().levels) {
+                    levels_played += r.attempts;
+                    game_seconds += r.game_seconds;
+                }
             }
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        std::printf("%zu campaigns, %d levels played in %.2f s\n", campaigns.size(), levels_played, wall);
+        std::printf("%zu campaigns, %d levels played in %.2f s: %.0f s of game time, %.0f game seconds per second\n",
+                    campaigns.size(), levels_played, wall, game_seconds, wall > 0 ? game_seconds / wall : 0.0);
         if (save_dir.empty()) std::filesystem::remove_all(options.save_dir);  // the temporary folder made here
         if (!report.empty()) {
             // The chart shows seed 1 of each strategy.

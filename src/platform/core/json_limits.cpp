@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <iterator>
 
 namespace korvalin {
 
@@ -62,7 +61,11 @@ std::size_t utf8_sequence(std::string_view text, std::size_t at) {
 }  // namespace
 
 json parse_json_bounded(std::istream& in) {
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // In blocks: a character at a time through the stream buffer cost a
+    // sixth of the time the game data takes to read and parse.
+    std::string text;
+    char block[1 << 15];
+    while (in.read(block, sizeof block) || in.gcount() > 0) text.append(block, static_cast<std::size_t>(in.gcount()));
     return parse(text);
 }
 json parse_json_bounded(std::string_view text) { return parse(text); }
