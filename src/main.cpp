@@ -6,6 +6,7 @@
 #include "app/command_line.h"
 #include "game/game.h"
 #include "platform/cli/program_cli.h"
+#include "platform/net/enet_room_client.h"
 #include "platform/notify/desktop/libnotify_presenter.h"
 #include "platform/sdl/window_loop.h"
 #include "server/embedded_room_service.h"
@@ -21,6 +22,7 @@ int run(korvalin::app::CommandLine& line) {
     korvalin::GameOptions& options = line.game;
     // With no room service on this machine, the game hosts one itself.
     options.room_service.embedded_service = korvalin::server::embedded_room_service();
+    options.room_transport = korvalin::net::make_enet_room_client;
     if (options.autoplay && options.headless) return korvalin::run_autoplay(options);
     if (options.headless) {
         std::signal(SIGINT, request_stop);
@@ -42,7 +44,7 @@ int run(korvalin::app::CommandLine& line) {
     }
     return korvalin::run_game(options, [&](korvalin::Engine& engine) {
         // Reminders that fall due while the game runs show on the desktop.
-        if (auto& notifier = engine.services().notifier)
+        if (auto* notifier = korvalin::notify::notifier(engine.services()))
             notifier->set_presenter(korvalin::notify::make_desktop_presenter(engine.assets().root() / "icons",
                                                                              engine.log()));
         return video.run(engine, line.window);

@@ -14,9 +14,13 @@
 // a fifth of a headless frame's time on a virtual machine. Its timer's three
 // functions are called through the library's symbol table, so these
 // definitions take their place: the profile reads zero, nothing else changes.
+// The browser game links Box2D statically, where they would clash with the
+// library's own: there the library keeps its timer.
+#ifndef __EMSCRIPTEN__
 b2Timer::b2Timer() : m_start_sec(0), m_start_usec(0) {}
 void b2Timer::Reset() {}
 float b2Timer::GetMilliseconds() const { return 0.0f; }
+#endif
 
 namespace korvalin {
 

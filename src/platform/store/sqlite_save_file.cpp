@@ -7,11 +7,12 @@
 #include <unistd.h>
 
 #include <array>
-#include <bit>
 #include <fstream>
 #include <limits>
 #include <string>
 #include <utility>
+
+#include "platform/core/portable.h"
 
 namespace korvalin {
 
@@ -268,7 +269,7 @@ CheckedRows read_rows(sqlite3* db, bool with_checksums) {
     std::int64_t sum = 0;
     if ((out.code = query_first(db, "SELECT rows FROM seal WHERE id = 0", text, rows)) != SQLITE_OK) return out;
     if ((out.code = query_first(db, "SELECT sum FROM seal WHERE id = 0", text, sum)) != SQLITE_OK) return out;
-    if (rows != out.count || std::bit_cast<std::uint64_t>(sum) != out.sum)
+    if (rows != out.count || portable::bit_cast<std::uint64_t>(sum) != out.sum)
         out.damage = "its saves do not match their seal (rows lost or added)";
     return out;
 }
@@ -530,7 +531,7 @@ bool SqliteSaveFile::checkpoint() {
 
 bool SqliteSaveFile::write_seal() {
     sqlite3_bind_int64(seal_.get(), 1, seal_value_.rows);
-    sqlite3_bind_int64(seal_.get(), 2, std::bit_cast<std::int64_t>(seal_value_.sum));
+    sqlite3_bind_int64(seal_.get(), 2, portable::bit_cast<std::int64_t>(seal_value_.sum));
     return run(seal_.get());
 }
 
