@@ -23,6 +23,7 @@ play: build
 test: deps
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
+	JOBS=$(JOBS) scripts/web-build
 	scripts/run-tests asan $(JOBS)
 	cmake --preset release-tests
 	cmake --build --preset release-tests -j $(JOBS)

@@ -29,7 +29,7 @@
     if (what === 'drawn') {
       Module.korvalinFirstFrame = performance.now();  // since the page began to load
       page.status('');
-    } else if (what === 'ended') {
+    } else if (what === 'ended' && text === 'quit') {
       page.status('Korvalin has ended. Reload the page to play again.');
     } else if (what === 'failed') {
       page.fail(text);

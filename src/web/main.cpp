@@ -40,7 +40,8 @@ void step(void* arg) {
             return;
         }
         web->frames->finish();
-        tell_page("ended", web->game->engine().scenes().active_name());
+        // The player quit, or the frames asked for in the address ran out (the last one stays on the screen).
+        tell_page("ended", web->game->engine().services().app.quit_requested() ? "quit" : "frames");
     } catch (const std::exception& e) {
         tell_page("failed", e.what());
     }
