@@ -176,6 +176,21 @@ def main():
         web_menu = screenshot(driver, os.path.join(args.out, "browser-menu.png"))
         driver.quit()
 
+        # A phone's screen: drawn at its own pixel density, and following the page when it turns.
+        driver = fresh_browser("phone")
+        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                               {"width": 915, "height": 412, "deviceScaleFactor": 2.5, "mobile": True})
+        driver.get(address + "?" + seed)
+        check(started(driver) == "drawn", "the game started on a phone-sized page")
+        sizes = "const c = Module.canvas; return [c.width, c.height, c.clientWidth, c.clientHeight]"
+        got = until(driver, "const c = Module.canvas; return c.clientWidth === 915 && [c.width, c.height]", 5)
+        check(got == [2288, 1030] or got == [2287, 1030], "the canvas fills the page at 2.5 pixels a point: %s" % got)
+        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                               {"width": 800, "height": 380, "deviceScaleFactor": 2.5, "mobile": True})
+        got = until(driver, "const c = Module.canvas; return c.clientWidth === 800 && c.clientHeight === 380", 5)
+        check(got is True, "the canvas follows the page's new size: %s" % driver.execute_script(sizes))
+        driver.quit()
+
         # A battle on a first visit (level 1 with its tutorial), drawn.
         driver = fresh_browser("battle")
         driver.get(address + "?level=1&frames=120&" + seed)
