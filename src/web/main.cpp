@@ -17,7 +17,8 @@ namespace {
 
 using namespace korvalin;
 
-// Everything the running game needs; it lives as long as the page.
+// Everything the running game needs; it lives as long as the page, or until
+// the player quits.
 struct WebGame {
     sdl::VideoSession video;
     std::unique_ptr<Game> game;
@@ -25,7 +26,8 @@ struct WebGame {
     bool drawn = false;  // the first frame is on the screen
 };
 
-WebGame* running = nullptr;  // the one game of this page, for the page's questions
+std::unique_ptr<WebGame> page_game;  // the one game of this page
+WebGame* running = nullptr;          // it while it runs, for the page's questions
 
 void tell_page(const char* what, const std::string& text) {
     EM_ASM({ Module.korvalinTell(UTF8ToString($0), UTF8ToString($1)); }, what, text.c_str());
@@ -41,7 +43,14 @@ void step(void* arg) {
         }
         web->frames->finish();
         // The player quit, or the frames asked for in the address ran out (the last one stays on the screen).
-        tell_page("ended", web->game->engine().services().app.quit_requested() ? "quit" : "frames");
+        const bool quit = web->game->engine().services().app.quit_requested();
+        if (quit) {
+            // Taken down as the desktop game is at its end: the store keeps its copy to fall
+            // back on (and the page copies it to the browser's storage).
+            running = nullptr;
+            page_game.reset();
+        }
+        tell_page("ended", quit ? "quit" : "frames");
     } catch (const std::exception& e) {
         tell_page("failed", e.what());
     }
@@ -101,7 +110,8 @@ int main() {
         tell_page("failed", e.what());
         return 1;
     }
-    running = web.release();  // the page's main loop owns it from here on
+    page_game = std::move(web);
+    running = page_game.get();
     tell_page("started", running->game->engine().scenes().active_name());
     emscripten_set_main_loop_arg(step, running, 0, 0);
     return 0;

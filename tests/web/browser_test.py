@@ -10,6 +10,9 @@ through chromium-driver (selenium), and checks:
   - a level played by the autoplay (?autoplay&level=1) is won and kept: after
     a reload the progress is still there (IndexedDB);
   - a second tab on the same save is refused with a message;
+  - the Back gesture quits in the launch scene, and the store's copy to fall
+    back on, kept at that end, is there after a reload;
+  - the canvas at a phone's pixel density, following the page's size;
   - the menu and a battle look as the desktop game draws them (screenshots in
     DIR, compared with the desktop's, each closer to its own scene than to
     the other one).
@@ -235,6 +238,17 @@ def main():
         check(refused == "refused" and "another tab" in text, "a second tab is refused: " + str(text))
         driver.close()
         driver.switch_to.window(first)
+
+        # The Back gesture in the launch scene quits, as Escape does on the desktop; the store's
+        # copy to fall back on is kept at that end and is still there after a reload.
+        files = "return FS.readdir('/save').join(' ')"
+        check("last-good" not in driver.execute_script(files), "no copy to fall back on before a clean end")
+        driver.back()
+        check(until(driver, "return Module.korvalinState === 'ended'", 10) is True, "the Back gesture ended the game")
+        check(synced(driver) is True, "the saves were copied to the browser's storage at the end")
+        driver.get(address + "?" + seed)
+        check(started(driver) == "drawn" and "Saves.sqlite.last-good" in driver.execute_script(files),
+              "the copy kept at the end is there after a reload: " + driver.execute_script(files))
     finally:
         for driver in drivers:
             try:
