@@ -49,17 +49,36 @@
     };
     // The save is this tab's while the tab lives: a second tab waits for
     // nothing and says why (as a second desktop copy of the game does).
+    var refuse = function () {
+      Module.korvalinState = 'refused';
+      page.fail('Korvalin is already open in another tab of this browser; close that one first ' +
+                '(nothing was read or saved here).');
+    };
     if (navigator.locks && navigator.locks.request) {
       navigator.locks.request('korvalin-save', { ifAvailable: true }, function (lock) {
         if (!lock) {
-          Module.korvalinState = 'refused';
-          page.fail('Korvalin is already open in another tab of this browser; close that one first ' +
-                    '(nothing was read or saved here).');
+          refuse();
           return undefined;
         }
         read();
         return new Promise(function () {});  // held until the tab goes
       });
+    } else if (typeof BroadcastChannel !== 'undefined') {
+      // Without Web Locks (a page served over plain http to a phone is not a
+      // secure context): the tabs of this page ask each other. A tab that
+      // plays answers; one that hears an answer within a moment is refused.
+      var channel = new BroadcastChannel('korvalin-save');
+      var playing = false, answered = false;
+      channel.onmessage = function (event) {
+        if (event.data === 'who-plays' && playing) channel.postMessage('playing');
+        if (event.data === 'playing') answered = true;
+      };
+      channel.postMessage('who-plays');
+      setTimeout(function () {
+        if (answered) { refuse(); return; }
+        playing = true;
+        read();
+      }, 300);
     } else {
       read();
     }

@@ -136,11 +136,18 @@ def difference(a, b):
 def desktop_shot(game, args, path, saves):
     command = ["xvfb-run", "-a", "-s", "-screen 0 1280x720x24", game, "--save-dir", saves, "--window",
                "%dx%d" % (WIDTH, HEIGHT), "--screenshot", path] + args
-    subprocess.run(command, check=True, timeout=120, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                   env={**os.environ, "SDL_RENDER_DRIVER": "software",
-                        # leaks of the X and GL libraries at exit are not the game's
-                        "ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0"})
-    return Image.open(path).convert("RGB").resize((WIDTH, HEIGHT))
+    env = {**os.environ, "SDL_RENDER_DRIVER": "software",
+           # leaks of the X and GL libraries at exit are not the game's
+           "ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0"}
+    # xvfb-run -a picks a free display number, and two programs starting at
+    # once can pick the same one: a failed start is tried again.
+    for attempt in range(3):
+        shutil.rmtree(saves, ignore_errors=True)
+        run = subprocess.run(command, timeout=120, capture_output=True, text=True, env=env)
+        if run.returncode == 0:
+            return Image.open(path).convert("RGB").resize((WIDTH, HEIGHT))
+        time.sleep(1 + attempt)
+    sys.exit("browser test: the desktop game's screenshot failed: " + run.stderr[-2000:])
 
 
 def main():
@@ -238,6 +245,22 @@ def main():
         check(refused == "refused" and "another tab" in text, "a second tab is refused: " + str(text))
         driver.close()
         driver.switch_to.window(first)
+
+        # The same where the browser has no Web Locks (a phone on plain http is not a secure context).
+        plain = fresh_browser("plain-http")
+        plain.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                              {"source": "delete Navigator.prototype.locks;"})
+        plain.get(address + "?" + seed)
+        check(started(plain) == "drawn" and plain.execute_script("return !navigator.locks"),
+              "without Web Locks the first tab plays")
+        plain.switch_to.new_window("tab")
+        plain.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                              {"source": "delete Navigator.prototype.locks;"})
+        plain.get(address)
+        refused = until(plain, "return window.Module && Module.korvalinState", 20)
+        check(refused == "refused" and plain.execute_script("return !navigator.locks"),
+              "without Web Locks a second tab is refused too (%s)" % refused)
+        plain.quit()
 
         # The Back gesture in the launch scene quits, as Escape does on the desktop; the store's
         # copy to fall back on is kept at that end and is still there after a reload.
