@@ -282,11 +282,13 @@ def main():
         server.wait()
 
     # The desktop game's pictures of the same frames, from fresh saves with the same seed.
-    desk_menu = desktop_shot(args.game, ["--frames", "60", "--seed", "3"],
-                             os.path.join(args.out, "desktop-menu.png"), os.path.join(work, "d1"))
-    desk_battle = desktop_shot(args.game, ["--level", "1", "--frames", "120", "--seed", "3"],
-                               os.path.join(args.out, "desktop-battle.png"), os.path.join(work, "d2"))
-    shutil.rmtree(work, ignore_errors=True)
+    try:
+        desk_menu = desktop_shot(args.game, ["--frames", "60", "--seed", "3"],
+                                 os.path.join(args.out, "desktop-menu.png"), os.path.join(work, "d1"))
+        desk_battle = desktop_shot(args.game, ["--level", "1", "--frames", "120", "--seed", "3"],
+                                   os.path.join(args.out, "desktop-battle.png"), os.path.join(work, "d2"))
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
     menu, battle = difference(web_menu, desk_menu), difference(web_battle, desk_battle)
     crossed = min(difference(web_menu, desk_battle), difference(web_battle, desk_menu))
     print("figure: difference to the desktop's picture: menu %.1f, battle %.1f, menu to battle %.1f (of 255)"
