@@ -4,8 +4,11 @@
 # a clang build of their own whatever the preset, so only the first run has them.
 JOBS ?= $(shell nproc)
 ARGS ?=
+# make serve BIND=0.0.0.0 (or this machine's address) to play on a phone on the same network.
+BIND ?= 127.0.0.1
+PORT ?= 8080
 
-.PHONY: play test bench build package deps clean
+.PHONY: play test bench build package deps clean web serve
 
 deps:
 	@scripts/install-deps
@@ -20,10 +23,19 @@ play: build
 test: deps
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
+	JOBS=$(JOBS) scripts/web-build
 	scripts/run-tests asan $(JOBS)
 	cmake --preset release-tests
 	cmake --build --preset release-tests -j $(JOBS)
 	scripts/run-tests release-tests $(JOBS)
+
+# The browser game in build/web (its C libraries are built once, into
+# ~/.cache/korvalin-web or KORVALIN_WEB_CACHE).
+web: deps
+	JOBS=$(JOBS) scripts/web-build
+
+serve: web
+	scripts/web-serve --bind $(BIND) --port $(PORT)
 
 # A Debian package of the game, the server and the scenario runner, in build/package.
 package: deps

@@ -7,6 +7,7 @@
 #include "app/command_line.h"
 #include "game/game.h"
 #include "platform/cli/program_cli.h"
+#include "platform/net/enet_room_client.h"
 #include "platform/sdl/window_layer.h"
 #include "server/embedded_room_service.h"
 
@@ -21,6 +22,7 @@ int run(korvalin::app::CommandLine& line) {
     korvalin::GameOptions& options = line.game;
     // With no room service on this machine, the game hosts one itself.
     options.room_service.embedded_service = korvalin::server::embedded_room_service();
+    options.room_transport = korvalin::net::make_enet_room_client;
     if (options.autoplay && options.headless) return korvalin::run_autoplay(options);
     if (options.headless) {
         std::signal(SIGINT, request_stop);

@@ -12,7 +12,7 @@
 #include "battle/tags.h"
 #include "platform/ads/house_video.h"
 #include "platform/cli/quoted.h"
-#include "platform/net/enet_room_client.h"
+#include "platform/net/room_service.h"
 #include "platform/notify/notification_service.h"
 #include "shell/level_scenes.h"
 #include "shell/scene_names.h"
@@ -40,7 +40,7 @@ std::filesystem::path find_assets(const std::filesystem::path& given) {
 }
 
 Game::Game(const std::filesystem::path& assets, const std::filesystem::path& save_dir, std::uint64_t seed,
-           std::function<void(TypeRegistry&)> extra_types) {
+           std::function<void(TypeRegistry&)> extra_types, SaveStore::Options store) {
     EngineConfig config;
     config.assets = assets;
     config.register_types = [extra = std::move(extra_types)](TypeRegistry& types) {
@@ -59,30 +59,31 @@ Game::Game(const std::filesystem::path& assets, const std::filesystem::path& sav
                 "start with --save-dir DIR");
         folder = *per_user;
     }
-    store_ = std::make_unique<SaveStore>(folder, engine_->log());
+    store_ = std::make_unique<SaveStore>(folder, engine_->log(), std::move(store));
     engine_->set_store(store_.get());
     // The reminder schedule lives beside the save file; videos are our own house videos.
-    engine_->services().notifier = std::make_unique<notify::NotificationService>(folder, engine_->log());
-    engine_->services().ads.set_screen(std::make_unique<HouseVideoScreen>(*engine_));
+    Services& services = engine_->services();
+    notify::install_notifier(services, std::make_unique<notify::NotificationService>(folder, engine_->log()));
+    ads::ad_service(services).set_screen(std::make_unique<HouseVideoScreen>(*engine_));
     // No room service until one is chosen (use_room_service): the lobby then
     // says that no server answered, and nothing reaches the network.
 }
 
-void Game::use_room_service(net::ClientSettings settings) {
+void Game::use_room_service(net::ClientSettings settings, RoomTransport transport) {
     Log& log = engine_->log();
     settings.log = [&log](net::LogSeverity severity, std::string_view line) {
         if (severity == net::LogSeverity::Warning) log.warning(line);
         else log.debug(line);
     };
-    engine_->services().reset_room_client();
-    engine_->services().room_client_factory = [settings = std::move(settings)] {
-        return std::make_unique<net::EnetRoomClient>(settings);
-    };
+    net::room_service(engine_->services())
+        .set_factory([settings = std::move(settings), transport = std::move(transport)] {
+            return transport(settings);
+        });
 }
 
 Game::~Game() {
     // The room client goes first: its listeners are components of the engine.
-    engine_->services().reset_room_client();
+    net::room_service(engine_->services()).reset();
     // The store closes first, while the log it reports to (the engine's) is
     // still there; the engine forgets it before, so nothing torn down with
     // the engine afterwards can reach a closed store: has_store() reads false.
@@ -153,15 +154,22 @@ std::optional<LocalDateTime> parse_clock_option(const std::string& text) {
     return t;
 }
 
-int run_game(const GameOptions& options, const WindowLoop& window) {
-    Game game(find_assets(options.assets), options.save_dir, options.seed.value_or(std::random_device{}()));
-    game.use_room_service(options.room_service);
-    Engine& engine = game.engine();
+std::unique_ptr<Game> start_game(const GameOptions& options, SaveStore::Options store) {
+    auto game = std::make_unique<Game>(find_assets(options.assets), options.save_dir,
+                                       options.seed.value_or(std::random_device{}()), nullptr, std::move(store));
+    if (options.room_transport) game->use_room_service(options.room_service, options.room_transport);
+    Engine& engine = game->engine();
     if (options.clock) engine.services().clock.set(*options.clock);
     if (options.autoplay) count_tutorial_done(engine);
     load_first_scene(engine, options);
     // Watching the autoplay: it drives the player's side of the level.
     if (options.autoplay) engine.add_component<Autoplay>(engine.create_object(std::string(names::AutoplayDriver)));
+    return game;
+}
+
+int run_game(const GameOptions& options, const WindowLoop& window) {
+    const std::unique_ptr<Game> game = start_game(options);
+    Engine& engine = game->engine();
     if (window && !options.headless) return window(engine);
     constexpr float kFrame = 1.0f / 60.0f;
     // Without a frame count the game runs until it is stopped: at the pace of

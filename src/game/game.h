@@ -11,9 +11,14 @@
 
 #include "platform/core/engine.h"
 #include "platform/net/client_settings.h"
+#include "platform/net/room_client.h"
 #include "platform/store/save_store.h"
 
 namespace korvalin {
+
+// Makes the client of the room service: the program's network transport.
+// A program without one (the browser game) has no online play.
+using RoomTransport = std::function<std::unique_ptr<net::RoomClient>(net::ClientSettings)>;
 
 struct GameOptions {
     bool headless = false;
@@ -29,6 +34,7 @@ struct GameOptions {
     // Where the two-player mode finds its room service (this machine's by
     // default), and how the game hosts one itself when none answers here.
     net::ClientSettings room_service;
+    RoomTransport room_transport;  // empty: no online play
 };
 
 // "YYYY-MM-DD HH:MM" as a local date and time, or nothing when it is not one.
@@ -63,15 +69,16 @@ std::filesystem::path find_assets(const std::filesystem::path& given);
 class Game {
 public:
     Game(const std::filesystem::path& assets, const std::filesystem::path& save_dir, std::uint64_t seed,
-         std::function<void(TypeRegistry&)> extra_types = {});
+         std::function<void(TypeRegistry&)> extra_types = {}, SaveStore::Options store = {});
     ~Game();
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
     Engine& engine() { return *engine_; }
     SaveStore& store() { return *store_; }
-    // The room service this game's two-player mode uses; until it is called
-    // the game has none. The game's log gets the client layer's lines.
-    void use_room_service(net::ClientSettings settings);
+    // The room service this game's two-player mode uses, reached through
+    // `transport`; until it is called the game has none. The game's log gets
+    // the client layer's lines.
+    void use_room_service(net::ClientSettings settings, RoomTransport transport);
 
 private:
     std::unique_ptr<Engine> engine_;
@@ -86,6 +93,10 @@ using WindowLoop = std::function<int(Engine& engine)>;
 // Plays `options.level` with the tower in the store, the player's side driven
 // by the autoplay; prints one line: won or lost, stars, seconds of game time.
 int run_autoplay(const GameOptions& options);
+
+// The game as the options start it, its first scene loaded: what run_game
+// runs, and the browser game steps one frame at a time.
+std::unique_ptr<Game> start_game(const GameOptions& options, SaveStore::Options store = {});
 
 // Loads the first scene and runs the frames: in the window when one is given
 // and the options are not headless, else headless at 60 frames a second

@@ -15,7 +15,7 @@
 namespace korvalin {
 
 bool InstantiateTowerMultiplayer::IsMine() const {
-    const net::RoomClient* client = engine().services().existing_room_client();
+    const net::RoomClient* client = existing_room_client(*this);
     return client && client->in_room() && client->local_actor() == Owner;
 }
 

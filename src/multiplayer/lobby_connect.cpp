@@ -8,6 +8,10 @@ void LobbyConnect::Awake() {
     net::RoomClient* client = listen();
     log().debug("Connecting to Server.......");
     if (!client) {
+        if (!has_online_play(*this)) {
+            show_message(kNoOnlinePlay);
+            return;
+        }
         on_connection_lost(net::DisconnectReason::ConnectFailed);
         return;
     }
@@ -29,11 +33,15 @@ void LobbyConnect::on_joined_lobby() {
 }
 
 void LobbyConnect::on_connection_lost(net::DisconnectReason reason) {
+    show_message(disconnect_message(reason));
+    log().debug("Dis from services");
+}
+
+void LobbyConnect::show_message(std::string_view text) {
     set_shown(sectionView1, false);
     set_shown(sectionView2, false);
     set_shown(sectionView3, true);
-    if (DisconnectText) DisconnectText->text = disconnect_message(reason);
-    log().debug("Dis from services");
+    if (DisconnectText) DisconnectText->text = std::string(text);
 }
 
 std::string disconnect_message(net::DisconnectReason reason) {

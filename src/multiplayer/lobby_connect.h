@@ -3,6 +3,7 @@
 // the default lobby once connected, and shows the panel of the state it is
 // in: connecting, in the lobby, or disconnected (with why, and the way back).
 #include <string>
+#include <string_view>
 
 #include "multiplayer/room_access.h"
 #include "platform/media/controls.h"
@@ -12,6 +13,8 @@ namespace korvalin {
 class LobbyConnect : public RoomListeningComponent {
 public:
     static constexpr std::string_view kTypeName = "LobbyConnect";
+    // On the lost panel when this program has no network transport at all.
+    static constexpr std::string_view kNoOnlinePlay = "Online play needs the desktop game";
 
     std::string versionName = "0.1";  // the game version the service checks
     ObjectRef sectionView1;           // shown while connecting
@@ -24,6 +27,9 @@ public:
     void on_connected_to_master() override;
     void on_joined_lobby() override;
     void on_connection_lost(net::DisconnectReason reason) override;
+
+private:
+    void show_message(std::string_view text);
 };
 
 // What a player reads when the connection is gone.

@@ -51,7 +51,7 @@ void MatchItems::Start() { mirror_markers_for_the_right_side(); }
 void MatchItems::mirror_markers_for_the_right_side() {
     // The bar's floor markers are laid out for a level: own floors on the
     // left. The second player's tower stands on the right.
-    const net::RoomClient* client = engine().services().existing_room_client();
+    const net::RoomClient* client = existing_room_client(*this);
     const itemsLevel* bar = object().get<itemsLevel>();
     if (!client || !client->in_room() || !bar) return;
     bool right = false;
@@ -67,7 +67,7 @@ void MatchItems::mirror_markers_for_the_right_side() {
 }
 
 bool MatchItems::in_match() const {
-    const net::RoomClient* client = engine().services().existing_room_client();
+    const net::RoomClient* client = existing_room_client(*this);
     const TowerSync* sync = Sync.get();
     if (!client || !client->in_room() || !sync || sync->own_tower() == 0 || sync->opponent_tower() == 0) return false;
     // Nothing more is used once the match is decided.
@@ -76,7 +76,7 @@ bool MatchItems::in_match() const {
 }
 
 int MatchItems::other_than(int actor) const {
-    const net::RoomClient* client = engine().services().existing_room_client();
+    const net::RoomClient* client = existing_room_client(*this);
     if (!client) return 0;
     for (const net::Player& player : client->players())
         if (player.actor != actor) return player.actor;
@@ -84,7 +84,7 @@ int MatchItems::other_than(int actor) const {
 }
 
 int MatchItems::opponent_actor() const {
-    const net::RoomClient* client = engine().services().existing_room_client();
+    const net::RoomClient* client = existing_room_client(*this);
     return client ? other_than(client->local_actor()) : 0;
 }
 
@@ -102,7 +102,7 @@ int MatchItems::strength_of(int item) const {
 
 bool MatchItems::use(int item, GameObject* floor) {
     if (!in_match()) return false;
-    net::RoomClient* client = engine().services().existing_room_client();
+    net::RoomClient* client = existing_room_client(*this);
     int number = 0;
     if (takes_a_floor(item)) {
         if (!floor) return false;
@@ -190,7 +190,7 @@ void MatchItems::play_at_once(int item, int target) {
     }
     // The bar's comets burst on the opponent's floors (the copy here); those
     // falling on this device's own tower are the kind that burst on own floors.
-    const net::RoomClient* client = engine().services().existing_room_client();
+    const net::RoomClient* client = existing_room_client(*this);
     const bool on_own = client && target == client->local_actor();
     GameObject* shower = instantiate(on_own ? KometGegen : bar->KometObj, itemsLevel::kKometStart, 0).get();
     const SpawnKomet* drops = shower ? shower->get<SpawnKomet>() : nullptr;

@@ -16,7 +16,7 @@ constexpr int kMatchPlayers = 2;
 void MatchMultiplayer::Awake() { listen(); }
 
 void MatchMultiplayer::Update() {
-    net::RoomClient* client = engine().services().existing_room_client();
+    net::RoomClient* client = existing_room_client(*this);
     if (over_ || !client || !client->in_room()) return;
     const double now = time().real;
     if (!both_present_ && client->player_count() == kMatchPlayers) {
@@ -41,7 +41,7 @@ void MatchMultiplayer::on_match_message(const net::MatchMessage& message) {
     // A device decides only its own tower's fall: a result counts when it
     // is about the sender's tower and names this player the winner.
     const TowerSync* sync = object().get<TowerSync>();
-    const net::RoomClient* client = engine().services().existing_room_client();
+    const net::RoomClient* client = existing_room_client(*this);
     const auto& p = message.payload;
     const int winner = p.size() == 2 ? match_payload::u16_at(p, 0) : 0;
     if (!sync || !client || sync->opponent_tower() == 0 || message.object != sync->opponent_tower() ||
@@ -57,7 +57,7 @@ void MatchMultiplayer::on_match_message(const net::MatchMessage& message) {
 void MatchMultiplayer::own_top_piece_fell() {
     if (over_ || !both_present_) return;
     int opponent = 0;
-    if (const net::RoomClient* client = engine().services().existing_room_client())
+    if (const net::RoomClient* client = existing_room_client(*this))
         for (const net::Player& player : client->players())
             if (player.actor != client->local_actor()) opponent = player.actor;
     send_result(opponent);
@@ -65,7 +65,7 @@ void MatchMultiplayer::own_top_piece_fell() {
 }
 
 void MatchMultiplayer::send_result(int winner) {
-    net::RoomClient* client = engine().services().existing_room_client();
+    net::RoomClient* client = existing_room_client(*this);
     const TowerSync* sync = object().get<TowerSync>();
     if (!client || !client->in_room() || !sync || sync->own_tower() == 0 || winner <= 0) return;
     std::vector<std::uint8_t> payload;
@@ -75,7 +75,7 @@ void MatchMultiplayer::send_result(int winner) {
 
 void MatchMultiplayer::on_player_left(const net::Player& /*player*/) {
     if (!both_present_ || over_) return;
-    if (const net::RoomClient* client = engine().services().existing_room_client()) send_result(client->local_actor());
+    if (const net::RoomClient* client = existing_room_client(*this)) send_result(client->local_actor());
     end(Outcome::Won, "Your opponent left the match.");
 }
 

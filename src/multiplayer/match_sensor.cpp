@@ -8,7 +8,7 @@ namespace korvalin {
 
 void MatchSensor::OnTriggerEnter(GameObject& other) {
     if (!other.compare_tag(tags::BossTower) && !other.compare_tag(tags::BossTower2)) return;
-    const net::RoomClient* client = engine().services().existing_room_client();
+    const net::RoomClient* client = existing_room_client(*this);
     if (!client || !client->in_room() || client->local_actor() != Owner) return;
     GameObject* match = Match.get();
     if (auto* end = match ? match->get<MatchMultiplayer>() : nullptr) end->own_top_piece_fell();

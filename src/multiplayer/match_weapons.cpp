@@ -159,7 +159,7 @@ void MatchWeapons::Tap(const std::string& place) {
     const char* text = place.data();
     if (std::from_chars(text, text + colon, actor).ec != std::errc{}) return;
     if (std::from_chars(text + colon + 1, text + place.size(), floor).ec != std::errc{}) return;
-    const net::RoomClient* client = engine().services().existing_room_client();
+    const net::RoomClient* client = existing_room_client(*this);
     if (!client || !client->in_room()) return;
     if (actor == client->local_actor()) Auswaehlen(floor);
     else GegnerTurm(floor);
@@ -210,7 +210,7 @@ void MatchWeapons::fire(Gun& gun, int from) {
     GameObject* floor = gun.floor.get();
     GameObject* target = gun.target.get();
     const TowerSync* sync = object().get<TowerSync>();
-    net::RoomClient* client = engine().services().existing_room_client();
+    net::RoomClient* client = existing_room_client(*this);
     if (!floor || !target || from == 0 || !sync || !client || sync->own_tower() == 0) return;
     turn(*floor, *target);
     if (const TemplateRef* projectile = entry(Muni, gun.kind - 1)) launch(*projectile, *floor, *target);

@@ -7,11 +7,18 @@
 #include "platform/core/engine.h"
 #include "platform/net/room_client.h"
 #include "platform/net/room_listener.h"
+#include "platform/net/room_service.h"
 
 namespace korvalin {
 
 // The client, made on first use; null when the program installed none.
-inline net::RoomClient* room_client(const Component& c) { return c.engine().services().room_client(); }
+inline net::RoomClient* room_client(const Component& c) { return net::room_service(c.engine().services()).client(); }
+// The client if one was made, without making one.
+inline net::RoomClient* existing_room_client(const Component& c) {
+    return net::room_service(c.engine().services()).existing_client();
+}
+// False when this program has no network transport at all (the browser game).
+inline bool has_online_play(const Component& c) { return net::room_service(c.engine().services()).has_factory(); }
 
 // A component that hears the room service.
 class RoomListeningComponent : public Component, public net::RoomListener {
@@ -30,7 +37,7 @@ protected:
     }
     void stop_listening() {
         if (!listening_) return;
-        if (net::RoomClient* client = engine().services().existing_room_client()) client->remove_listener(*this);
+        if (net::RoomClient* client = existing_room_client(*this)) client->remove_listener(*this);
         listening_ = false;
     }
 

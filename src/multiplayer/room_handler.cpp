@@ -37,7 +37,7 @@ void RoomHandler::Awake() {
 void RoomHandler::Update() {
     const std::string& scene = engine().scenes().active_name();
     if (scene == scenes::Lobby || scene == scenes::Match) return;
-    net::RoomClient* client = engine().services().existing_room_client();
+    net::RoomClient* client = existing_room_client(*this);
     if (client && client->state() != net::ClientState::Disconnected) client->disconnect();
 }
 

@@ -46,7 +46,7 @@ TowerSync::Description TowerSync::saved_tower() const {
 }
 
 void TowerSync::Update() {
-    net::RoomClient* client = engine().services().existing_room_client();
+    net::RoomClient* client = existing_room_client(*this);
     if (own_tower_ != 0 || !client || !client->in_room() || client->player_count() != kMatchPlayers) return;
     const std::vector<std::uint8_t> data = encode(saved_tower());
     own_tower_ = client->instantiate(kTowerTemplate, data);
@@ -68,7 +68,7 @@ void TowerSync::on_object_instantiated(const net::NetworkObject& object) {
 }
 
 void TowerSync::receive_tower(net::ObjectId id, int owner, const std::vector<std::uint8_t>& data) {
-    net::RoomClient* client = engine().services().existing_room_client();
+    net::RoomClient* client = existing_room_client(*this);
     if (!client || owner == client->local_actor()) return;
     if (client->owner_of(id) != owner) return drop("a tower from a player who does not own it");
     if (opponent_tower_ == id) return;  // heard twice: the object and the answer
@@ -91,7 +91,7 @@ void TowerSync::build_copy(int owner, const Description& tower) {
 }
 
 void TowerSync::own_floor_lost(int number) {
-    net::RoomClient* client = engine().services().existing_room_client();
+    net::RoomClient* client = existing_room_client(*this);
     if (!client || own_tower_ == 0 || !client->is_mine(own_tower_)) return;
     client->send_message(kFloorLostCode, MatchChannel::payload(channel_.next_sequence(), {number}),
                          net::Delivery::Reliable, own_tower_);
@@ -100,7 +100,7 @@ void TowerSync::own_floor_lost(int number) {
 void TowerSync::on_match_message(const net::MatchMessage& message) {
     if (message.code == kReadyCode) {
         // The other device is in the match: it hears this tower again.
-        net::RoomClient* client = engine().services().existing_room_client();
+        net::RoomClient* client = existing_room_client(*this);
         if (client && own_tower_ != 0) {
             client->send_message(kTowerCode, encode(saved_tower()), net::Delivery::Reliable, own_tower_,
                                  message.sender);

@@ -10,7 +10,7 @@ namespace {
 constexpr int kMatchPlayers = 2;
 
 int players(const Component& c) {
-    const net::RoomClient* client = c.engine().services().existing_room_client();
+    const net::RoomClient* client = existing_room_client(c);
     return client && client->in_room() ? client->player_count() : 0;
 }
 

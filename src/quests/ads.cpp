@@ -17,14 +17,14 @@ void Ads::Start() {
     read_into(s, keys::Coin, Coin);
     read_volume(s, log(), keys::Volume, vol);
     read_into(s, keys::Level, Level);
-    auto& service = engine().services().ads;
+    auto& service = ads::ad_service(engine().services());
     service.AddListener(this);
     listening_ = true;
     service.Initialize(gameId, testMode);
 }
 
 void Ads::OnDestroy() {
-    if (listening_) engine().services().ads.RemoveListener(this);
+    if (listening_) ads::ad_service(engine().services()).RemoveListener(this);
     listening_ = false;
     // Gone while its video plays (the scene changed): the sound comes back all the same.
     if (playing_) engine().services().app.set_master_volume(vol);
@@ -34,7 +34,7 @@ void Ads::OnDestroy() {
 void Ads::ShowRewardedVideo() {
     // The button is on its way out after the last video of the visit.
     if (Wiederholungen >= kVideosPerVisit) return;
-    auto& service = engine().services().ads;
+    auto& service = ads::ad_service(engine().services());
     if (!service.IsReady(myPlacementId)) {
         log().debug(kNotReady);
         return;

@@ -26,7 +26,7 @@ void Notifications::Start() {
 }
 
 void Notifications::CreateNotificationChannel() {
-    if (auto& notifier = engine().services().notifier)
+    if (auto* notifier = notify::notifier(engine().services()))
         notifier->register_channel({std::string(kChannelId), std::string(kChannelName),
                                     std::string(kChannelDescription), kDefaultImportance});
     SendNotification();
@@ -41,7 +41,7 @@ void Notifications::SendNotification() {
     n.small_icon = std::string(kSmallIcon);
     n.large_icon = std::string(kLargeIcon);
     n.fire_time = plus_seconds(engine().services().clock.now(), kFireAfterSeconds);
-    if (auto& notifier = engine().services().notifier) notifier->schedule(n);
+    if (auto* notifier = notify::notifier(engine().services())) notifier->schedule(n);
 }
 
 }  // namespace korvalin

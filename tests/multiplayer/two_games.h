@@ -42,11 +42,11 @@ public:
         net::ClientSettings settings;
         settings.server_port = port;
         settings.host_service_when_alone = false;
-        game_.use_room_service(settings);
+        game_.use_room_service(settings, net::make_enet_room_client);
     }
     Engine& engine() { return game_.engine(); }
     SaveStore& store() { return game_.store(); }
-    net::RoomClient& client() { return *engine().services().room_client(); }
+    net::RoomClient& client() { return *net::room_service(engine().services()).client(); }
     const std::string& scene() { return engine().scenes().active_name(); }
 
     GameObject& find(const std::string& path) { return find_object(engine(), path); }

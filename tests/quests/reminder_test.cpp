@@ -17,7 +17,7 @@ constexpr const char* kChannelLine =
 class ReminderTest : public MenuFixture {
 protected:
     notify::NotificationService& service() {
-        return static_cast<notify::NotificationService&>(*engine().services().notifier);
+        return static_cast<notify::NotificationService&>(*notify::notifier(engine().services()));
     }
 };
 

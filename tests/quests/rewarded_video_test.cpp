@@ -13,7 +13,7 @@ constexpr const char* kButton = "Canvas/RewardedVideo";
 
 class RewardedVideoTest : public MenuFixture {
 protected:
-    ads::AdService& service() { return engine().services().ads; }
+    ads::AdService& service() { return ads::ad_service(engine().services()); }
     float volume() { return engine().services().app.master_volume(); }
 
     void open_menu_with(std::optional<int> level, float stored_volume = 1) {

@@ -22,7 +22,7 @@ double seconds_arg(Args& a, std::string_view what) {
 }  // namespace
 
 void cmd_ads(Session& s, Args& a) {
-    auto& service = s.engine().services().ads;
+    auto& service = ads::ad_service(s.engine().services());
     const std::string what = a.choice("ready, end, load or length", {"ready", "end", "load", "length"});
     if (what == "ready") {
         const std::string placement = a.empty() ? "rewardedVideo" : a.word("a placement");

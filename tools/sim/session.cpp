@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/net/room_service.h"
 #include "sim/fixtures/register_fixtures.h"
 #include "sim/script_error.h"
 #include "sim/selector.h"
@@ -42,8 +43,7 @@ void Session::start_instance(Instance& instance, const std::filesystem::path& gi
 
 void Session::use_rooms(Game& game) {
     InProcessRooms* rooms = rooms_.get();
-    game.engine().services().reset_room_client();
-    game.engine().services().room_client_factory = [rooms] { return rooms->make_client(); };
+    net::room_service(game.engine().services()).set_factory([rooms] { return rooms->make_client(); });
 }
 
 void Session::add_instance(const std::string& name) {

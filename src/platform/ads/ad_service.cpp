@@ -107,4 +107,9 @@ void AdService::MakeReady(const std::string& id) {
     }
 }
 
+AdService& ad_service(Services& services) {
+    if (auto* found = services.game.find<AdService>()) return *found;
+    return services.game.add(std::make_unique<AdService>(services.log));
+}
+
 }  // namespace korvalin::ads

@@ -11,9 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace korvalin {
-class Log;
-}
+#include "platform/core/services.h"
 
 namespace korvalin::ads {
 
@@ -37,7 +35,7 @@ public:
     virtual void close() = 0;
 };
 
-class AdService {
+class AdService : public GameService {
 public:
     static constexpr double kDefaultLoadSeconds = 2.0;
     static constexpr double kDefaultVideoSeconds = 6.0;
@@ -60,6 +58,7 @@ public:
     void End(ShowResult result);
     // Real time passing: placements finish loading.
     void Advance(double real_seconds);
+    void tick(const GameTime& time) override { Advance(time.real_delta); }
 
     bool initialized() const { return initialized_; }
     bool showing() const { return showing_.has_value(); }
@@ -94,5 +93,8 @@ private:
     template <class Fn>
     void tell(Fn&& fn);
 };
+
+// The engine's video service, added on first use.
+AdService& ad_service(Services& services);
 
 }  // namespace korvalin::ads

@@ -33,7 +33,7 @@ void HouseVideo::Fail() { end(ads::ShowResult::Failed); }
 void HouseVideo::end(ads::ShowResult result) {
     if (ended_) return;
     ended_ = true;
-    engine().services().ads.End(result);
+    ads::ad_service(engine().services()).End(result);
 }
 
 bool HouseVideoScreen::open(const std::string& placement, double seconds) {

@@ -8,7 +8,6 @@
 //
 // A routine runs at once until its first wait. It belongs to the component
 // that started it and ends with it, or when its object is deactivated.
-#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "platform/core/game_time.h"
+#include "platform/core/portable.h"
 
 namespace korvalin {
 
@@ -33,13 +33,13 @@ public:
         std::uint64_t suspended_frame = 0;
         std::exception_ptr error;
 
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        Routine get_return_object() { return Routine(portable::coroutine_handle<promise_type>::from_promise(*this)); }
+        portable::suspend_always initial_suspend() noexcept { return {}; }
+        portable::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { error = std::current_exception(); }
     };
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = portable::coroutine_handle<promise_type>;
 
     Routine(Routine&& other) noexcept : handle_(other.handle_) { other.handle_ = {}; }
     Routine& operator=(Routine&&) = delete;

@@ -6,9 +6,6 @@
 #include <cmath>
 #include <ctime>
 
-#include "platform/net/room_client.h"
-#include "platform/notify/notifier.h"
-
 namespace korvalin {
 
 int Random::range(int min_inclusive, int max_exclusive) {
@@ -110,25 +107,17 @@ LocalDateTime LocalClock::now() const {
     return from_tm(tm);
 }
 
+void ServiceRegistry::tick(const GameTime& time) {
+    // By index: a service may add another while it runs.
+    for (std::size_t i = 0; i < entries_.size(); ++i) entries_[i].second->tick(time);
+}
+
+void ServiceRegistry::clear() {
+    while (!entries_.empty()) entries_.pop_back();
+}
+
 Services::Services(const GameTime& time) : clock(time), input(time) {}
 Services::~Services() = default;
-
-void Services::tick(const GameTime& time) {
-    ads.Advance(time.real_delta);
-    if (notifier && time.real + kTimeEpsilon >= next_notification_check_) {
-        next_notification_check_ = time.real + 1.0;
-        notifier->poll(clock.now());
-    }
-    // The room service's reports arrive here, on the frame loop.
-    if (room_client_) room_client_->poll();
-}
-
-net::RoomClient* Services::room_client() {
-    if (!room_client_ && room_client_factory) room_client_ = room_client_factory();
-    return room_client_.get();
-}
-
-void Services::reset_room_client() { room_client_.reset(); }
 
 void AppServices::open_url(const std::string& url) {
     opened_.push_back(url);

@@ -2,6 +2,8 @@
 // The engine's services behind one interface: random numbers, the local
 // clock, the log, quitting, opening a web address and the master volume.
 // Tests and the scenario runner rig them (queued random draws, a set clock).
+// The game's own services (videos, reminders, the room service) are kept in
+// a registry the engine knows only as GameServices that run once a frame.
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -9,20 +11,15 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <typeindex>
+#include <utility>
+#include <vector>
 
-#include "platform/ads/ad_service.h"
 #include "platform/core/game_time.h"
 #include "platform/core/log.h"
 #include "platform/core/math.h"
 
 namespace korvalin {
-
-namespace notify {
-class Notifier;
-}
-namespace net {
-class RoomClient;
-}
 
 // Uniform random draws from one seedable source. Integers include the lower
 // bound and exclude the upper; reals include both bounds.
@@ -113,6 +110,53 @@ private:
     Vec2 pointer_;
 };
 
+// A service of the game's that lives as long as its engine and runs once a
+// frame, after the scene's components.
+class GameService {
+public:
+    virtual ~GameService() = default;
+    virtual void tick(const GameTime& /*time*/) {}
+};
+
+// The game's services, one of each type, found by their type. They tick in
+// the order they were added and are taken down in the reverse order.
+class ServiceRegistry {
+public:
+    ServiceRegistry() = default;
+    ~ServiceRegistry() { clear(); }
+    ServiceRegistry(const ServiceRegistry&) = delete;
+    ServiceRegistry& operator=(const ServiceRegistry&) = delete;
+
+    // Adds `service`, replacing (and destroying) one of the same type.
+    template <class T>
+    T& add(std::unique_ptr<T> service) {
+        T& added = *service;
+        remove<T>();
+        entries_.push_back({std::type_index(typeid(T)), std::move(service)});
+        return added;
+    }
+    template <class T>
+    T* find() const {
+        for (const auto& [type, service] : entries_)
+            if (type == std::type_index(typeid(T))) return static_cast<T*>(service.get());
+        return nullptr;
+    }
+    template <class T>
+    void remove() {
+        for (auto it = entries_.begin(); it != entries_.end(); ++it)
+            if (it->first == std::type_index(typeid(T))) {
+                entries_.erase(it);
+                return;
+            }
+    }
+    std::size_t size() const { return entries_.size(); }
+    void tick(const GameTime& time);
+    void clear();
+
+private:
+    std::vector<std::pair<std::type_index, std::unique_ptr<GameService>>> entries_;
+};
+
 struct Services {
     explicit Services(const GameTime& time);
     ~Services();
@@ -124,25 +168,10 @@ struct Services {
     Log log;
     AppServices app;
     InputState input;
-    ads::AdService ads{log};                     // the rewarded videos
-    std::unique_ptr<notify::Notifier> notifier;  // local notifications; the game installs it
+    ServiceRegistry game;  // the game's own services; declared last, so they go first
 
-    // The multiplayer room service's client. The program installs the
-    // factory; the client is made on first use and lives across scenes (the
-    // lobby connects it, the match scene goes on using it). Null without a factory.
-    std::function<std::unique_ptr<net::RoomClient>()> room_client_factory;
-    net::RoomClient* room_client();
-    // The client if one was made, without making one (for leaving it).
-    net::RoomClient* existing_room_client() const { return room_client_.get(); }
-    // Drops the client (and with it its connection); the next use makes a new one.
-    void reset_room_client();
-
-    // Once per frame: placements load, due notifications are shown (checked once a second).
-    void tick(const GameTime& time);
-
-private:
-    double next_notification_check_ = 0;
-    std::unique_ptr<net::RoomClient> room_client_;
+    // Once per frame: the game's services run.
+    void tick(const GameTime& time) { game.tick(time); }
 };
 
 }  // namespace korvalin

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/core/engine.h"
+#include "platform/core/portable.h"
 
 namespace korvalin {
 
@@ -35,7 +36,7 @@ std::variant<Animator::Transition, std::string> Animator::parse(const std::strin
         t.when = Transition::When::Trigger;
         t.parameter = b;
     } else if (a == "after" && c.empty()) {
-        const auto [end, ec] = std::from_chars(b.data(), b.data() + b.size(), t.seconds);
+        const auto [end, ec] = portable::from_chars(b.data(), b.data() + b.size(), t.seconds);
         if (b.empty() || ec != std::errc() || end != b.data() + b.size() || !std::isfinite(t.seconds))
             return fmt::format("\"after\" in \"{}\" needs a number of seconds", line);
         t.when = Transition::When::After;
@@ -62,7 +63,7 @@ std::optional<std::string> Animator::effect_problem(const std::string& line) {
     std::string kind, amount, extra;
     in >> kind >> amount >> extra;
     float value = 0;
-    const auto [end, ec] = std::from_chars(amount.data(), amount.data() + amount.size(), value);
+    const auto [end, ec] = portable::from_chars(amount.data(), amount.data() + amount.size(), value);
     if (kind.empty() || !extra.empty() ||
         (!amount.empty() && (ec != std::errc() || end != amount.data() + amount.size())))
         return fmt::format("effect \"{}\" is not \"STATE: KIND [AMOUNT]\"", line);

@@ -204,4 +204,8 @@ void EnetRoomClient::poll() {
     polling_ = false;
 }
 
+std::unique_ptr<RoomClient> make_enet_room_client(ClientSettings settings) {
+    return std::make_unique<EnetRoomClient>(std::move(settings));
+}
+
 }  // namespace korvalin::net

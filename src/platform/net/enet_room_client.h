@@ -19,6 +19,9 @@ struct _ENetPeer;
 
 namespace korvalin::net {
 
+// The desktop game's room transport (GameOptions::room_transport).
+std::unique_ptr<RoomClient> make_enet_room_client(ClientSettings settings);
+
 class EnetRoomClient final : public RoomClient {
 public:
     explicit EnetRoomClient(ClientSettings settings);

@@ -1,8 +1,8 @@
 #pragma once
 // What the game asks of the device's local notifications: register a channel,
-// schedule a notification on it. The engine holds one Notifier; the game
-// installs the real one (notification_service.h), which keeps the schedule
-// in the save folder and shows due notifications through a presenter.
+// schedule a notification on it. The engine's services hold one Notifier;
+// the game installs the real one (notification_service.h), which keeps the
+// schedule in the save folder and shows due notifications through a presenter.
 #include <memory>
 #include <string>
 
@@ -43,5 +43,24 @@ public:
     // Without a presenter nothing is shown and the schedule is kept.
     virtual void set_presenter(std::unique_ptr<Presenter> presenter) = 0;
 };
+
+// The installed notifier among the engine's services: it is asked about
+// once a second of real time what is due.
+class NotifierService : public GameService {
+public:
+    NotifierService(std::unique_ptr<Notifier> notifier, const LocalClock& clock)
+        : notifier_(std::move(notifier)), clock_(clock) {}
+    Notifier& notifier() { return *notifier_; }
+    void tick(const GameTime& time) override;
+
+private:
+    std::unique_ptr<Notifier> notifier_;
+    const LocalClock& clock_;
+    double next_check_ = 0;
+};
+
+void install_notifier(Services& services, std::unique_ptr<Notifier> notifier);
+// The installed notifier; null when the game installed none.
+Notifier* notifier(Services& services);
 
 }  // namespace korvalin::notify

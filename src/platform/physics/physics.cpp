@@ -85,19 +85,23 @@ std::optional<std::string> polygon_problem(const std::vector<float>& points) {
     return std::nullopt;
 }
 
+// A body's object, by its physics key. Box2D's user data is a uintptr_t,
+// 32 bits in the browser, too small for the 64-bit key: each body carries the
+// address of its key in the record map (a map node's, which stays put until
+// the body is destroyed).
+std::uint64_t key_of(b2Body* body) { return *reinterpret_cast<const std::uint64_t*>(body->GetUserData().pointer); }
+
 // Records trigger contacts from inside the Box2D step; Physics dispatches them afterwards.
 class ContactRecorder : public b2ContactListener {
 public:
     explicit ContactRecorder(Physics& physics) : physics_(physics) {}
     void BeginContact(b2Contact* c) override {
         if (!c->GetFixtureA()->IsSensor() && !c->GetFixtureB()->IsSensor()) return;
-        physics_.begin_pair(c->GetFixtureA()->GetBody()->GetUserData().pointer,
-                            c->GetFixtureB()->GetBody()->GetUserData().pointer);
+        physics_.begin_pair(key_of(c->GetFixtureA()->GetBody()), key_of(c->GetFixtureB()->GetBody()));
     }
     void EndContact(b2Contact* c) override {
         if (!c->GetFixtureA()->IsSensor() && !c->GetFixtureB()->IsSensor()) return;
-        physics_.end_pair(c->GetFixtureA()->GetBody()->GetUserData().pointer,
-                          c->GetFixtureB()->GetBody()->GetUserData().pointer);
+        physics_.end_pair(key_of(c->GetFixtureA()->GetBody()), key_of(c->GetFixtureB()->GetBody()));
     }
 
 private:
@@ -170,7 +174,6 @@ void Physics::create_body(GameObject& object) {
     }
     def.position.Set(p.x, p.y);
     def.angle = angle;
-    def.userData.pointer = static_cast<uintptr_t>(physics_key(object.id()));
     def.enabled = object.active_in_hierarchy();
     if (body) {
         def.type = body->type == "static"      ? b2_staticBody
@@ -247,7 +250,8 @@ void Physics::create_body(GameObject& object) {
     rec.body = b;
     rec.last_position = p;
     rec.last_rotation = object.rotation();
-    records_[physics_key(object.id())] = rec;
+    const auto entry = records_.insert_or_assign(physics_key(object.id()), rec).first;
+    b->GetUserData().pointer = reinterpret_cast<uintptr_t>(&entry->first);
 }
 
 void Physics::create_bodies() {

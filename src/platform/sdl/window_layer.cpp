@@ -13,7 +13,7 @@ public:
     bool available() const override { return video_.available(); }
     const std::string& error() const override { return video_.error(); }
     int run(Engine& engine, const WindowOptions& options) override {
-        if (auto& notifier = engine.services().notifier)
+        if (auto* notifier = notify::notifier(engine.services()))
             notifier->set_presenter(notify::make_desktop_presenter(engine.assets().root() / "icons", engine.log()));
         return video_.run(engine, options);
     }

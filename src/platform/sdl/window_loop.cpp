@@ -30,74 +30,131 @@ VideoSession::VideoSession() {
 
 VideoSession::~VideoSession() = default;
 
-int VideoSession::run(Engine& engine, const WindowOptions& options) {
-    if (!video_) throw std::logic_error("the window system is not running");
-    Log& log = engine.log();
-    Window window({options.width, options.height}, options.fullscreen, log);
-    TextRenderer text(window.renderer(), log);
-    FrameDrawer drawer(window.renderer(), text);
-    AudioOutput audio(engine.assets().root() / "sounds", log);
-    InputRouter router(engine);
-    EventPump events(window, router);
+struct WindowFrames::Parts {
+    Parts(Engine& engine_in, const WindowOptions& options_in)
+        : engine(engine_in),
+          options(options_in),
+          log(engine.log()),
+          window({options.width, options.height}, options.fullscreen, log),
+          text(window.renderer(), log),
+          drawer(window.renderer(), text),
+          audio(engine.assets().root() / "sounds", log),
+          router(engine),
+          events(window, router),
+          stats(options.frame_stats),
+          app(engine.services().app),
+          scripted(options.frames > 0),
+          paced(!window.vsync() && !scripted),
+          ticks_per_second(SDL_GetPerformanceFrequency()),
+          frame_budget(1.0 / std::max(window.refresh_rate(), 1)),
+          last(SDL_GetPerformanceCounter()) {}
+
+    Engine& engine;
+    WindowOptions options;
+    Log& log;
+    Window window;
+    TextRenderer text;
+    FrameDrawer drawer;
+    AudioOutput audio;
+    InputRouter router;
+    EventPump events;
     Painter painter;
     PaintedFrame frame;
-    FrameStats stats(options.frame_stats);
-    AppServices& app = engine.services().app;
-    app.set_url_opener([&log](const std::string& url) {
+    FrameStats stats;
+    AppServices& app;
+    const bool scripted;
+    const bool paced;
+    const Uint64 ticks_per_second;
+    const double frame_budget;
+    Uint64 last;
+    Uint64 frame_start = 0;
+    std::uint64_t n = 0;
+    int exit_code = 0;
+    bool over = false;
+
+    bool end() {
+        over = true;
+        return false;
+    }
+    double seconds_since(Uint64 then) const {
+        return static_cast<double>(SDL_GetPerformanceCounter() - then) / static_cast<double>(ticks_per_second);
+    }
+};
+
+WindowFrames::WindowFrames(Engine& engine, const WindowOptions& options)
+    : parts_(std::make_unique<Parts>(engine, options)) {
+    Log& log = parts_->log;
+    parts_->app.set_url_opener([&log](const std::string& url) {
         if (SDL_OpenURL(url.c_str()) != 0) log.warning(fmt::format("cannot open {}: {}", url, SDL_GetError()));
     });
+}
 
-    const bool scripted = options.frames > 0;
-    const bool paced = !window.vsync() && !scripted;
-    const Uint64 ticks_per_second = SDL_GetPerformanceFrequency();
-    const double frame_budget = 1.0 / std::max(window.refresh_rate(), 1);
-    Uint64 last = SDL_GetPerformanceCounter();
-    int exit_code = 0;
-    for (std::uint64_t n = 0;; ++n) {
-        router.set_world_view(camera_view(engine.world(), engine.time().real));
-        if (!events.poll()) app.quit();
-        if (app.quit_requested()) break;
+WindowFrames::~WindowFrames() = default;
 
-        const Uint64 now = SDL_GetPerformanceCounter();
-        const double measured_seconds = static_cast<double>(now - last) / static_cast<double>(ticks_per_second);
-        const float measured = static_cast<float>(measured_seconds);
-        last = now;
-        if (n > 0) stats.record(measured_seconds);  // the time from the last frame's start to this one's
-        engine.frame(scripted ? kScriptedFrame : std::clamp(measured, 0.0f, kLongestFrame));
-        if (app.quit_requested()) break;
+bool WindowFrames::step() {
+    Parts& p = *parts_;
+    if (p.over) return false;
+    Engine& engine = p.engine;
+    p.router.set_world_view(camera_view(engine.world(), engine.time().real));
+    if (!p.events.poll()) p.app.quit();
+    if (p.app.quit_requested()) return p.end();
 
-        audio.sync(engine.world(), app.master_volume());
-        painter.paint(engine.world(), window.letterbox(), engine.time().real, router.state(), frame);
-        drawer.draw(frame);
-        const bool last_frame = scripted && n + 1 >= options.frames;
-        if (last_frame && !options.screenshot.empty()) {
-            std::string error;
-            if (save_screenshot(window.renderer(), options.screenshot, error)) {
-                const Letterbox box = window.letterbox();
-                log.debug(fmt::format("screenshot: {} ({}x{})", options.screenshot.string(), box.width(),
-                                      box.height()));
-            } else {
-                log.error(fmt::format("cannot save the screenshot {}: {}", options.screenshot.string(), error));
-                exit_code = 1;
-            }
-        }
-        SDL_RenderPresent(window.renderer());
-        if (last_frame) {
-            stats.record(static_cast<double>(SDL_GetPerformanceCounter() - now) /
-                         static_cast<double>(ticks_per_second));
-            break;
-        }
-        if (paced) {
-            const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) /
-                                 static_cast<double>(ticks_per_second);
-            if (spent < frame_budget) SDL_Delay(static_cast<Uint32>((frame_budget - spent) * 1000));
+    const Uint64 now = SDL_GetPerformanceCounter();
+    p.frame_start = now;
+    const double measured_seconds = static_cast<double>(now - p.last) / static_cast<double>(p.ticks_per_second);
+    const float measured = static_cast<float>(measured_seconds);
+    p.last = now;
+    if (p.n > 0) p.stats.record(measured_seconds);  // the time from the last frame's start to this one's
+    engine.frame(p.scripted ? kScriptedFrame : std::clamp(measured, 0.0f, kLongestFrame));
+    if (p.app.quit_requested()) return p.end();
+
+    p.audio.sync(engine.world(), p.app.master_volume());
+    p.painter.paint(engine.world(), p.window.letterbox(), engine.time().real, p.router.state(), p.frame);
+    p.drawer.draw(p.frame);
+    const bool last_frame = p.scripted && p.n + 1 >= p.options.frames;
+    if (last_frame && !p.options.screenshot.empty()) {
+        std::string error;
+        if (save_screenshot(p.window.renderer(), p.options.screenshot, error)) {
+            const Letterbox box = p.window.letterbox();
+            p.log.debug(fmt::format("screenshot: {} ({}x{})", p.options.screenshot.string(), box.width(),
+                                    box.height()));
+        } else {
+            p.log.error(fmt::format("cannot save the screenshot {}: {}", p.options.screenshot.string(), error));
+            p.exit_code = 1;
         }
     }
-    if (std::string error; !stats.finish(error)) {
-        log.error(error);
-        exit_code = 1;
+    SDL_RenderPresent(p.window.renderer());
+    ++p.n;
+    if (last_frame) {
+        p.stats.record(p.seconds_since(now));
+        return p.end();
     }
-    return exit_code;
+    return true;
+}
+
+void WindowFrames::pace() {
+    const Parts& p = *parts_;
+    if (!p.paced) return;
+    const double spent = p.seconds_since(p.frame_start);
+    if (spent < p.frame_budget) SDL_Delay(static_cast<Uint32>((p.frame_budget - spent) * 1000));
+}
+
+int WindowFrames::finish() {
+    Parts& p = *parts_;
+    if (std::string error; !p.stats.finish(error)) {
+        p.log.error(error);
+        p.exit_code = 1;
+    }
+    return p.exit_code;
+}
+
+void WindowFrames::press_back() { parts_->router.back(); }
+
+int VideoSession::run(Engine& engine, const WindowOptions& options) {
+    if (!video_) throw std::logic_error("the window system is not running");
+    WindowFrames frames(engine, options);
+    while (frames.step()) frames.pace();
+    return frames.finish();
 }
 
 }  // namespace korvalin::sdl

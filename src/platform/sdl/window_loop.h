@@ -1,7 +1,9 @@
 #pragma once
 // The game in a window: each frame reads the input, runs the engine, feeds
-// the audio and draws. This header has no SDL in it, so the program can
-// choose between this loop and the headless one.
+// the audio and draws. One frame is one call of WindowFrames::step, so the
+// desktop's loop and the browser's (which the page's display paces) share
+// it. This header has no SDL in it, so the program can choose between this
+// loop and the headless one.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -37,9 +39,34 @@ public:
     // Runs the game in a window until it quits or the window is closed; the exit code.
     int run(Engine& engine, const WindowOptions& options);
 
+    SdlVideo& video() { return *video_; }
+
 private:
     std::unique_ptr<SdlVideo> video_;
     std::string error_;
+};
+
+// The window's frames, one per step().
+class WindowFrames {
+public:
+    WindowFrames(Engine& engine, const WindowOptions& options);
+    ~WindowFrames();
+    WindowFrames(const WindowFrames&) = delete;
+    WindowFrames& operator=(const WindowFrames&) = delete;
+
+    // Reads the input, runs the engine, plays and draws one frame. False once
+    // the game has quit, the window was closed or the scripted frames ran out.
+    bool step();
+    // Waits out the rest of the frame when the display does not pace frames.
+    void pace();
+    // Writes the frame times; the exit code of the run.
+    int finish();
+    // The device's back gesture, handled as the Escape key is.
+    void press_back();
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> parts_;
 };
 
 // Parses "WIDTHxHEIGHT" ("1280x720"); false when it is not one.

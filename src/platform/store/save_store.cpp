@@ -2,7 +2,6 @@
 
 #include <stdlib.h>
 
-#include <bit>
 #include <cerrno>
 #include <functional>
 #include <optional>
@@ -12,6 +11,7 @@
 #include <utility>
 
 #include "platform/core/log.h"
+#include "platform/core/portable.h"
 #include "platform/store/sqlite_save_file.h"
 #include "platform/store/store_files.h"
 #include "platform/store/stored_value.h"
@@ -80,6 +80,11 @@ struct SaveStore::Impl {
         std::string error;
         if (!copy_file_durably(file, last_good_path(file), error, verify_copy()))
             log.warning("could not keep a copy of the saves to fall back on: " + error);
+        committed();
+    }
+
+    void committed() const {
+        if (options.after_commit) options.after_commit();
     }
 
     Impl(const Impl&) = delete;
@@ -164,7 +169,10 @@ struct SaveStore::Impl {
     // together in one transaction.
     void write_through(std::string_view key, const StoredValue* value) {
         if (db && pending.empty() && !pending_clear) {
-            if (value != nullptr ? db->put(key, *value) : db->erase(key)) return;
+            if (value != nullptr ? db->put(key, *value) : db->erase(key)) {
+                committed();
+                return;
+            }
             remember(key, value);
             lose_connection(db->last_error());
             return;
@@ -193,6 +201,7 @@ struct SaveStore::Impl {
             lose_connection(reason);
             return;
         }
+        committed();
         const std::size_t saved = pending.size();
         pending.clear();
         pending_clear = false;
@@ -416,6 +425,7 @@ struct SaveStore::Impl {
         std::string error;
         if (remove_store_file(file, error)) {
             pending_clear = false;
+            committed();
             return;
         }
         // The file stays: empty it instead, now or with a later write.
@@ -469,7 +479,7 @@ std::int32_t SaveStore::ReadInt(std::string_view key) const {
 
 float SaveStore::ReadFloat(std::string_view key) const {
     const auto* value = impl_->find<FloatBits>(key);
-    return value != nullptr ? std::bit_cast<float>(value->bits) : 0.0f;
+    return value != nullptr ? portable::bit_cast<float>(value->bits) : 0.0f;
 }
 
 bool SaveStore::ReadBool(std::string_view key) const {
@@ -487,7 +497,7 @@ void SaveStore::WriteInt(std::string_view key, std::int32_t value) {
 }
 
 void SaveStore::WriteFloat(std::string_view key, float value) {
-    impl_->write(key, StoredValue(std::in_place_type<FloatBits>, FloatBits{std::bit_cast<std::uint32_t>(value)}));
+    impl_->write(key, StoredValue(std::in_place_type<FloatBits>, FloatBits{portable::bit_cast<std::uint32_t>(value)}));
 }
 
 void SaveStore::WriteBool(std::string_view key, bool value) {
@@ -516,7 +526,9 @@ void SaveStore::Erase(std::string_view key, std::string_view file) {
     if (opened.status != SqliteSaveFile::OpenStatus::Opened || !opened.file->erase(key)) {
         const std::string reason = opened.file ? opened.file->last_error() : opened.message;
         impl_->log.error("cannot erase " + in_quotes(key) + " in " + in_quotes(other.string()) + ": " + reason);
+        return;
     }
+    impl_->committed();
 }
 
 void SaveStore::EraseFile(std::string_view file) {
@@ -530,6 +542,7 @@ void SaveStore::EraseFile(std::string_view file) {
     }
     std::string error;
     if (!remove_store_file(store_file_path(impl_->dir, file), error)) impl_->log.error(error);
+    else impl_->committed();
 }
 
 const fs::path& SaveStore::file_path() const { return impl_->file; }

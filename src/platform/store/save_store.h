@@ -42,6 +42,10 @@ public:
         // The SQLite VFS to open the file with; empty for SQLite's default.
         // Tests pass one that fails on demand, like a full disk.
         std::string sqlite_vfs;
+        // Called after each change is committed to the file, and after the
+        // copy to fall back on is kept: the browser game copies its file
+        // system to the browser's storage there.
+        std::function<void()> after_commit = {};
     };
 
     // Opens or creates the store in `dir`. A file that is not a readable store,

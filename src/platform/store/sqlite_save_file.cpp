@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <array>
-#include <bit>
 #include <cerrno>
 #include <fstream>
 #include <limits>
@@ -17,6 +16,7 @@
 #include <utility>
 
 #include "platform/core/data_file.h"
+#include "platform/core/portable.h"
 #include "platform/store/store_files.h"
 
 namespace korvalin {
@@ -317,7 +317,7 @@ CheckedRows read_rows(sqlite3* db, bool with_checksums) {
     std::int64_t sum = 0;
     if ((out.code = query_first(db, "SELECT rows FROM seal WHERE id = 0", text, rows)) != SQLITE_OK) return out;
     if ((out.code = query_first(db, "SELECT sum FROM seal WHERE id = 0", text, sum)) != SQLITE_OK) return out;
-    if (rows != out.count || std::bit_cast<std::uint64_t>(sum) != out.sum)
+    if (rows != out.count || portable::bit_cast<std::uint64_t>(sum) != out.sum)
         out.damage = "its saves do not match their seal (rows lost or added)";
     return out;
 }
@@ -616,7 +616,7 @@ bool SqliteSaveFile::checkpoint() {
 bool SqliteSaveFile::write_seal() {
     seal_value_.generation += 1;
     sqlite3_bind_int64(seal_.get(), 1, seal_value_.rows);
-    sqlite3_bind_int64(seal_.get(), 2, std::bit_cast<std::int64_t>(seal_value_.sum));
+    sqlite3_bind_int64(seal_.get(), 2, portable::bit_cast<std::int64_t>(seal_value_.sum));
     sqlite3_bind_int64(seal_.get(), 3, sealed_generation(seal_value_.generation));
     return run(seal_.get());
 }
