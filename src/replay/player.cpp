@@ -66,6 +66,12 @@ Player::Player(Engine& engine, InputRouter& router, const Replay& replay)
         !engine.assets().has_scene(scenes::Level(replay.level)))
         throw ReplayError(fmt::format("the replay is of level {}, which this game does not have", replay.level));
     put_saved_values(engine.store(), replay);
+    engine.clear_scene();
+    try {
+        engine.world().restore_id_allocation(replay.ids);
+    } catch (const std::exception& e) {
+        throw ReplayError(e.what());
+    }
     engine.services().clock.set(replay.clock);
     GameTime& time = engine.time();
     time.game = replay.game_time;

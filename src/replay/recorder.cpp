@@ -1,13 +1,17 @@
 #include "replay/recorder.h"
 
+#include "battle/autoplay.h"
+#include "battle/object_names.h"
 #include "platform/physics/physics.h"
 #include "platform/store/save_store.h"
 #include "replay/replay_file.h"
 #include "replay/state_hash.h"
+#include "shell/scene_names.h"
 
 namespace korvalin::replay {
 
 Recorder::Recorder(Engine& engine, InputRouter& router, int level, bool autoplay) : engine_(engine), router_(router) {
+    engine.clear_scene();
     replay_.game_version = this_game_version();
     replay_.level = level;
     replay_.autoplay = autoplay;
@@ -20,8 +24,16 @@ Recorder::Recorder(Engine& engine, InputRouter& router, int level, bool autoplay
     replay_.start_frame = time.frame;
     replay_.time_scale = time.scale;
     replay_.physics_pending = engine.physics().pending_time();
+    replay_.ids = engine.world().id_allocation();
     if (engine.has_store()) engine.store().set_key_observer([this](std::string_view key) { saw_key(key); });
     router.set_observer([this](const RoutedInput& input) { heard(input); });
+    try {
+        engine.scenes().load_now(scenes::Level(level));
+    } catch (...) {
+        stop_listening();
+        throw;
+    }
+    if (autoplay) engine.add_component<Autoplay>(engine.create_object(std::string(names::AutoplayDriver)));
 }
 
 Recorder::~Recorder() { stop_listening(); }

@@ -1,7 +1,8 @@
 #pragma once
-// Records one level as it is played: call it in place of the engine's frame
-// while the level runs. It is made before the level's scene is loaded, so it
-// sees every saved value the level reads from its first Awake on.
+// Records one level as it is played. It loads the level itself, so it sees
+// the world as the scene before left it and every saved value the level
+// reads from its first Awake on; then call its frame in place of the
+// engine's while the level runs.
 #include <map>
 #include <string>
 
@@ -13,9 +14,11 @@ namespace korvalin::replay {
 
 class Recorder {
 public:
-    // Starts the level's own random sequence on a seed drawn from the game's
-    // (so the recording starts from a seed it can keep), and listens to the
-    // store and to the router until it is finished or destroyed.
+    // Clears the scene, starts the level's own random sequence on a seed
+    // drawn from the game's (so the recording starts from a seed it can
+    // keep), loads the level (with the autoplay on the player's side if
+    // asked), and listens to the store and to the router until it is
+    // finished or destroyed. Throws LoadError as a scene load does.
     Recorder(Engine& engine, InputRouter& router, int level, bool autoplay = false);
     ~Recorder();
     Recorder(const Recorder&) = delete;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/core/services.h"
+#include "platform/core/world.h"
 #include "platform/sdl/input_router.h"
 #include "platform/store/stored_value.h"
 
@@ -51,6 +52,7 @@ struct Replay {
     std::uint64_t start_frame = 0;
     float time_scale = 1;
     float physics_pending = 0;
+    World::IdAllocation ids;  // the world's free object slots once the scene before was gone
     std::vector<SavedKey> saved;
     std::vector<FrameRun> frames;
     std::vector<TimedInput> inputs;

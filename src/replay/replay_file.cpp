@@ -127,6 +127,12 @@ std::vector<std::uint8_t> encode(const Replay& r) {
     w.u64(r.start_frame);
     w.f32(r.time_scale);
     w.f32(r.physics_pending);
+    w.u32(r.ids.slots);
+    w.u32(static_cast<std::uint32_t>(r.ids.free.size()));
+    for (const auto& [index, generation] : r.ids.free) {
+        w.u32(index);
+        w.u32(generation);
+    }
 
     w.u32(static_cast<std::uint32_t>(r.saved.size()));
     for (const SavedKey& k : r.saved) {
@@ -236,6 +242,21 @@ Replay decode(std::span<const std::uint8_t> bytes, const std::string& game_versi
         throw ReplayError("the time scale is out of range");
     if (!std::isfinite(r.physics_pending) || r.physics_pending < 0 || r.physics_pending > 1)
         throw ReplayError("the physics step carried over is out of range");
+
+    r.ids.slots = in.u32();
+    if (r.ids.slots > kMaxObjectSlots)
+        throw ReplayError(fmt::format("{} object slots (at most {})", r.ids.slots, kMaxObjectSlots));
+    const std::uint32_t free_slots = in.count(r.ids.slots, 8, "free object slots");
+    std::vector<bool> listed(r.ids.slots, false);
+    r.ids.free.reserve(free_slots);
+    for (std::uint32_t i = 0; i < free_slots; ++i) {
+        const std::uint32_t index = in.u32();
+        const std::uint32_t generation = in.u32();
+        if (index >= r.ids.slots || listed[index])
+            throw ReplayError("a free object slot outside the slots or listed twice");
+        listed[index] = true;
+        r.ids.free.emplace_back(index, generation);
+    }
 
     const std::uint32_t keys = in.count(kMaxSavedKeys, 4, "saved values");
     r.saved.reserve(keys);

@@ -27,6 +27,7 @@ inline constexpr std::uint32_t kMaxFrames = 900 * 60 * 2;  // twice the longest 
 inline constexpr std::uint32_t kMaxSavedKeys = 4096;
 inline constexpr std::size_t kMaxKeyBytes = 256;
 inline constexpr std::size_t kMaxTextBytes = 4096;
+inline constexpr std::uint32_t kMaxObjectSlots = 1u << 20;
 inline constexpr float kLongestFrame = 0.25f;
 inline constexpr float kFarthestPoint = 100000;  // reference pixels and world units
 
