@@ -8,6 +8,7 @@
 #include "platform/cli/program_cli.h"
 #include "platform/notify/desktop/libnotify_presenter.h"
 #include "platform/sdl/window_loop.h"
+#include "replay/replay_runs.h"
 #include "server/embedded_room_service.h"
 
 namespace {
@@ -21,6 +22,10 @@ int run(korvalin::app::CommandLine& line) {
     korvalin::GameOptions& options = line.game;
     // With no room service on this machine, the game hosts one itself.
     options.room_service.embedded_service = korvalin::server::embedded_room_service();
+    if (!line.replay.empty())
+        return korvalin::replay::run_replay_check(line.replay, korvalin::find_assets(options.assets));
+    if (options.autoplay && options.headless && !line.record.empty())
+        return korvalin::replay::run_recorded_autoplay(options, line.record);
     if (options.autoplay && options.headless) return korvalin::run_autoplay(options);
     if (options.headless) {
         std::signal(SIGINT, request_stop);
