@@ -103,27 +103,22 @@ void Player::step() {
     }
 }
 
-CheckReport check_replay(const Replay& replay, const std::filesystem::path& assets) {
-    ScratchFolder folder;
+CheckReport play_replay(Engine& engine, const Replay& replay) {
     CheckReport report;
-    {
-        Game game(assets, folder.path(), replay.seed);
-        game.engine().log().set_echo(false);
-        InputRouter router(game.engine());
-        Player player(game.engine(), router, replay);
-        while (!player.done()) {
-            player.step();
-            if (player.level_end().ended()) break;
-        }
-        report.result = player.level_end().result();
-        report.stars = player.level_end().stars();
-        report.frames = player.frame();
-        report.diverged_at = player.diverged_at();
-        const bool ended_as_recorded = report.result == replay.result && report.stars == replay.stars &&
-                                       report.frames == replay.frame_count();
-        if (!report.diverged_at && !ended_as_recorded) report.diverged_at = report.frames;
-        report.matches = !report.diverged_at;
+    InputRouter router(engine);
+    Player player(engine, router, replay);
+    while (!player.done()) {
+        player.step();
+        if (player.level_end().ended()) break;
     }
+    report.result = player.level_end().result();
+    report.stars = player.level_end().stars();
+    report.frames = player.frame();
+    report.diverged_at = player.diverged_at();
+    const bool ended_as_recorded = report.result == replay.result && report.stars == replay.stars &&
+                                   report.frames == replay.frame_count();
+    if (!report.diverged_at && !ended_as_recorded) report.diverged_at = report.frames;
+    report.matches = !report.diverged_at;
     const std::string reached = fmt::format("level {}: {}, {} {} after {} frames", replay.level,
                                             result_name(report.result), report.stars,
                                             report.stars == 1 ? "star" : "stars", report.frames);
@@ -135,6 +130,13 @@ CheckReport check_replay(const Replay& replay, const std::filesystem::path& asse
                                   replay.frame_count(), *report.diverged_at);
     }
     return report;
+}
+
+CheckReport check_replay(const Replay& replay, const std::filesystem::path& assets) {
+    ScratchFolder folder;
+    Game game(assets, folder.path(), replay.seed);
+    game.engine().log().set_echo(false);
+    return play_replay(game.engine(), replay);
 }
 
 }  // namespace korvalin::replay

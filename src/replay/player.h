@@ -53,6 +53,10 @@ struct CheckReport {
     std::string text;                          // one line for the player
 };
 
+// Plays `replay` in `engine` to its end (see Player: the engine's store must
+// be a scratch one) and compares the play with the recording.
+CheckReport play_replay(Engine& engine, const Replay& replay);
+
 // Plays `replay` headless on a scratch save folder that is removed afterwards
 // (the player's save is never opened). Throws ReplayError for a level the
 // data folder does not have.

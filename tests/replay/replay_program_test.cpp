@@ -13,6 +13,12 @@ namespace korvalin {
 namespace {
 
 const std::string kProgram = KORVALIN_PROGRAM;
+const std::string kSim = KORVALIN_SIM_PROGRAM;
+
+void write_text(const std::filesystem::path& path, const std::string& text) {
+    std::ofstream out(path);
+    out << text;
+}
 
 TEST(ReplayProgram, ARecordedAutoplayRunChecksAsRecordedAndADamagedCopyIsRefused) {
     test::ScratchSaves saves{"korvalin-replay-cli"};
@@ -43,6 +49,27 @@ TEST(ReplayProgram, ReplayAndRecordAskForTheirRuns) {
         const auto run = test::run_program("'" + kProgram + "' " + arguments);
         EXPECT_EQ(run.status, 2) << arguments << "\n" << run.output;
     }
+}
+
+// A recorded run becomes a scenario: the runner's replay line plays it as a
+// check, and the lines after it see the level as it ended.
+TEST(ReplayProgram, TheScenarioRunnerPlaysAReplayAsACheck) {
+    test::ScratchSaves saves{"korvalin-replay-sim"};
+    const std::string dir = saves.path().string();
+    const auto recorded = test::run_program("'" + kProgram + "' --headless --autoplay --level 3 --seed 4 --save-dir '" +
+                                            dir + "' --record '" + dir + "/report.krr'");
+    ASSERT_EQ(recorded.status, 0) << recorded.output;
+    write_text(saves.path() / "report.sim", "replay report.krr\nexpect scene Level3\n");
+    const auto played = test::run_program("'" + kSim + "' '" + dir + "/report.sim'");
+    EXPECT_EQ(played.status, 0) << played.output;
+    EXPECT_NE(played.output.find("2 passed, 0 failed"), std::string::npos) << played.output;
+
+    write_text(saves.path() / "other.krr", "KRVLRPLY but not one");
+    write_text(saves.path() / "broken.sim", "replay other.krr\n");
+    const auto broken = test::run_program("'" + kSim + "' '" + dir + "/broken.sim'");
+    EXPECT_NE(broken.status, 0) << broken.output;
+    EXPECT_NE(broken.output.find("ERROR"), std::string::npos) << broken.output;
+    EXPECT_NE(broken.output.find("other.krr"), std::string::npos) << broken.output;
 }
 
 }  // namespace
