@@ -67,6 +67,7 @@ Player::Player(Engine& engine, InputRouter& router, const Replay& replay)
         throw ReplayError(fmt::format("the replay is of level {}, which this game does not have", replay.level));
     put_saved_values(engine.store(), replay);
     engine.clear_scene();
+    engine.physics().restart_if_empty();
     try {
         engine.world().restore_id_allocation(replay.ids);
     } catch (const std::exception& e) {

@@ -12,6 +12,7 @@ namespace korvalin::replay {
 
 Recorder::Recorder(Engine& engine, InputRouter& router, int level, bool autoplay) : engine_(engine), router_(router) {
     engine.clear_scene();
+    engine.physics().restart_if_empty();
     replay_.game_version = this_game_version();
     replay_.level = level;
     replay_.autoplay = autoplay;
@@ -96,6 +97,14 @@ Replay Recorder::finish(Result result, int stars) {
     stop_listening();
     // What came after the last frame has nothing left to act on.
     std::erase_if(replay_.inputs, [this](const TimedInput& t) { return t.frame >= frames_; });
+    // The free slots the level never reached (the bottom of the free list,
+    // still as it was) are left out: a replay hands out only those it took.
+    const World::IdAllocation now = engine_.world().id_allocation();
+    std::size_t untouched = 0;
+    while (untouched < now.free.size() && untouched < replay_.ids.free.size() &&
+           now.free[untouched] == replay_.ids.free[untouched])
+        ++untouched;
+    replay_.ids.free.erase(replay_.ids.free.begin(), replay_.ids.free.begin() + static_cast<std::ptrdiff_t>(untouched));
     replay_.result = result;
     replay_.stars = stars;
     return replay_;

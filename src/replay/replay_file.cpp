@@ -26,6 +26,14 @@ public:
         u16(static_cast<std::uint16_t>(s.size()));
         out_.insert(out_.end(), s.begin(), s.end());
     }
+    // Seven bits a byte, low first; the top bit says another byte follows.
+    void varint(std::uint32_t v) {
+        while (v >= 0x80) {
+            out_.push_back(static_cast<std::uint8_t>(v | 0x80));
+            v >>= 7;
+        }
+        out_.push_back(static_cast<std::uint8_t>(v));
+    }
     void raw(const void* data, std::size_t size) {
         const auto* p = static_cast<const std::uint8_t*>(data);
         out_.insert(out_.end(), p, p + size);
@@ -51,6 +59,18 @@ public:
     std::int32_t i32() { return static_cast<std::int32_t>(u32()); }
     float f32() { return std::bit_cast<float>(u32()); }
     double f64() { return std::bit_cast<double>(u64()); }
+    std::uint32_t varint() {
+        std::uint64_t v = 0;
+        for (int shift = 0; shift < 35; shift += 7) {
+            const std::uint8_t b = u8();
+            v |= static_cast<std::uint64_t>(b & 0x7F) << shift;
+            if ((b & 0x80) == 0) {
+                if (v > UINT32_MAX) break;
+                return static_cast<std::uint32_t>(v);
+            }
+        }
+        throw ReplayError("a number longer than 32 bits");
+    }
     std::string text(std::size_t limit, const char* what) {
         const std::size_t size = u16();
         if (size > limit) throw ReplayError(fmt::format("{} of {} bytes (at most {})", what, size, limit));
@@ -130,8 +150,8 @@ std::vector<std::uint8_t> encode(const Replay& r) {
     w.u32(r.ids.slots);
     w.u32(static_cast<std::uint32_t>(r.ids.free.size()));
     for (const auto& [index, generation] : r.ids.free) {
-        w.u32(index);
-        w.u32(generation);
+        w.varint(index);
+        w.varint(generation);
     }
 
     w.u32(static_cast<std::uint32_t>(r.saved.size()));
@@ -246,12 +266,12 @@ Replay decode(std::span<const std::uint8_t> bytes, const std::string& game_versi
     r.ids.slots = in.u32();
     if (r.ids.slots > kMaxObjectSlots)
         throw ReplayError(fmt::format("{} object slots (at most {})", r.ids.slots, kMaxObjectSlots));
-    const std::uint32_t free_slots = in.count(r.ids.slots, 8, "free object slots");
+    const std::uint32_t free_slots = in.count(r.ids.slots, 2, "free object slots");
     std::vector<bool> listed(r.ids.slots, false);
     r.ids.free.reserve(free_slots);
     for (std::uint32_t i = 0; i < free_slots; ++i) {
-        const std::uint32_t index = in.u32();
-        const std::uint32_t generation = in.u32();
+        const std::uint32_t index = in.varint();
+        const std::uint32_t generation = in.varint();
         if (index >= r.ids.slots || listed[index])
             throw ReplayError("a free object slot outside the slots or listed twice");
         listed[index] = true;

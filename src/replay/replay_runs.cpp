@@ -31,27 +31,36 @@ int run_replay_check(const std::filesystem::path& file, const std::filesystem::p
     }
 }
 
-int run_recorded_autoplay(const GameOptions& options, const std::filesystem::path& file) {
-    Game game(find_assets(options.assets), options.save_dir, options.seed.value_or(std::random_device{}()));
-    Engine& engine = game.engine();
-    const int level = options.level.value_or(1);
-    first_scene(engine.assets(), options);  // refuses a level the data folder does not have
+RecordedLevel play_level_recorded(Engine& engine, int number, double limit) {
     engine.set_time_scale(1);
     count_tutorial_done(engine);
     InputRouter router(engine);
-    Recorder recorder(engine, router, level, true);
+    Recorder recorder(engine, router, number, true);
     LevelEnd end(engine.world());
-    for (int n = 0; n < static_cast<int>(kLevelLimit * 60) && !end.ended(); ++n) recorder.frame(kFrame);
-    const Replay replay = recorder.finish(end.result(), end.stars());
+    const double start = engine.time().game;
+    while (engine.time().game - start < limit && !end.ended()) recorder.frame(kFrame);
+    RecordedLevel out;
+    out.outcome.ended = end.ended();
+    out.outcome.won = end.result() == Result::Won;
+    out.outcome.stars = end.stars();
+    out.outcome.seconds = engine.time().game - start;
+    out.replay = recorder.finish(end.result(), end.stars());
+    return out;
+}
+
+int run_recorded_autoplay(const GameOptions& options, const std::filesystem::path& file) {
+    Game game(find_assets(options.assets), options.save_dir, options.seed.value_or(std::random_device{}()));
+    Engine& engine = game.engine();
+    first_scene(engine.assets(), options);  // refuses a level the data folder does not have
+    const RecordedLevel played = play_level_recorded(engine, options.level.value_or(1), kLevelLimit);
     try {
-        write_replay_file(file, replay);
+        write_replay_file(file, played.replay);
     } catch (const ReplayError& e) {
         std::fprintf(stderr, "korvalin: %s\n", e.what());
         return 1;
     }
-    std::printf("%s, %d %s, %.1f s; replay %s (%zu bytes)\n", result_name(replay.result), replay.stars,
-                replay.stars == 1 ? "star" : "stars", static_cast<double>(replay.frame_count()) * kFrame,
-                file.string().c_str(), encode(replay).size());
+    std::printf("%s; replay %s (%zu bytes)\n", describe(played.outcome).c_str(), file.string().c_str(),
+                encode(played.replay).size());
     return 0;
 }
 

@@ -87,7 +87,8 @@ std::uint32_t get_u32(const Bytes& bytes, std::size_t at) {
 
 // Where the count of saved values stands in `sample()`'s file.
 std::size_t saved_count_at(const Replay& r) {
-    return 8 + 2 + 2 + r.game_version.size() + 1 + 2 + 8 + 2 + 5 + 8 + 8 + 8 + 4 + 4 + 4 + 4 + 8 * r.ids.free.size();
+    // The free slots of the sample are small numbers: one byte each for index and generation.
+    return 8 + 2 + 2 + r.game_version.size() + 1 + 2 + 8 + 2 + 5 + 8 + 8 + 8 + 4 + 4 + 4 + 4 + 2 * r.ids.free.size();
 }
 
 TEST(ReplayFile, WhatIsWrittenReadsBackTheSame) {
@@ -216,6 +217,14 @@ INSTANTIATE_TEST_SUITE_P(
                                           r.ids.free.push_back({3, 1});
                                       }); },
                 "free object slot"},
+        Hostile{"EndlessNumber",
+                [] {
+                    return patched([](Bytes& b) {
+                        const std::size_t free_at = saved_count_at(sample()) - 2 * sample().ids.free.size();
+                        b.insert(b.begin() + static_cast<std::ptrdiff_t>(free_at), 6, 0xFF);
+                    });
+                },
+                "longer than 32 bits"},
         Hostile{"HugeSlotCount", [] { return encoded([](Replay& r) { r.ids.slots = 0xFFFFFFFFu; }); }, "object slots"},
         Hostile{"BytesAfterTheEnd", [] { return patched([](Bytes& b) {
                                              b.insert(b.end() - 4, {1, 2, 3});

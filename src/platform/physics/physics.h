@@ -49,6 +49,11 @@ public:
 
     Vec2 gravity() const;
     void set_gravity(Vec2 g);
+    // With no bodies left (between scenes), starts Box2D's world afresh with
+    // the same gravity, so what follows does not depend on the bodies there
+    // were before (Box2D's lists and tree reuse their slots); false, and
+    // nothing changed, while any body is left.
+    bool restart_if_empty();
     // The game time not yet stepped: a replay starts from the recording's.
     float pending_time() const { return accumulator_; }
     void set_pending_time(float seconds) { accumulator_ = std::clamp(seconds, 0.0f, kStep); }
