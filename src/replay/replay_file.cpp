@@ -8,6 +8,8 @@
 #include <cstring>
 #include <fstream>
 
+#include "platform/cli/quoted.h"
+
 namespace korvalin::replay {
 
 namespace {
@@ -105,12 +107,6 @@ private:
 
 std::uint32_t checksum(std::span<const std::uint8_t> bytes) {
     return static_cast<std::uint32_t>(crc32(crc32(0, nullptr, 0), bytes.data(), static_cast<uInt>(bytes.size())));
-}
-
-bool valid_utf8_free_of_controls(const std::string& s) {
-    for (const char c : s)
-        if (static_cast<unsigned char>(c) < 0x20) return false;
-    return true;
 }
 
 float finite_within(float v, float limit, const char* what) {
@@ -220,9 +216,8 @@ Replay decode(std::span<const std::uint8_t> bytes, const std::string& game_versi
     Replay r;
     r.game_version = head.text(32, "a game version");
     if (r.game_version != game_version)
-        throw ReplayError(fmt::format("recorded with version \"{}\" of the game; this is version {}",
-                                      valid_utf8_free_of_controls(r.game_version) ? r.game_version : "?",
-                                      game_version));
+        throw ReplayError(fmt::format("recorded with version {} of the game; this is version {}",
+                                      quoted_input(r.game_version), game_version));
     if (bytes.size() < sizeof kMagic + kTrailerBytes) throw ReplayError("the file is cut short");
     const auto body = bytes.first(bytes.size() - kTrailerBytes);
     Reader tail(bytes.last(kTrailerBytes));
