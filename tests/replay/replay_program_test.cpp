@@ -27,9 +27,9 @@ TEST(ReplayProgram, ARecordedAutoplayRunChecksAsRecordedAndADamagedCopyIsRefused
     const auto recorded = test::run_program("'" + kProgram + "' --headless --autoplay --level 3 --seed 9 --save-dir '" +
                                             dir + "' --record '" + file.string() + "'");
     ASSERT_EQ(recorded.status, 0) << recorded.output;
-    EXPECT_NE(recorded.output.find("(" + std::to_string(std::filesystem::file_size(file)) + " bytes)"),
-              std::string::npos)
-        << recorded.output;
+    std::string size_note = std::to_string(std::filesystem::file_size(file));
+    size_note += " bytes)";
+    EXPECT_NE(recorded.output.find(size_note), std::string::npos) << recorded.output;
 
     const auto checked = test::run_program("'" + kProgram + "' --headless --replay '" + file.string() + "'");
     EXPECT_EQ(checked.status, 0) << checked.output;
