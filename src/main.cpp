@@ -9,6 +9,7 @@
 #include "platform/cli/program_cli.h"
 #include "platform/net/enet_room_client.h"
 #include "platform/sdl/window_layer.h"
+#include "replay/replay_runs.h"
 #include "server/embedded_room_service.h"
 
 namespace {
@@ -23,6 +24,10 @@ int run(korvalin::app::CommandLine& line) {
     // With no room service on this machine, the game hosts one itself.
     options.room_service.embedded_service = korvalin::server::embedded_room_service();
     options.room_transport = korvalin::net::make_enet_room_client;
+    if (!line.replay.empty())
+        return korvalin::replay::run_replay_check(line.replay, korvalin::find_assets(options.assets));
+    if (options.autoplay && options.headless && !line.record.empty())
+        return korvalin::replay::run_recorded_autoplay(options, line.record);
     if (options.autoplay && options.headless) return korvalin::run_autoplay(options);
     if (options.headless) {
         std::signal(SIGINT, request_stop);

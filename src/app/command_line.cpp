@@ -22,7 +22,8 @@ cli::ProgramInfo program_info() {
             {{"Running without a window",
               {"--headless without --frames runs in real time until stopped with Ctrl+C;",
                "--headless --frames N runs N frames as fast as it can and ends;",
-               "--headless --autoplay plays one level by itself and prints the outcome.",
+               "--headless --autoplay plays one level by itself and prints the outcome;",
+               "--headless --replay FILE checks a replay: exit 0 when it ends as recorded, 1 when it diverges.",
                "Without a display, run the window under a virtual one:",
                "xvfb-run -a korvalin --frames 30 --screenshot shot.png"}},
              {"Scenes",
@@ -153,6 +154,17 @@ std::optional<int> read_command_line(int argc, const char* const* argv, CommandL
                "--frame-stats", window.frame_stats,
                "Write each frame's time in milliseconds to FILE, one line per frame, and the peak memory at the end")
             ->type_name("FILE");
+    auto* replay = app.add_option(
+                          "--replay", out.replay,
+                          "With --headless, play the replay FILE and check that it reaches its recorded "
+                          "result on its recorded frame (exit 0), or name the frame where it diverges (exit 1); "
+                          "it plays on a scratch save, never on yours")
+                       ->type_name("FILE");
+    auto* record = app.add_option("--record", out.record,
+                                  "With --headless --autoplay, write the replay of the level played to FILE")
+                       ->type_name("FILE");
+    for (CLI::Option* other : {scene, level_option, autoplay, frames, seed_option}) replay->excludes(other);
+    replay->excludes(record);
     for (CLI::Option* windowed : {size, fullscreen, screenshot, frame_stats}) windowed->excludes(headless);
     cli::add_program_flags(app, info);
 
@@ -163,6 +175,10 @@ std::optional<int> read_command_line(int argc, const char* const* argv, CommandL
     if (game.headless && game.autoplay && scene->count() > 0)
         return cli::usage_error(app, "--headless --autoplay plays a level; choose it with --level, not --scene");
     (void)autoplay;
+    if (replay->count() > 0 && !game.headless)
+        return cli::usage_error(app, "--replay checks a replay headless: add --headless");
+    if (record->count() > 0 && !(game.headless && game.autoplay))
+        return cli::usage_error(app, "--record writes the replay of a --headless --autoplay run");
 
     if (!window_size.empty()) sdl::parse_window_size(window_size, window.width, window.height);
     if (level_option->count() > 0) game.level = level;

@@ -1,6 +1,7 @@
 #pragma once
 // korvalin's command line: every option in one table, the checks between
 // them, and what they mean for the game and the window.
+#include <filesystem>
 #include <optional>
 
 #include "game/game.h"
@@ -11,6 +12,8 @@ namespace korvalin::app {
 struct CommandLine {
     GameOptions game;
     sdl::WindowOptions window;
+    std::filesystem::path replay;  // --replay: a replay to check (headless)
+    std::filesystem::path record;  // --record: where a headless autoplay run writes its replay
 };
 
 // Reads the command line into `out`. Nothing when the game should start;

@@ -83,7 +83,7 @@ void NamesMultiplayer::Start() {
 }
 
 void NamesGegner::Update() {
-    const net::RoomClient* client = engine().services().existing_room_client();
+    const net::RoomClient* client = existing_room_client(*this);
     if (!client || !client->in_room()) return;
     const int own = client->local_actor();
     for (const net::Player& player : client->players()) {

@@ -1,13 +1,12 @@
 #include "multiplayer/wait_room_name.h"
 
-#include "platform/core/engine.h"
-#include "platform/net/room_client.h"
+#include "multiplayer/room_access.h"
 
 namespace korvalin {
 
 void WaitRoomName::Update() {
     if (!Label) return;
-    const net::RoomClient* client = engine().services().existing_room_client();
+    const net::RoomClient* client = existing_room_client(*this);
     std::string shown = client && client->in_room() ? "Room: " + client->room_name() : std::string();
     if (Label->text != shown) Label->text = std::move(shown);
 }

@@ -4,6 +4,8 @@
 #include "game/game.h"
 #include "platform/core/engine.h"
 #include "progress/keys.h"
+#include "replay/replay_file.h"
+#include "replay/replay_runs.h"
 
 namespace korvalin::balance {
 
@@ -13,6 +15,17 @@ constexpr double kLevelLimit = 300;
 constexpr int kFirstRunGrant = 100;
 
 int coins(const SaveStore& store) { return store.Exists(keys::Coin) ? store.ReadInt(keys::Coin) : 0; }
+
+// One play of a level, recorded when the options ask for replays.
+LevelOutcome play(Engine& engine, int level, int attempt, const CampaignOptions& options, const std::string& strategy) {
+    if (options.replay_dir.empty()) return play_level(engine, level, kLevelLimit);
+    const replay::RecordedLevel played = replay::play_level_recorded(engine, level, kLevelLimit);
+    char name[64];
+    std::snprintf(name, sizeof name, "-%llu-level%02d-%d.krr", static_cast<unsigned long long>(options.seed), level,
+                  attempt);
+    replay::write_replay_file(options.replay_dir / (strategy + name), played.replay);
+    return played.outcome;
+}
 }  // namespace
 
 bool in_band(const LevelResult& r, double zeit) {
@@ -68,7 +81,7 @@ Campaign play_campaign(const Strategy& strategy, const CampaignOptions& options)
                 r.attempts = 0;
                 while (r.attempts < options.attempts && !r.won) {
                     ++r.attempts;
-                    const LevelOutcome o = play_level(game->engine(), level, kLevelLimit);
+                    const LevelOutcome o = play(game->engine(), level, r.attempts, options, strategy.name);
                     r.won = o.ended && o.won;
                     r.stars = r.won ? o.stars : 0;
                     r.seconds = o.seconds;

@@ -33,6 +33,10 @@ struct CampaignOptions {
     int last_level = 50;
     int attempts = 3;
     std::uint64_t seed = 1;
+    // When set, each play of a level is recorded there as
+    // STRATEGY-SEED-levelNN-K.krr (K: the attempt). A recorded level's draws
+    // start from a seed of its own, so results differ from a run without.
+    std::filesystem::path replay_dir;
     // Called after each level is played; true when it changed the level table
     // so that the level must be played again: the game is started afresh on
     // the same save and the level's outcome is taken back first.

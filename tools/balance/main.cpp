@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
     CLI::App app{"Plays the levels in order as players spending their coins by a strategy, and reports the balance."};
     std::vector<std::string> chosen;
     int seeds = 1, first = 1, last = 50, attempts = 3, tune_tries = 0;
-    std::string report, assets, save_dir;
+    std::string report, assets, save_dir, replays;
     bool check = false;
     app.add_option("--strategy", chosen, "a strategy to play (default: all): " + names);
     app.add_option("--seeds", seeds, "seeds 1..N for each strategy")->check(CLI::Range(1, 100));
@@ -50,6 +50,10 @@ int main(int argc, char** argv) {
     app.add_option("--tune", tune_tries, "tune levels/levels.json to the first strategy, at most N plays per level")
         ->check(CLI::Range(1, 50));
     app.add_flag("--check", check, "exit 1 unless every campaign wins every level in band");
+    app.add_option("--replays", replays,
+                   "write the replay of every level played to this folder (STRATEGY-SEED-levelNN-TRY.krr); "
+                   "recorded levels draw from seeds of their own, so the results differ from a run without")
+        ->check(CLI::ExistingDirectory);
     CLI11_PARSE(app, argc, argv);
     if (first > last) {
         std::fprintf(stderr, "korvalin-balance: --first %d is after --last %d\n", first, last);
@@ -75,6 +79,7 @@ int main(int argc, char** argv) {
         options.first_level = first;
         options.last_level = last;
         options.attempts = attempts;
+        options.replay_dir = replays;
         LevelTable table(options.assets / "levels" / "levels.json");
         const auto started = std::chrono::steady_clock::now();
         if (tune_tries > 0) {

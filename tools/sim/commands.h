@@ -48,6 +48,8 @@ void cmd_random(Session&, Args&);
 void cmd_ads(Session&, Args&);
 // checks (commands_expect.cpp)
 void cmd_expect(Session&, Args&);
+// replays (commands_replay.cpp)
+void cmd_replay(Session&, Args&);
 // looking around (commands_print.cpp)
 void cmd_print(Session&, Args&);
 

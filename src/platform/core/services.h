@@ -27,6 +27,8 @@ class Random {
 public:
     explicit Random(std::uint64_t seed = 1) : engine_(seed) {}
     void seed(std::uint64_t seed) { engine_.seed(seed); }
+    // A fresh seed drawn from this source (a replay starts its level on one).
+    std::uint64_t draw_seed() { return engine_(); }
 
     int range(int min_inclusive, int max_exclusive);
     float range(float min_inclusive, float max_inclusive);

@@ -1,6 +1,7 @@
 #include "platform/core/world.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "platform/core/component.h"
 
@@ -42,6 +43,38 @@ GameObject& World::create(std::string name, GameObject* parent) {
         o.hierarchy_active_ = parent->hierarchy_active_;
     }
     return o;
+}
+
+World::IdAllocation World::id_allocation() const {
+    IdAllocation out;
+    out.slots = static_cast<std::uint32_t>(slots_.size());
+    out.free.reserve(free_.size());
+    for (const std::uint32_t index : free_) out.free.emplace_back(index, slots_[index].generation);
+    return out;
+}
+
+void World::restore_id_allocation(const IdAllocation& allocation) {
+    if (live_ != 0 || !pending_.empty())
+        throw std::logic_error("the object ids can be set only on a world without objects");
+    std::vector<bool> listed(allocation.slots, false);
+    for (const auto& [index, generation] : allocation.free) {
+        if (index >= allocation.slots || listed[index])
+            throw std::invalid_argument("a free object slot outside the slots or listed twice");
+        listed[index] = true;
+    }
+    // Slots not listed as free stay empty and are never handed out, as the
+    // recording's slots held by objects that outlive the level.
+    slots_.clear();
+    slots_.resize(allocation.slots);
+    created_.assign(allocation.slots, 0);
+    free_.clear();
+    for (const auto& [index, generation] : allocation.free) {
+        slots_[index].generation = generation;
+        free_.push_back(index);
+    }
+    order_.clear();
+    by_name_.clear();
+    dead_in_order_ = 0;
 }
 
 void World::index_name(const GameObject& object) { by_name_[object.name()].push_back(object.id()); }

@@ -58,6 +58,19 @@ public:
     std::vector<GameObject*> roots() const;
     std::size_t size() const { return live_; }
 
+    // Which ids the next objects get: how many slots there are, and the free
+    // ones with their generations, the next one taken last. A replay's world
+    // starts from its recording's, so the level's objects get the same ids
+    // (the physics layer's order of bodies and contacts follows them).
+    struct IdAllocation {
+        std::uint32_t slots = 0;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> free;  // index, generation
+    };
+    IdAllocation id_allocation() const;
+    // On a world without objects only; throws std::logic_error otherwise, and
+    // std::invalid_argument for a free index outside the slots or listed twice.
+    void restore_id_allocation(const IdAllocation& allocation);
+
     void notify_deactivated(GameObject& object);
     // Counts the objects that became active in the hierarchy, ever: a change
     // tells the engine that a waiting Start may be due.

@@ -117,6 +117,23 @@ Physics::Physics(Engine& engine)
 
 Physics::~Physics() { world_->SetContactListener(nullptr); }
 
+bool Physics::restart_if_empty() {
+    // Objects that got a collider and went before their body was made.
+    std::erase_if(new_objects_, [](const ObjectRef& ref) { return ref.get() == nullptr; });
+    if (!records_.empty() || !new_objects_.empty() || world_->GetBodyCount() != 0) return false;
+    const b2Vec2 gravity = world_->GetGravity();
+    world_->SetContactListener(nullptr);
+    world_ = std::make_unique<b2World>(gravity);
+    world_->SetContactListener(recorder_.get());
+    touching_.clear();
+    touching_reversed_.clear();
+    listening_.clear();
+    forced_.clear();
+    begun_.clear();
+    ended_.clear();
+    return true;
+}
+
 std::unique_ptr<PhysicsPort> make_physics(Engine& engine) { return std::make_unique<Physics>(engine); }
 
 Vec2 Physics::gravity() const {

@@ -2,6 +2,7 @@
 // Box2D adapter: keeps one b2Body per object with colliders, steps at a fixed
 // rate on game time, and reports trigger contacts (begin, persist each step,
 // end) to both objects after each step, never from inside Box2D.
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
@@ -48,6 +49,14 @@ public:
 
     Vec2 gravity() const;
     void set_gravity(Vec2 g);
+    // With no bodies left (between scenes), starts Box2D's world afresh with
+    // the same gravity, so what follows does not depend on the bodies there
+    // were before (Box2D's lists and tree reuse their slots); false, and
+    // nothing changed, while any body is left.
+    bool restart_if_empty();
+    // The game time not yet stepped: a replay starts from the recording's.
+    float pending_time() const { return accumulator_; }
+    void set_pending_time(float seconds) { accumulator_ = std::clamp(seconds, 0.0f, kStep); }
     b2World& box2d() { return *world_; }
     std::size_t body_count() const { return records_.size(); }
     std::size_t contact_count() const { return touching_.size() + forced_.size(); }

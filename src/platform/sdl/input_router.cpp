@@ -133,6 +133,7 @@ GameObject* InputRouter::topmost_control(Vec2 point) const {
 }
 
 void InputRouter::pointer_down(Vec2 point) {
+    tell(RoutedInput::Kind::Down, point);
     Hit hit = hit_canvases(point, true);
     GameObject* tap = nullptr;
     if (!hit.blocked) {
@@ -173,11 +174,13 @@ void InputRouter::pointer_down(Vec2 point) {
 }
 
 void InputRouter::pointer_move(Vec2 point) {
+    tell(RoutedInput::Kind::Move, point);
     if (GameObject* s = dragging_.get()) slide(*s, point);
     drag_to(point);
 }
 
 void InputRouter::pointer_up(Vec2 point) {
+    tell(RoutedInput::Kind::Up, point);
     if (GameObject* s = dragging_.get()) slide(*s, point);
     dragging_ = {};
     drag_to(point);
@@ -192,6 +195,7 @@ void InputRouter::pointer_up(Vec2 point) {
 }
 
 void InputRouter::wheel(Vec2 point, float notches) {
+    tell(RoutedInput::Kind::Wheel, point, notches);
     if (GameObject* area = drag_area_at(point)) area->get<DragArea>()->Drag(-notches * DragArea::kWheelStep);
 }
 
@@ -214,6 +218,7 @@ void InputRouter::slide(GameObject& o, Vec2 point) {
 }
 
 void InputRouter::text_typed(const std::string& utf8) {
+    tell(RoutedInput::Kind::Text, {}, 0, utf8);
     GameObject* o = focused_.get();
     if (!o) return;
     const auto* f = o->get<InputField>();
@@ -228,6 +233,7 @@ void InputRouter::text_typed(const std::string& utf8) {
 }
 
 void InputRouter::backspace() {
+    tell(RoutedInput::Kind::Backspace);
     std::string& t = state_.edit_text;
     if (!focused_ || t.empty()) return;
     std::size_t cut = t.size() - 1;
@@ -235,14 +241,44 @@ void InputRouter::backspace() {
     t.erase(cut);
 }
 
-void InputRouter::enter() { commit_field(); }
+void InputRouter::enter() {
+    tell(RoutedInput::Kind::Enter);
+    commit_field();
+}
 
 void InputRouter::back() {
+    tell(RoutedInput::Kind::Back);
     if (focused_) {
         commit_field();
         return;
     }
     engine_.services().input.press_back();
+}
+
+void InputRouter::tell(RoutedInput::Kind kind, Vec2 point, float notches, std::string text) {
+    if (!observer_) return;
+    RoutedInput input;
+    input.kind = kind;
+    input.point = point;
+    input.notches = notches;
+    input.text = std::move(text);
+    input.view = world_view_;
+    observer_(input);
+}
+
+void InputRouter::deliver(const RoutedInput& input) {
+    using Kind = RoutedInput::Kind;
+    switch (input.kind) {
+        case Kind::Down: pointer_down(input.point); break;
+        case Kind::Move: pointer_move(input.point); break;
+        case Kind::Up: pointer_up(input.point); break;
+        case Kind::Wheel: wheel(input.point, input.notches); break;
+        case Kind::Text: text_typed(input.text); break;
+        case Kind::Backspace: backspace(); break;
+        case Kind::Enter: enter(); break;
+        case Kind::Back: back(); break;
+        case Kind::View: set_world_view(input.view); break;
+    }
 }
 
 bool InputRouter::typing() const { return focused_.get() != nullptr; }

@@ -22,6 +22,8 @@
 //   pointer travels DragArea::kSlop pixels first: then it drags the area.
 // - A press on an input field starts typing into it; Enter, or a press
 //   anywhere else, hands the typed text to the field.
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/core/engine.h"
@@ -29,6 +31,18 @@
 #include "platform/sdl/view.h"
 
 namespace korvalin {
+
+// One thing the router was handed, as a replay keeps it: a pointer event with
+// its point, a wheel turn, typed text or a key. `View` is the world camera
+// the later pointer events are read with.
+struct RoutedInput {
+    enum class Kind : std::uint8_t { Down, Move, Up, Wheel, Text, Backspace, Enter, Back, View };
+    Kind kind = Kind::Down;
+    Vec2 point;         // Down, Move, Up, Wheel
+    float notches = 0;  // Wheel
+    std::string text;   // Text
+    WorldView view;     // View
+};
 
 class InputRouter {
 public:
@@ -55,6 +69,14 @@ public:
 
     // The world camera the taps are read with (set by the window each frame).
     void set_world_view(const WorldView& view) { world_view_ = view; }
+    const WorldView& world_view() const { return world_view_; }
+
+    // Hears everything the router is handed, before it acts on it (a replay
+    // recorder). Empty: nobody.
+    using Observer = std::function<void(const RoutedInput&)>;
+    void set_observer(Observer observer) { observer_ = std::move(observer); }
+    // Hands the router what a recording kept, as the window would.
+    void deliver(const RoutedInput& input);
 
 private:
     Engine& engine_;
@@ -64,6 +86,9 @@ private:
     ObjectRef dragging_;   // the slider under the press
     ObjectRef focused_;    // the field being typed into
     ObjectRef drag_area_;  // the drag area under the press
+    Observer observer_;
+
+    void tell(RoutedInput::Kind kind, Vec2 point = {}, float notches = 0, std::string text = {});
 
     struct Hit {
         GameObject* handler = nullptr;  // a button, slider or field, or none

@@ -1,0 +1,49 @@
+#pragma once
+// Records one level as it is played. It loads the level itself, so it sees
+// the world as the scene before left it and every saved value the level
+// reads from its first Awake on; then call its frame in place of the
+// engine's while the level runs.
+#include <map>
+#include <string>
+
+#include "platform/core/engine.h"
+#include "platform/sdl/input_router.h"
+#include "replay/replay.h"
+
+namespace korvalin::replay {
+
+class Recorder {
+public:
+    // Clears the scene, starts the level's own random sequence on a seed
+    // drawn from the game's (so the recording starts from a seed it can
+    // keep), loads the level (with the autoplay on the player's side if
+    // asked), and listens to the store and to the router until it is
+    // finished or destroyed. Throws LoadError as a scene load does.
+    Recorder(Engine& engine, InputRouter& router, int level, bool autoplay = false);
+    ~Recorder();
+    Recorder(const Recorder&) = delete;
+    Recorder& operator=(const Recorder&) = delete;
+
+    // Runs one frame of the engine and records it.
+    void frame(float real_seconds);
+    std::uint64_t frames() const { return frames_; }
+
+    // The recording, ending with the level's result; the recorder stops listening.
+    Replay finish(Result result, int stars);
+
+private:
+    Engine& engine_;
+    InputRouter& router_;
+    Replay replay_;
+    std::uint64_t frames_ = 0;
+    std::map<std::string, bool, std::less<>> keys_seen_;
+    bool reading_ = false;
+    bool listening_ = true;
+    std::optional<WorldView> last_view_;
+
+    void saw_key(std::string_view key);
+    void heard(const RoutedInput& input);
+    void stop_listening();
+};
+
+}  // namespace korvalin::replay

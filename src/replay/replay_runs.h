@@ -1,0 +1,31 @@
+#pragma once
+// The replay runs of the korvalin program: checking a replay headless, and
+// recording the autoplay's play of a level.
+#include <filesystem>
+
+#include "battle/autoplay.h"
+#include "game/game.h"
+#include "replay/replay.h"
+
+namespace korvalin::replay {
+
+// Plays the replay in `file` headless and prints one line: the result it
+// reached, and where it left the recording if it did. 0 when it reached the
+// recorded result on the recorded frame, 1 when it diverged or the file
+// cannot be played (with the reason on standard error).
+int run_replay_check(const std::filesystem::path& file, const std::filesystem::path& assets);
+
+// play_level with a recording: the autoplay plays level `number` for at most
+// `limit` seconds of game time. The level's draws start from a seed of the
+// recording's own (see Recorder).
+struct RecordedLevel {
+    LevelOutcome outcome;
+    Replay replay;
+};
+RecordedLevel play_level_recorded(Engine& engine, int number, double limit);
+
+// The headless autoplay run of `options` (see run_autoplay), recorded to
+// `file`. The level and its writes go to the save as in any autoplay run.
+int run_recorded_autoplay(const GameOptions& options, const std::filesystem::path& file);
+
+}  // namespace korvalin::replay
