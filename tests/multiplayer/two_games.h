@@ -16,6 +16,7 @@
 #include "net/net_test_support.h"
 #include "platform/media/controls.h"
 #include "platform/net/room_client.h"
+#include "platform/net/room_service.h"
 #include "platform/physics/physics.h"
 #include "support/log_errors.h"
 #include "support/lookups.h"

@@ -208,8 +208,12 @@ TEST(RoomNode, WithEveryRoomHostFullTheFrontTurnsTheNewcomerAway) {
     EXPECT_EQ(late.reports.lost[0], DisconnectReason::ServerFull);
     EXPECT_EQ(late.reports.connected, 0);
     ASSERT_TRUE(pump_until(poll, [&] { return node->report()[0].stats.sessions == 0; }));
-    // A place freed is taken by the next one.
+    // A place freed is taken by the next one, once the room host has seen it go.
     ole.client.disconnect();
+    ASSERT_TRUE(pump_until(poll, [&] {
+        const auto hosts = node->report();
+        return hosts[1].stats.sessions + hosts[2].stats.sessions == 1;
+    }));
     TestClient next(node->port());
     next.client.connect("0.1");
     ASSERT_TRUE(pump_until(
