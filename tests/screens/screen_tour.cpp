@@ -199,15 +199,23 @@ void ScreenTour::visit(Run& run, const std::vector<Step>& path, const std::set<s
     if (show_panels(run, where, drawn)) run.start(path);
 
     if (path.size() >= limits_.depth) return;
-    std::vector<Step> steps = run.taps();
-    steps.push_back({Step::Kind::Wait, {}, 0, "wait"});
-    // Each step is tried from the screen as the path reaches it, so a timed
-    // page turns at the same moment in the replay as in the walk.
-    bool fresh = true;
+    // Waiting first, while the run has just reached the screen: a timed page
+    // turns after the same wait in the replay.
+    std::vector<Step> steps{{Step::Kind::Wait, {}, 0, "wait"}};
+    for (Step& tap : run.taps()) steps.push_back(std::move(tap));
+    // A step that changes nothing leaves the run on this screen for the
+    // next one; after a step that changes the screen, or when the screen has
+    // changed by itself meanwhile (a timed page), the run starts again.
+    bool changed = false;
     for (const Step& step : steps) {
-        if (!fresh) run.start(path);
-        fresh = false;
+        if (!changed) {
+            run.paint();
+            changed = run.signature() != sig;
+        }
+        if (changed) run.start(path);
+        changed = true;
         Step taken = step;
+        if (std::getenv("TOUR_TRACE")) fmt::print(stderr, "  {} -> {}\n", where, step.label);
         if (step.kind == Step::Kind::Wait) {
             // Time lets run until the screen changes (a timed page turns).
             for (; taken.seconds < kLongestWait && !run.left(); taken.seconds += kWaitStep) {
@@ -222,7 +230,19 @@ void ScreenTour::visit(Run& run, const std::vector<Step>& path, const std::set<s
         }
         if (run.left()) continue;
         run.paint();
-        const std::string now = run.signature();
+        std::string now = run.signature();
+        if (now == sig) {
+            changed = false;
+            continue;
+        }
+        // Played again from the start: a timed page that turned while the
+        // runs stood on this screen is not taken for what the step did.
+        run.start(path);
+        run.apply(taken);
+        if (run.left()) continue;
+        run.paint();
+        now = run.signature();
+        if (std::getenv("TOUR_TRACE")) fmt::print(stderr, "    changed; again: {}\n", now != sig);
         if (now == sig) continue;
         if (seen_.insert(now).second) {
             std::vector<Step> longer = path;

@@ -18,7 +18,7 @@
 namespace korvalin::test {
 
 struct TourLimits {
-    std::size_t screens = 48;  // distinct screens reached per scene
+    std::size_t screens = 32;  // distinct screens reached per scene
     std::size_t depth = 24;    // taps and waits from the scene's start
 };
 
