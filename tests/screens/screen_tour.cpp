@@ -47,26 +47,35 @@ struct ScreenTour::Run {
     Run(std::filesystem::path assets_folder, std::string scene_name)
         : assets(std::move(assets_folder)), scene(std::move(scene_name)) {}
 
+    // `returning`: the player played yesterday and is back (the daily gift waits).
     void start(const std::vector<Step>& path) {
         if (!game || game->engine().services().app.quit_requested()) {
             router.reset();
             game.reset();
             game = std::make_unique<Game>(assets, saves.path(), 1);
             game->engine().log().set_echo(false);
+            // A rewarded video is ready at once, so that its button shows it.
+            game->engine().services().ads.set_load_seconds(0);
         }
         Engine& e = engine();
         game->store().EraseFile("Saves");
         e.services().random.seed(1);
-        e.services().clock.set({2026, 7, 15, 12, 0, 0});
         e.time().scale = 1;
         // A change a tap asked for is carried out (and so out of the way) first.
         while (e.scenes().loading()) e.frame(kStep);
         router.emplace(e);
         leaving = false;
+        if (returning) {
+            e.services().clock.set({2026, 7, 14, 12, 0, 0});
+            e.scenes().load_now(scene);
+            advance(kSettle);
+        }
+        e.services().clock.set({2026, 7, 15, 12, 0, 0});
         e.scenes().load_now(scene);
         advance(kSettle);
         for (const Step& s : path) apply(s);
     }
+    bool returning = false;  // of the current walk
     Engine& engine() { return game->engine(); }
     void advance(double seconds) {
         for (int i = 0; i < static_cast<int>(seconds / kStep + 0.5); ++i) engine().frame(kStep);
@@ -96,7 +105,15 @@ struct ScreenTour::Run {
         std::vector<std::string> paths;
         for (const PaintedBox& b : frame.boxes)
             if (const GameObject* o = engine().world().get(b.object)) paths.push_back(object_path(*o));
+        // and what draws in a canvas without a rectangle (a pop-up, a revealed number)
+        for (const PaintedPiece& p : frame.pieces) {
+            const GameObject* o = engine().world().get(p.object);
+            bool in_canvas = false;
+            for (const GameObject* q = o; q && !in_canvas; q = q->parent()) in_canvas = q->get<Canvas>() != nullptr;
+            if (in_canvas) paths.push_back(object_path(*o));
+        }
         std::sort(paths.begin(), paths.end());
+        paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
         std::string s;
         for (const auto& p : paths) s += p + "\n";
         return s;
@@ -146,7 +163,8 @@ ScreenTour::ScreenTour(std::filesystem::path assets, sdl::TextMetrics& metrics, 
 
 struct ScreenTour::Pending {
     std::vector<Step> path;
-    std::set<std::string> before;  // what the screen it was reached from drew
+    std::set<std::string> before;       // what the screen it was reached from drew
+    std::set<std::string> tried_there;  // the taps tried on that screen
 };
 
 TourResult ScreenTour::tour(const std::string& scene) {
@@ -158,16 +176,22 @@ TourResult ScreenTour::tour(const std::string& scene) {
     result_ = {};
     // Breadth first, so each screen is reached by the fewest steps.
     Run run(assets_, scene_);
-    std::vector<Pending> level{{}};
-    for (bool first = true; !level.empty(); first = false) {
-        std::vector<Pending> next;
-        for (const Pending& p : level) {
-            if (walked_ >= limits_.screens) break;
-            run.start(p.path);
-            if (run.left()) continue;
-            visit(run, p.path, first ? nullptr : &p.before, next);
+    // A new player, then one who played yesterday (what differs for him,
+    // the daily gift, is walked too; the screens both see are seen once).
+    for (const bool returning : {false, true}) {
+        run.returning = returning;
+        walked_ = 0;
+        std::vector<Pending> level{{}};
+        for (bool first = true; !level.empty(); first = false) {
+            std::vector<Pending> next;
+            for (const Pending& p : level) {
+                if (walked_ >= limits_.screens) break;
+                run.start(p.path);
+                if (run.left()) continue;
+                visit(run, p.path, first ? nullptr : &p.before, p.tried_there, next);
+            }
+            level = std::move(next);
         }
-        level = std::move(next);
     }
     return std::move(result_);
 }
@@ -185,12 +209,12 @@ void ScreenTour::audit(Run& run, const std::string& where, const std::set<std::s
 }
 
 void ScreenTour::visit(Run& run, const std::vector<Step>& path, const std::set<std::string>* before,
-                       std::vector<Pending>& next) {
+                       const std::set<std::string>& tried_there, std::vector<Pending>& next) {
     run.paint();
     const std::string sig = run.signature();
-    if (path.empty()) seen_.insert(sig);
+    if (path.empty() && !seen_.insert(sig).second) return;  // the first screen, as seen before
     ++walked_;
-    std::string where = scene_;
+    std::string where = scene_ + (run.returning ? " (the next day)" : "");
     for (const Step& s : path) where += ", " + s.label;
     audit(run, where, before);
     const std::set<std::string> drawn = run.drawn();
@@ -201,8 +225,15 @@ void ScreenTour::visit(Run& run, const std::vector<Step>& path, const std::set<s
     if (path.size() >= limits_.depth) return;
     // Waiting first, while the run has just reached the screen: a timed page
     // turns after the same wait in the replay.
+    // Of the taps, those the screen before offered too were tried there;
+    // only the one that led here is tried again (a pager's "next").
     std::vector<Step> steps{{Step::Kind::Wait, {}, 0, "wait"}};
-    for (Step& tap : run.taps()) steps.push_back(std::move(tap));
+    std::set<std::string> offered;
+    for (Step& tap : run.taps()) {
+        offered.insert(tap.label);
+        if (!tried_there.count(tap.label) || (!path.empty() && path.back().label == tap.label))
+            steps.push_back(std::move(tap));
+    }
     // A step that changes nothing leaves the run on this screen for the
     // next one; after a step that changes the screen, or when the screen has
     // changed by itself meanwhile (a timed page), the run starts again.
@@ -215,7 +246,6 @@ void ScreenTour::visit(Run& run, const std::vector<Step>& path, const std::set<s
         if (changed) run.start(path);
         changed = true;
         Step taken = step;
-        if (std::getenv("TOUR_TRACE")) fmt::print(stderr, "  {} -> {}\n", where, step.label);
         if (step.kind == Step::Kind::Wait) {
             // Time lets run until the screen changes (a timed page turns).
             for (; taken.seconds < kLongestWait && !run.left(); taken.seconds += kWaitStep) {
@@ -242,12 +272,11 @@ void ScreenTour::visit(Run& run, const std::vector<Step>& path, const std::set<s
         if (run.left()) continue;
         run.paint();
         now = run.signature();
-        if (std::getenv("TOUR_TRACE")) fmt::print(stderr, "    changed; again: {}\n", now != sig);
         if (now == sig) continue;
         if (seen_.insert(now).second) {
             std::vector<Step> longer = path;
             longer.push_back(taken);
-            next.push_back({std::move(longer), drawn});
+            next.push_back({std::move(longer), drawn, offered});
         }
     }
 }

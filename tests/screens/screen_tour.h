@@ -48,7 +48,7 @@ private:
 
     struct Pending;
     void visit(Run& run, const std::vector<Step>& path, const std::set<std::string>* before,
-               std::vector<Pending>& next);
+               const std::set<std::string>& tried_there, std::vector<Pending>& next);
     void record(const std::vector<Finding>& findings);
     bool show_panels(Run& run, const std::string& where, const std::set<std::string>& before);
     void audit(Run& run, const std::string& where, const std::set<std::string>* before);

@@ -40,7 +40,7 @@ struct TextInk {
     PixelRect run;                   // the rendered run's rectangle, as the window places it
     PixelRect ink;                   // the part of it the glyphs cover
     std::vector<Vec2> glyph_points;  // up to kGlyphPoints points on the glyphs, spread over them
-    static constexpr std::size_t kGlyphPoints = 64;
+    static constexpr std::size_t kGlyphPoints = 256;
 };
 
 // Measures runs with the game's fonts, with SDL_ttf opened for it.
