@@ -43,11 +43,13 @@ inline constexpr std::string_view AimingPart = "Winkel";
 // "Ziel1".."Ziel5" over the floors of either tower.
 inline std::string BarSlot(int number) { return "Slot" + std::to_string(number); }
 inline constexpr std::string_view ArmedMarker = "Armed";
-inline constexpr std::string_view BarCloseControl = "Schliessen";  // the X on each layout
+inline constexpr std::string_view BarCloseControl = "Schliessen";  // the ↻ on each layout
 inline std::string FloorMarker(int number) { return "Ziel" + std::to_string(number); }
 
 // The menus' music player, kept across the menu scenes; the tutorial pauses it.
+// The launch scene makes it from the template MusicManager.
 inline constexpr std::string_view Music = "Music";
+inline constexpr std::string_view MusicManager = "MusicManager";
 
 // The object that carries the autoplay driving the player's side.
 inline constexpr std::string_view AutoplayDriver = "Autoplay";

@@ -1,3 +1,4 @@
+#include "battle/aim_hint.h"
 #include "battle/autoplay.h"
 #include "battle/bullet.h"
 #include "battle/col.h"
@@ -15,6 +16,7 @@
 #include "battle/items_gegner.h"
 #include "battle/items_level.h"
 #include "battle/komet.h"
+#include "battle/level_end_hud.h"
 #include "battle/level_tuerme.h"
 #include "battle/level_win_lose.h"
 #include "battle/levels.h"
@@ -302,6 +304,8 @@ void register_scenery(TypeRegistry& types) {
         .field("Ja", &Envirement::Ja);
     types.add<EnviromentTime>().field("Night", &EnviromentTime::Night).field("Day", &EnviromentTime::Day);
     types.add<Events>().field("Month", &Events::Month).field("WeihnachtsObj", &Events::WeihnachtsObj);
+    types.add<AimHint>().field("Label", &AimHint::Label);
+    types.add<LevelEndHud>().field("Panels", &LevelEndHud::Panels).field("Hud", &LevelEndHud::Hud);
 }
 
 }  // namespace

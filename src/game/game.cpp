@@ -9,6 +9,7 @@
 
 #include "battle/autoplay.h"
 #include "battle/object_names.h"
+#include "battle/tags.h"
 #include "platform/ads/house_video.h"
 #include "platform/cli/quoted.h"
 #include "platform/net/enet_room_client.h"
@@ -129,6 +130,17 @@ std::string first_scene(const AssetLibrary& assets, const GameOptions& options) 
     return assets.scene_order().front();
 }
 
+void load_first_scene(Engine& engine, const GameOptions& options) {
+    engine.scenes().load_now(first_scene(engine.assets(), options));
+    // The launch scene makes the music manager, which lives on through every
+    // scene change; a game started in another scene makes it there (a data
+    // folder without one, as the tests' small ones, plays no music).
+    const std::string manager(names::MusicManager);
+    if (!engine.world().find_with_tag(tags::Audio) && engine.assets().has_template(manager))
+        engine.instantiate(*engine.assets().template_blueprint(manager), {0, 0, 0}, 0)
+            .set_name(std::string(names::Music));
+}
+
 std::optional<LocalDateTime> parse_clock_option(const std::string& text) {
     LocalDateTime t;
     char end = 0;
@@ -147,7 +159,7 @@ int run_game(const GameOptions& options, const WindowLoop& window) {
     Engine& engine = game.engine();
     if (options.clock) engine.services().clock.set(*options.clock);
     if (options.autoplay) count_tutorial_done(engine);
-    engine.scenes().load_now(first_scene(engine.assets(), options));
+    load_first_scene(engine, options);
     // Watching the autoplay: it drives the player's side of the level.
     if (options.autoplay) engine.add_component<Autoplay>(engine.create_object(std::string(names::AutoplayDriver)));
     if (window && !options.headless) return window(engine);

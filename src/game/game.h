@@ -44,6 +44,11 @@ public:
 // first of the scene list. Throws UnknownScene naming the scenes there are.
 std::string first_scene(const AssetLibrary& assets, const GameOptions& options);
 
+// Loads the scene the options start in, with the music manager that the
+// launch scene would have made when it is another scene (--scene, --level,
+// --autoplay).
+void load_first_scene(Engine& engine, const GameOptions& options);
+
 // Registers every component type of the game's own.
 void register_game_types(TypeRegistry& types);
 

@@ -82,4 +82,20 @@ void NamesMultiplayer::Start() {
     show(first ? text2_ : text2_2, name);
 }
 
+void NamesGegner::Update() {
+    const net::RoomClient* client = engine().services().existing_room_client();
+    if (!client || !client->in_room()) return;
+    const int own = client->local_actor();
+    for (const net::Player& player : client->players()) {
+        if (player.actor == own) continue;
+        std::string name = printable_name(player.nickname);
+        if (name.empty()) name = kNoName;
+        // The opponent stands on the side that is not the own one.
+        const bool own_first = own <= 1;
+        for (const Ref<Text>* label : {own_first ? &text1_2 : &text1_, own_first ? &text2_2 : &text2_})
+            if (*label && (*label)->text != name) (*label)->text = name;
+        return;
+    }
+}
+
 }  // namespace korvalin

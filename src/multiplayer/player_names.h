@@ -43,6 +43,23 @@ public:
     void Start() override;
 };
 
+// The match scene: the opponent's name, from the room's player list, in the
+// label pair of the other side; "Player" for an opponent without a nickname.
+// It follows the list, so an opponent who joins while the match waits gets
+// his plate too.
+class NamesGegner : public Component {
+public:
+    static constexpr std::string_view kTypeName = "NamesGegner";
+    static constexpr std::string_view kNoName = "Player";
+
+    Ref<Text> text1_;
+    Ref<Text> text2_;
+    Ref<Text> text1_2;
+    Ref<Text> text2_2;
+
+    void Update() override;
+};
+
 // The typed text with control characters (and bytes that are not UTF-8)
 // left out: what a label can show and the room service accepts.
 std::string printable_name(std::string_view typed);

@@ -14,6 +14,7 @@
 #include "multiplayer/show_rooms.h"
 #include "multiplayer/tower_sync.h"
 #include "multiplayer/wait_multiplayer.h"
+#include "multiplayer/wait_room_name.h"
 #include "platform/core/reflection.h"
 
 namespace korvalin {
@@ -57,6 +58,11 @@ void register_lobby(TypeRegistry& types) {
         .field("text2_", &NamesMultiplayer::text2_)
         .field("text1_2", &NamesMultiplayer::text1_2)
         .field("text2_2", &NamesMultiplayer::text2_2);
+    types.add<NamesGegner>()
+        .field("text1_", &NamesGegner::text1_)
+        .field("text2_", &NamesGegner::text2_)
+        .field("text1_2", &NamesGegner::text1_2)
+        .field("text2_2", &NamesGegner::text2_2);
 }
 
 void register_match_setup(TypeRegistry& types) {
@@ -76,6 +82,7 @@ void register_match_setup(TypeRegistry& types) {
         .op("onClickCreateRoom", &LobbyButtons::onClickCreateRoom)
         .op("onClickJoinRoom", &LobbyButtons::onClickJoinRoom);
     types.add<WaitMultiplayer>().field("Wait", &WaitMultiplayer::Wait);
+    types.add<WaitRoomName>().field("Label", &WaitRoomName::Label);
     types.add<TowerSync>();
     types.add<MatchMultiplayer>()
         .field("ResultPanel", &MatchMultiplayer::ResultPanel)

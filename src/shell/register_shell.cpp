@@ -1,6 +1,7 @@
 #include "platform/core/reflection.h"
 #include "shell/about_us.h"
 #include "shell/auswaehlen.h"
+#include "shell/back_key.h"
 #include "shell/buttons.h"
 #include "shell/delete_all_confirm.h"
 #include "shell/level_anim_haupt_m.h"
@@ -37,6 +38,7 @@ void register_shell_types(TypeRegistry& types) {
         .op("Online", &Szenen::Online)
         .op("Quit", &Szenen::Quit);
     types.add<QuitOnEscapeOrBack>();
+    types.add<BackKey>().field("Knoepfe", &BackKey::Knoepfe);
     types.add<WhatsNew>().field("New", &WhatsNew::New).field("Obj", &WhatsNew::Obj).op("Close", &WhatsNew::Close);
     types.add<AboutUs>()
         .field("Ja", &AboutUs::Ja)

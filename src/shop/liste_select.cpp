@@ -91,7 +91,12 @@ void ListeSelect::choose_lockable_slot(int lockable) {
     const auto at = static_cast<std::size_t>(lockable - 1);
     if (Preise) Preise->text = fmt::format("{}$", Preis[at]);
     const bool bought = Buy[at] == 1;
-    if (GameObject* b = Button.get()) b->set_active(!bought);
+    if (GameObject* b = Button.get()) {
+        b->set_active(!bought);
+        // Greyed while the coins do not reach the price, as the other shops show it.
+        read_into(store(), keys::Coin, Coin);
+        if (auto* button = b->get<korvalin::Button>()) button->interactable = Coin >= Preis[at];
+    }
     if (bought) ItemListe = lockable + 2;
 }
 

@@ -9,6 +9,7 @@
 #include "shop/items_shop.h"
 #include "shop/liste_select.h"
 #include "shop/seiten.h"
+#include "shop/seiten_marken.h"
 
 namespace korvalin {
 
@@ -188,6 +189,7 @@ void register_item_page(TypeRegistry& types) {
         .op("Items", &Seiten::Items)
         .op("Towers", &Seiten::Towers)
         .op("Characters", &Seiten::Characters);
+    types.add<SeitenMarken>().field("Tasten", &SeitenMarken::Tasten).field("Seiten", &SeitenMarken::Seiten);
 }
 
 }  // namespace

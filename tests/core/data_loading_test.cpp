@@ -118,6 +118,17 @@ TEST(DataLoading, ATemplateCountsItsOwnLevelsWhereItIsUsed) {
     }
 }
 
+// Whether a data folder has a template is known without loading it; a broken
+// file is a template that is there (loading it then says what is wrong).
+TEST(DataLoading, TheDataFolderTellsWhichTemplatesItHas) {
+    Engine engine(probe_config());
+    engine.log().set_echo(false);
+    EXPECT_TRUE(engine.assets().has_template("marker"));
+    EXPECT_TRUE(engine.assets().has_template("broken"));
+    EXPECT_FALSE(engine.assets().has_template("MusicManager"));
+    EXPECT_FALSE(engine.assets().has_template(""));
+}
+
 TEST(DataLoading, ABackgroundLoadOfAFileWithAnOverlongNumberLeavesTheSceneStanding) {
     Engine engine(probe_config());
     engine.log().set_echo(false);

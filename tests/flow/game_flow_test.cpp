@@ -9,6 +9,7 @@
 #include "battle/levels.h"
 #include "flow/flow_fixture.h"
 #include "platform/core/log.h"
+#include "platform/media/animator.h"
 #include "platform/media/audio_source.h"
 #include "platform/media/controls.h"
 #include "platform/physics/physics.h"
@@ -178,6 +179,76 @@ TEST_F(GameFlowTest, TheBackKeyQuitsFromTheMenu) {
     engine().services().input.press_back();
     frames(1);
     EXPECT_TRUE(engine().services().app.quit_requested());
+}
+
+// A game started straight in a level or a menu scene, as --level, --scene
+// and --autoplay do, has its music manager too.
+TEST_F(GameFlowTest, AGameStartedInAnotherSceneHasItsMusic) {
+    store().WriteBool(keys::Tutorial, true);
+    GameOptions level;
+    level.level = 3;
+    load_first_scene(engine(), level);
+    run_for(1.5);
+    EXPECT_TRUE(component<AudioSource>("Music/BattleMusic").isPlaying());
+    load("Builder");
+    frames(1);
+    EXPECT_TRUE(component<AudioSource>("Music").isPlaying());
+    EXPECT_EQ(engine().world().find_all_with_tag("Audio").size(), 1u);
+}
+
+TEST_F(GameFlowTest, AGameStartedInTheSettingsPlaysTheMenuMusic) {
+    GameOptions settings;
+    settings.scene = "Einstellung";
+    load_first_scene(engine(), settings);
+    frames(1);
+    EXPECT_TRUE(component<AudioSource>("Music").isPlaying());
+}
+
+// Elsewhere the back key does what a phone's back button does: an open panel
+// closes, a level pauses, the other scenes go back to the menu; only the
+// menu quits.
+TEST_F(GameFlowTest, TheBackKeyGoesBackWhereThePlayerIs) {
+    auto back = [&] {
+        engine().services().input.press_back();
+        frames(2);
+    };
+    load("Einstellung");
+    frames(1);
+    press("Canvas/Board/Help");  // the help pages, at their first
+    frames(1);
+    ASSERT_TRUE(find("Canvas/Help/Slides").active_in_hierarchy());
+    back();
+    EXPECT_FALSE(find("Canvas/Help/Slides").active_in_hierarchy()) << "the help pages close first";
+    EXPECT_EQ(scene(), "Einstellung");
+    back();
+    EXPECT_EQ(scene(), "Hauptmenue");
+
+    load("Builder");
+    frames(1);
+    press("Canvas/ItemsButton");
+    frames(1);
+    back();
+    EXPECT_EQ(find("ItemsShopSeite").get<Animator>()->state, "Hidden") << "the item shop closes first";
+    EXPECT_EQ(scene(), "Builder");
+    back();
+    EXPECT_EQ(scene(), "Hauptmenue");
+
+    load("Lobby");
+    frames(1);
+    back();
+    EXPECT_EQ(scene(), "Hauptmenue");
+
+    store().WriteBool(keys::Tutorial, true);
+    load("Level2");
+    run_for(1);
+    back();
+    run_for(0.6);
+    EXPECT_EQ(engine().time().scale, 0) << "the back key pauses a level";
+    EXPECT_EQ(find("Canvas/PausePanel").get<Animator>()->state, "Shown");
+    back();
+    EXPECT_EQ(engine().time().scale, 1) << "and a second one resumes it";
+    EXPECT_EQ(scene(), "Level2");
+    EXPECT_FALSE(engine().services().app.quit_requested());
 }
 
 TEST_F(GameFlowTest, TheLevelMapOfTheMenuFollowsTheHighestLevelWon) {

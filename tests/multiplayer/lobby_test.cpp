@@ -49,9 +49,11 @@ TEST_F(LobbyTest, CreateWaitWithTheTextThenJoinFromTheList) {
     a.press("Canvas/Lobby/Create");
     ASSERT_TRUE(until([&] { return a.shown("Canvas/Wait"); }));
     EXPECT_TRUE(a.logged("We are connected to the room"));
+    frames(1);
+    EXPECT_EQ(a.text("Canvas/Wait/Card/RoomName"), "Room: duel") << "the panel names the room to tell the opponent";
     // Half-second steps of game time, from the join on.
     const std::string label = "Canvas/Wait/Card/Text";
-    frames(31);
+    frames(30);
     EXPECT_EQ(a.text(label), "Wait for second Player..");
     frames(30);
     EXPECT_EQ(a.text(label), "Wait for second Player.");
@@ -189,7 +191,10 @@ TEST_F(LobbyTest, EachDeviceBuildsItsOwnSavedFloorsAndShowsItsName) {
     EXPECT_GT(b.engine().world().find("Tower 1")->position().x, 0);
     EXPECT_EQ(a.text("Canvas/Player1/Name"), "Alice");
     EXPECT_EQ(b.text("Canvas/Player2/Name"), "Bob");
-    EXPECT_EQ(b.text("Canvas/Player1/Name"), "Player") << "the opponent's name is not exchanged";
+    // The opponent's plate comes from the room's player list: the first
+    // player's nickname; the second gives the service none.
+    EXPECT_EQ(b.text("Canvas/Player1/Name"), "Alice");
+    EXPECT_EQ(a.text("Canvas/Player2/Name"), "Player");
     EXPECT_TRUE(a.logged("Alice")) << "the first player logs his name on entering";
 }
 

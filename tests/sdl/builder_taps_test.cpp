@@ -37,5 +37,33 @@ TEST_F(BuilderTapsTest, AFloorAndAWeaponBoughtByTaps) {
     EXPECT_EQ(game.engine().scenes().active_name(), "Hauptmenue");
 }
 
+// The item shop opens above the builder's pages, so that its cards and its
+// upgrade button take the taps where it draws them, and nothing behind it does.
+TEST_F(BuilderTapsTest, TheItemShopOpensAboveThePagesAndTakesTheTaps) {
+    game.store().WriteInt(keys::Coin, 1000);
+    game.engine().scenes().load_now("Builder");
+    run(0.5);
+    const int floors = game.store().Exists(keys::Etagen) ? game.store().ReadInt(keys::Etagen) : 0;
+
+    tap({450, -326});  // "Item Upgrades"
+    run(0.1);
+    tap({-470, 130});  // the Heal card
+    tap({429, -17});   // its "Upgrade"
+    EXPECT_EQ(stored(keys::Coin), 850);
+    EXPECT_FLOAT_EQ(game.store().ReadFloat("Item1Upgrade"), 0.2f);
+
+    tap({-470, -130});  // the Lightning card
+    tap({429, -17});    // its "Upgrade"
+    EXPECT_EQ(stored(keys::Coin), 550);
+    EXPECT_FLOAT_EQ(game.store().ReadFloat("Item8Upgrade"), 0.2f);
+
+    tap({5, 152});  // where "+ New floor" lies behind the shop
+    EXPECT_EQ(stored(keys::Coin), 550) << "a tap reached the page behind the shop";
+    tap({538, 263});  // "X"
+    run(0.1);
+    tap({5, 152});  // "+ New floor", in front again
+    EXPECT_EQ(stored(keys::Etagen), floors + 1);
+}
+
 }  // namespace
 }  // namespace korvalin

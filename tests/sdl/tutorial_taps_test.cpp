@@ -47,6 +47,13 @@ TEST_F(TutorialTapsTest, TheItemPagesTakeTheTapsOverTheLevelsItemBar) {
     EXPECT_TRUE(shown("Tutorial/Pages/P11"));
     EXPECT_TRUE(exists("TornadoItem"));
     EXPECT_EQ(bar->armed(), -1);
+
+    // The last page's "Start battle" sits below its two lines, clear of them.
+    run(9.5);
+    ASSERT_TRUE(shown("Tutorial/Pages/P13"));
+    tap({300, -52});  // "Start battle"
+    run(0.1);
+    EXPECT_TRUE(game.store().Exists("Tutorial") && game.store().ReadBool("Tutorial"));
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ protected:
     ItemsShop& open_shop() {
         game.engine().scenes().load_now("Builder");
         game.engine().frame(kFrame);
-        GameObject* page = game.engine().world().find_any("Canvas/ItemsShopSeite");
+        GameObject* page = game.engine().world().find_any("ItemsShopSeite");
         EXPECT_NE(page, nullptr);
         return *page->get<ItemsShop>();
     }
@@ -89,11 +89,11 @@ TEST_F(ItemsShopTest, PricesAndLevelsComeBackOnTheNextVisitAndShowOnThePage) {
     ItemsShop& again = open_shop();
     EXPECT_EQ(again.Preis[8], 825);
     EXPECT_EQ(again.fill[8], 0.6f);
-    GameObject* label = game.engine().world().find_any("Canvas/ItemsShopSeite/Infos/InfoLightning/Stufe1/Preis");
+    GameObject* label = game.engine().world().find_any("ItemsShopSeite/Infos/InfoLightning/Stufe1/Preis");
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->get<Text>()->text, "825$");
     GameObject* bar = game.engine().world().find_any(
-        "Canvas/ItemsShopSeite/Infos/InfoLightning/Stufe1/Leiste/Fuellung");
+        "ItemsShopSeite/Infos/InfoLightning/Stufe1/Leiste/Fuellung");
     ASSERT_NE(bar, nullptr);
     EXPECT_FLOAT_EQ(bar->get<Image>()->fillAmount, 0.6f);
     // Buying entry 10 (the comet shower's time) raises only its own price.

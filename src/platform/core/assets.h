@@ -30,6 +30,7 @@ public:
 
     std::shared_ptr<const SceneBlueprint> scene(const std::string& name);
     std::shared_ptr<const ObjectBlueprint> template_blueprint(const std::string& name);
+    bool has_template(const std::string& name) const;
     // A scene from any JSON file (fixtures).
     std::shared_ptr<const SceneBlueprint> scene_file(const std::filesystem::path& file);
     // A data file below the asset root, parsed (for tables the game reads).

@@ -513,6 +513,10 @@ bool AssetLibrary::has_scene(const std::string& name) const {
     return false;
 }
 
+bool AssetLibrary::has_template(const std::string& name) const {
+    return templates_.count(name) > 0 || template_files_.count(name) > 0;
+}
+
 std::shared_ptr<const ObjectBlueprint> AssetLibrary::template_blueprint(const std::string& name) {
     if (auto it = templates_.find(name); it != templates_.end()) return it->second;
     auto file = template_files_.find(name);

@@ -146,4 +146,16 @@ std::optional<std::string> Animator::parameter_text(const std::string& name) con
     return std::nullopt;
 }
 
+bool hidden_by_animator(const GameObject& o) {
+    const auto* anim = o.get<Animator>();
+    const auto effect = anim ? anim->current_effect() : std::nullopt;
+    return effect && effect->kind == "hide";
+}
+
+bool hidden_by_animator_in_hierarchy(const GameObject& o) {
+    for (const GameObject* p = &o; p; p = p->parent())
+        if (hidden_by_animator(*p)) return true;
+    return false;
+}
+
 }  // namespace korvalin

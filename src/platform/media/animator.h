@@ -68,4 +68,9 @@ private:
     void evaluate();
 };
 
+// Hidden by its own animator's "hide" effect, as the painter hides it with
+// its children; and hidden so by itself or any parent.
+bool hidden_by_animator(const GameObject& o);
+bool hidden_by_animator_in_hierarchy(const GameObject& o);
+
 }  // namespace korvalin

@@ -28,19 +28,6 @@ bool shows_graphic(const GameObject& o) {
     return false;
 }
 
-// Hidden by its animator, as the painter hides it with its children.
-bool hidden_by_animator(const GameObject& o) {
-    const auto* anim = o.get<Animator>();
-    const auto effect = anim ? anim->current_effect() : std::nullopt;
-    return effect && effect->kind == "hide";
-}
-
-bool hidden_by_animator_in_hierarchy(const GameObject& o) {
-    for (const GameObject* p = &o; p; p = p->parent())
-        if (hidden_by_animator(*p)) return true;
-    return false;
-}
-
 // Inside the window of every mask above it: a masked object takes no press
 // where it is not drawn.
 bool unmasked_at(const GameObject& o, Vec2 point) {

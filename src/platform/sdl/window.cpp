@@ -17,6 +17,15 @@ Window::Window(WindowSize size, bool fullscreen, Log& log) {
                                    flags));
     if (!window_) throw std::runtime_error(fmt::format("cannot open a window: {}", SDL_GetError()));
     SDL_SetWindowMinimumSize(window_.get(), 320, 180);
+    if (!fullscreen && slot_.index() > 0) {
+        // Another copy's window is open in the middle: step this one aside.
+        int x = 0, y = 0;
+        SDL_GetWindowPosition(window_.get(), &x, &y);
+        const int step = kCopyStep * slot_.index();
+        SDL_SetWindowPosition(window_.get(), x + step, y + step);
+        log.debug(fmt::format("window: copy {} of the game on this desktop, moved {} pixels aside", slot_.index() + 1,
+                              step));
+    }
 
     renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
     if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));

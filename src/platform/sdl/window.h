@@ -8,6 +8,7 @@
 #include "platform/core/log.h"
 #include "platform/sdl/sdl_handles.h"
 #include "platform/sdl/view.h"
+#include "platform/sdl/window_slot.h"
 
 namespace korvalin::sdl {
 
@@ -18,6 +19,8 @@ struct WindowSize {
 
 class Window {
 public:
+    static constexpr int kCopyStep = 48;  // pixels right and down per copy already open
+
     // Throws std::runtime_error when no window or renderer can be made.
     Window(WindowSize size, bool fullscreen, Log& log);
 
@@ -30,7 +33,10 @@ public:
     bool vsync() const { return vsync_; }
     int refresh_rate() const;
 
+    int copy_index() const { return slot_.index(); }
+
 private:
+    WindowSlot slot_;
     WindowHandle window_;
     RendererHandle renderer_;
     bool vsync_ = false;
