@@ -296,6 +296,18 @@ std::vector<Finding> ScreenAudit::audit(const World& world, const PaintedFrame& 
         const auto top = list.top_cover(centre, 0, nullptr);
         const auto reach = router.reach(ScreenAudit::to_reference(frame, centre));
         const bool covered = top && !within(pieces[*top].object, *o);
+        // A veil laid over the screen behind a panel (faint, drawn over the
+        // control, taking its taps) shows the control as out of reach: so it is.
+        bool veiled = false;
+        if (reach.kind == InputRouter::Reach::Kind::Blocked && reach.object) {
+            std::size_t last_own = 0;
+            for (std::size_t i = 0; i < pieces.size(); ++i)
+                if (within(pieces[i].object, *o) && list.colour_at(i, centre)) last_own = i;
+            for (std::size_t i = last_own + 1; i < pieces.size() && !veiled; ++i)
+                if (pieces[i].object == reach.object)
+                    if (auto c = list.colour_at(i, centre)) veiled = c->a < kOpaque;
+        }
+        if (veiled) continue;
         if (reach.object != o) {
             add(*o,
                 fmt::format("a tap at its centre ({:.0f}, {:.0f}) reaches {}{}", centre.x, centre.y, reach_text(reach),
@@ -318,12 +330,36 @@ std::vector<Finding> ScreenAudit::audit(const World& world, const PaintedFrame& 
         const std::string what = quoted_text(t.text);
 
         std::vector<Vec2> visible;
-        std::map<std::size_t, int> covers;
+        std::map<std::size_t, int> covers;  // what covers a part of it that should show
+        std::size_t under_new = 0;          // glyph points under a panel a tap has just opened over it
+        std::optional<Color> shadow;        // a copy of the same text drawn under it
+        bool is_shadow = false;             // it is that copy
         for (Vec2 g : piece.glyphs) {
             if (!inside(shown, g) || !inside(view, g)) continue;
-            if (auto top = list.top_cover(g, i + 1, &o)) ++covers[*top];
-            else visible.push_back(g);
+            const auto top = list.top_cover(g, i + 1, &o);
+            if (!top) {
+                visible.push_back(g);
+                continue;
+            }
+            const GameObject* cover = pieces[*top].object;
+            if (opened && opened(*cover) && !opened(o)) {
+                ++under_new;  // a panel opened over the screen covers what was there: so it should
+                continue;
+            }
+            // Allowance: a drop shadow is a copy of the text drawn a little
+            // beside it and under it; the text covering it is the design.
+            if (pieces[*top].text && pieces[*top].text->text == t.text) {
+                is_shadow = true;
+                continue;
+            }
+            ++covers[*top];
         }
+        for (std::size_t j = 0; j < i && !shadow; ++j)
+            if (pieces[j].text && pieces[j].text->text == t.text && pieces[j].object != &o &&
+                std::abs(pieces[j].text->anchor.x - t.anchor.x) < 6 &&
+                std::abs(pieces[j].text->anchor.y - t.anchor.y) < 6)
+                shadow = pieces[j].text->color;
+        if (is_shadow) continue;  // decoration, not read
         const auto main_cover = std::max_element(covers.begin(), covers.end(),
                                                  [](const auto& a, const auto& b) { return a.second < b.second; });
         if (visible.empty()) {
@@ -341,15 +377,22 @@ std::vector<Finding> ScreenAudit::audit(const World& world, const PaintedFrame& 
                                covered + static_cast<int>(visible.size())));
         }
 
-        // Its box, and the screen.
-        if (auto b = boxes.find(o.id().index); b != boxes.end()) {
-            const PixelRect& box = b->second->rect;
+        // Its box (its own rectangle, else that of the card or button it is
+        // on), and the screen.
+        const PaintedBox* own_box = nullptr;
+        for (const GameObject* p = &o; p && !own_box; p = p->parent())
+            if (auto b = boxes.find(p->id().index); b != boxes.end() && world.get(b->second->object) == p)
+                own_box = b->second;
+        if (own_box) {
+            const PixelRect& box = own_box->rect;
             const PixelRect& ink = piece.bounds;
+            const GameObject* holder = world.get(own_box->object);
+            const std::string whose = holder == &o ? "its box" : "the box of " + object_path(*holder);
             if (ink.w > box.w + kSlack || ink.h > box.h + kSlack)
-                add(o, fmt::format("the text {} at {} px is {:.0f} x {:.0f} px, larger than its box of {:.0f} x {:.0f}",
-                                   what, t.pixel_size, ink.w, ink.h, box.w, box.h));
+                add(o, fmt::format("the text {} at {} px is {:.0f} x {:.0f} px, larger than {} ({:.0f} x {:.0f})", what,
+                                   t.pixel_size, ink.w, ink.h, whose, box.w, box.h));
             else if (auto edges = edge_cut(ink, box); !edges.empty())
-                add(o, fmt::format("the text {} runs out of its box at the {}", what, edges));
+                add(o, fmt::format("the text {} runs out of {} at the {}", what, whose, edges));
         }
         if (auto edges = edge_cut(piece.bounds, view); !edges.empty())
             add(o, fmt::format("the text {} is cut by the screen's {} edge", what, edges));
@@ -364,7 +407,9 @@ std::vector<Finding> ScreenAudit::audit(const World& world, const PaintedFrame& 
         }
         std::nth_element(ratios.begin(), ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2), ratios.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
-        const auto& [ratio, behind] = ratios[ratios.size() / 2];
+        auto [ratio, behind] = ratios[ratios.size() / 2];
+        // A text with a drop shadow reads by its edge against the shadow.
+        if (shadow) ratio = std::max(ratio, contrast(over(behind, t.color), over(behind, *shadow)));
         const bool large = t.pixel_size >= (t.bold ? kLargeBoldTextPixels : kLargeTextPixels);
         const double needed = large ? kLargeTextContrast : kSmallTextContrast;
         if (ratio < needed)
