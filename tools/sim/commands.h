@@ -35,6 +35,8 @@ void cmd_press(Session&, Args&);
 void cmd_slide(Session&, Args&);
 void cmd_drag(Session&, Args&);
 void cmd_type(Session&, Args&);
+// a tap through the window's input router (commands_tap.cpp)
+void cmd_tap(Session&, Args&);
 // objects (commands_objects.cpp)
 void cmd_contact(Session&, Args&);
 void cmd_new(Session&, Args&);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/game.h"
+#include "platform/sdl/input_router.h"
 #include "platform/store/temp_folder.h"
 #include "sim/field_values.h"
 #include "sim/in_process_rooms.h"
@@ -39,6 +40,8 @@ public:
     // one its prefix names ("A: press ...").
     Engine& engine() { return current_->game->engine(); }
     SaveStore& store() { return current_->game->store(); }
+    // The instance's input router: taps reach its controls as in the window.
+    InputRouter& router() { return *current_->router; }
 
     // Another copy of the game with a save folder of its own. Every copy,
     // the script's own included, then plays against one room service in
@@ -82,6 +85,7 @@ private:
         std::string name;                // empty for the script's own game
         std::optional<TempFolder> temp;  // before the game: the store closes before its folder goes
         std::unique_ptr<Game> game;
+        std::unique_ptr<InputRouter> router;  // goes before its game
     };
     void start_instance(Instance& instance, const std::filesystem::path& save_dir, std::uint64_t seed);
     void use_rooms(Game& game);

@@ -85,10 +85,10 @@ InputRouter::Hit InputRouter::hit_canvases(Vec2 point, bool above_world) const {
             if (takes_press_at(*t, point) && (!top || t->position().z <= top->position().z)) top = t;
         if (!top) continue;
         for (GameObject* o = top; o; o = o->parent()) {
-            if (is_control(*o)) return {o, true};
+            if (is_control(*o)) return {o, true, top};
             if (o == canvas) break;
         }
-        return {nullptr, true};
+        return {nullptr, true, top};
     }
     return {};
 }
@@ -130,6 +130,17 @@ GameObject* InputRouter::topmost_control(Vec2 point) const {
     if (above.blocked) return above.handler;
     if (hit_tap_area(world_view_.to_world(point))) return nullptr;
     return hit_canvases(point, false).handler;
+}
+
+InputRouter::Reach InputRouter::reach(Vec2 point) const {
+    Hit hit = hit_canvases(point, true);
+    if (!hit.blocked) {
+        if (GameObject* tap = hit_tap_area(world_view_.to_world(point))) return {Reach::Kind::TapArea, tap};
+        hit = hit_canvases(point, false);
+    }
+    if (hit.handler) return {Reach::Kind::Control, hit.handler};
+    if (hit.blocked) return {Reach::Kind::Blocked, hit.top};
+    return {};
 }
 
 void InputRouter::pointer_down(Vec2 point) {

@@ -62,6 +62,15 @@ public:
     // The back key: hands a field's text over first, then tells the game.
     void back();
 
+    // What a press at the point would reach, as pointer_down finds it: the
+    // control (button, slider, input field or drag area), the world tap area,
+    // or the drawn object that swallows it; none where nothing lies.
+    struct Reach {
+        enum class Kind { Nothing, Control, TapArea, Blocked } kind = Kind::Nothing;
+        GameObject* object = nullptr;  // the control, the tap area, or the topmost object hit
+    };
+    Reach reach(Vec2 reference_point) const;
+
     // True while an input field takes typed text (the window then asks for text input).
     bool typing() const;
     // The held button and the field being typed into, for the painter.
@@ -93,6 +102,7 @@ private:
     struct Hit {
         GameObject* handler = nullptr;  // a button, slider or field, or none
         bool blocked = false;           // something was hit, with or without a handler
+        GameObject* top = nullptr;      // the topmost object hit
     };
     Hit hit_canvases(Vec2 point, bool above_world) const;
     GameObject* hit_tap_area(Vec2 world_point) const;

@@ -111,6 +111,8 @@ void PaintedFrame::clear() {
     vertices.clear();
     texts.clear();
     commands.clear();
+    pieces.clear();
+    boxes.clear();
 }
 
 WorldView camera_view(const World& world, double real_time) {
@@ -140,6 +142,7 @@ void Painter::paint(const World& world, const Letterbox& view, double real_time,
     out.view = view;
     controls_ = &controls;
     letterbox_ = &view;
+    boxes_ = &out.boxes;
     time_ = real_time;
     scratch_.clear();
     texts_.clear();
@@ -177,6 +180,7 @@ void Painter::paint(const World& world, const Letterbox& view, double real_time,
     for (; next < canvases.size(); ++next) paint_canvas(*canvases[next]);
     controls_ = nullptr;
     letterbox_ = nullptr;
+    boxes_ = nullptr;
 }
 
 void Painter::visit(const GameObject& object, const Context& parent, bool in_canvas,
@@ -223,6 +227,10 @@ void Painter::visit(const GameObject& object, const Context& parent, bool in_can
         ctx.clip = intersection(parent.clip ? *parent.clip : letterbox_->viewport(), window);
         if (ctx.clip->w <= 0 || ctx.clip->h <= 0) return;  // nothing of it can show
     }
+    if (const auto* rect = object.get<UiRect>(); rect && in_canvas)
+        boxes_->push_back({object.id(),
+                           covered_pixels(*rect, ctx.space_to_pixels.after(ctx.effect).after(local_to_space(object))),
+                           ctx.clip});
     draw_object(object, ctx, *controls_);
     for (const ObjectRef& ref : object.children())
         if (const GameObject* child = ref.get()) visit(*child, ctx, in_canvas, canvases);
@@ -232,7 +240,6 @@ void Painter::draw_object(const GameObject& object, const Context& ctx, const Co
     const Affine space = ctx.space_to_pixels.after(ctx.effect);
     const Affine m = space.after(local_to_space(object));
     const float ppu = pixels_per_unit(m);
-    const float depth = object.position().z;
 
     Color tint{255, 255, 255, 255};
     float fill = 1;
@@ -260,7 +267,7 @@ void Painter::draw_object(const GameObject& object, const Context& ctx, const Co
         const std::size_t first = scratch_.size();
         fill_polygon(p, multiply(s->fill, tint), m, scratch_);
         if (s->outline_width > 0) stroke_polygon(p, s->outline_width, multiply(s->outline, tint), m, scratch_);
-        add_vertices_item(depth, first, ctx);
+        add_vertices_item(object, first, ctx);
     }
     if (image && !has_shape && !graphics_hidden) {
         const auto* rect = object.get<UiRect>();
@@ -268,12 +275,12 @@ void Painter::draw_object(const GameObject& object, const Context& ctx, const Co
         const Polygon p = filled_part(rect_polygon(size, {}, 0, 0), fill);
         const std::size_t first = scratch_.size();
         fill_polygon(p, tint, m, scratch_);
-        add_vertices_item(depth, first, ctx);
+        add_vertices_item(object, first, ctx);
     }
     if (const auto* line = object.get<Line>()) {
         const std::size_t first = scratch_.size();
         stroke_segment(line->start.xy(), line->end.xy(), line->width, line->color, space, scratch_);
-        add_vertices_item(depth, first, ctx);
+        add_vertices_item(object, first, ctx);
     }
     if (const auto* fx = object.get<ParticleEffect>(); fx && !fx->particles().empty()) {
         const std::size_t first = scratch_.size();
@@ -284,7 +291,7 @@ void Painter::draw_object(const GameObject& object, const Context& ctx, const Co
             const Polygon dot = circle_polygon(fx->size / 2 * (1 - 0.4f * t), q.position, segments);
             fill_polygon(dot, with_alpha(fx->color, 1 - t), space, scratch_);
         }
-        add_vertices_item(depth, first, ctx);
+        add_vertices_item(object, first, ctx);
     }
 
     const auto* text = object.get<Text>();
@@ -324,17 +331,17 @@ void Painter::draw_object(const GameObject& object, const Context& ctx, const Co
                                                 m.apply_vector({0, 1}).length()));
     t.angle = std::atan2(m.b, m.a) * kRadToDeg;
     if (t.pixel_size < 2) return;
-    add_text_item(depth, std::move(t), ctx);
+    add_text_item(object, std::move(t), ctx);
 }
 
-void Painter::add_vertices_item(float depth, std::size_t first, const Context& ctx) {
+void Painter::add_vertices_item(const GameObject& object, std::size_t first, const Context& ctx) {
     if (scratch_.size() == first) return;
-    items_.push_back(Item{depth, seq_++, false, first, scratch_.size() - first, ctx.clip});
+    items_.push_back(Item{object.position().z, seq_++, false, first, scratch_.size() - first, ctx.clip, object.id()});
 }
 
-void Painter::add_text_item(float depth, TextDraw text, const Context& ctx) {
+void Painter::add_text_item(const GameObject& object, TextDraw text, const Context& ctx) {
     texts_.push_back(std::move(text));
-    items_.push_back(Item{depth, seq_++, true, texts_.size() - 1, 1, ctx.clip});
+    items_.push_back(Item{object.position().z, seq_++, true, texts_.size() - 1, 1, ctx.clip, object.id()});
 }
 
 void Painter::flush_items(PaintedFrame& out) {
@@ -343,11 +350,13 @@ void Painter::flush_items(PaintedFrame& out) {
         if (item.is_text) {
             out.texts.push_back(texts_[item.first]);
             out.commands.push_back({DrawCommand::Kind::Text, out.texts.size() - 1, 1, item.clip});
+            out.pieces.push_back({item.object, true, out.texts.size() - 1, 1, item.clip});
             continue;
         }
         if (out.commands.empty() || out.commands.back().kind != DrawCommand::Kind::Triangles ||
             out.commands.back().clip != item.clip)
             out.commands.push_back({DrawCommand::Kind::Triangles, out.vertices.size(), 0, item.clip});
+        out.pieces.push_back({item.object, false, out.vertices.size(), item.count, item.clip});
         out.vertices.insert(out.vertices.end(), scratch_.begin() + static_cast<std::ptrdiff_t>(item.first),
                             scratch_.begin() + static_cast<std::ptrdiff_t>(item.first + item.count));
         out.commands.back().count += item.count;

@@ -61,12 +61,32 @@ struct DrawCommand {
     std::optional<PixelRect> clip;  // window pixels outside it are left as they are
 };
 
+// Which object drew what: one piece per shape, image, line, particle set or
+// text, in drawing order (a later piece lies above an earlier one). Tests and
+// the scenario runner read the frame through it; the renderer does not.
+struct PaintedPiece {
+    ObjectId object;
+    bool is_text = false;
+    std::size_t first = 0, count = 0;  // vertices, or the text's index
+    std::optional<PixelRect> clip;
+};
+
+// The window pixels of the UiRect of every canvas object drawn this frame
+// (the box around it, when it is turned), with the masks' window it shows in.
+struct PaintedBox {
+    ObjectId object;
+    PixelRect rect;
+    std::optional<PixelRect> clip;
+};
+
 struct PaintedFrame {
     Letterbox view{1280, 720};
     Color background{30, 36, 52, 255};
     std::vector<DrawVertex> vertices;
     std::vector<TextDraw> texts;
     std::vector<DrawCommand> commands;
+    std::vector<PaintedPiece> pieces;
+    std::vector<PaintedBox> boxes;
     void clear();
 };
 
@@ -92,6 +112,7 @@ private:
         bool is_text = false;
         std::size_t first = 0, count = 0;  // in scratch_ (vertices) or out.texts
         std::optional<PixelRect> clip;
+        ObjectId object;
     };
     struct Context;
 
@@ -103,10 +124,11 @@ private:
     void visit(const GameObject& object, const Context& parent, bool in_canvas,
                std::vector<const GameObject*>* canvases);
     void draw_object(const GameObject& object, const Context& ctx, const ControlState& controls);
-    void add_vertices_item(float depth, std::size_t first, const Context& ctx);
-    void add_text_item(float depth, TextDraw text, const Context& ctx);
+    void add_vertices_item(const GameObject& object, std::size_t first, const Context& ctx);
+    void add_text_item(const GameObject& object, TextDraw text, const Context& ctx);
     void flush_items(PaintedFrame& out);
 
+    std::vector<PaintedBox>* boxes_ = nullptr;
     const ControlState* controls_ = nullptr;
     const Letterbox* letterbox_ = nullptr;
     double time_ = 0;

@@ -11,6 +11,7 @@
 #include "platform/core/log.h"
 #include "platform/sdl/painter.h"
 #include "platform/sdl/sdl_handles.h"
+#include "platform/sdl/text_run.h"
 
 namespace korvalin::sdl {
 
@@ -31,13 +32,10 @@ private:
     using Key = std::tuple<std::string, int, bool, int, int>;  // text, size, bold, wrap width, align
 
     SDL_Renderer* renderer_;
-    Log& log_;
-    std::map<std::pair<int, bool>, FontHandle> fonts_;
+    FontShelf fonts_;
     std::map<Key, Run> cache_;
     std::uint64_t frame_ = 0;
-    bool font_missing_logged_ = false;
 
-    TTF_Font* font(int size, bool bold);
     const Run* run(const TextDraw& text);
 };
 

@@ -1,0 +1,128 @@
+// The audit's checks on small screens made for each fault: every check
+// finds its fault and stays quiet on the mended screen.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "platform/media/controls.h"
+#include "platform/media/shape.h"
+#include "screens/screen_audit.h"
+
+namespace korvalin::test {
+namespace {
+
+EngineConfig bare_config() {
+    EngineConfig c;
+    c.assets = KORVALIN_GAME_ASSETS;
+    return c;
+}
+
+struct ScreenAuditChecks : ::testing::Test {
+    Engine engine{bare_config()};
+    Log log;
+    sdl::TextMetrics metrics{log};
+    ScreenAudit audit{metrics};
+    InputRouter router{engine};
+    GameObject* canvas = nullptr;
+
+    ScreenAuditChecks() {
+        engine.log().set_echo(false);
+        log.set_echo(false);
+        canvas = &engine.create_object("Canvas");
+        engine.add_component<Canvas>(*canvas);
+    }
+    GameObject& panel(const std::string& name, Vec3 at, Vec2 size, Color fill, GameObject* parent = nullptr) {
+        GameObject& o = engine.create_object(name, parent ? parent : canvas);
+        o.local().position = at;
+        auto& s = engine.add_component<Shape>(o);
+        s.kind = "rect";
+        s.size = size;
+        s.fill = fill;
+        engine.add_component<UiRect>(o).size = size;
+        return o;
+    }
+    Text& label(GameObject& o, std::string text, int size, Color colour = {255, 255, 255, 255}) {
+        auto& t = engine.add_component<Text>(o);
+        t.text = std::move(text);
+        t.fontSize = size;
+        t.color = colour;
+        return t;
+    }
+    std::vector<Finding> findings() {
+        Painter painter;
+        PaintedFrame frame;
+        painter.paint(engine.world(), Letterbox(1280, 720), 0, router.state(), frame);
+        return audit.audit(engine.world(), frame, router, "test");
+    }
+    static bool has(const std::vector<Finding>& f, std::string_view object, std::string_view words) {
+        return std::any_of(f.begin(), f.end(), [&](const Finding& x) {
+            return x.object == object && x.problem.find(words) != std::string::npos;
+        });
+    }
+};
+
+constexpr Color kDark{40, 40, 60, 255};
+constexpr Color kLight{250, 240, 220, 255};
+
+TEST_F(ScreenAuditChecks, AButtonUnderAPanelDrawnOverItsCentre) {
+    GameObject& button = panel("Play", {0, 0, 0}, {200, 60}, kDark);
+    engine.add_component<Button>(button);
+    // A panel drawn over the button's middle (nearer, smaller z) that takes the tap.
+    panel("Cover", {0, 0, -1}, {60, 60}, kLight);
+    const auto f = findings();
+    EXPECT_TRUE(has(f, "Canvas/Play", "a tap at its centre (640, 360) reaches Canvas/Cover")) << f.size();
+}
+
+TEST_F(ScreenAuditChecks, AButtonAloneIsReached) {
+    GameObject& button = panel("Play", {0, 0, 0}, {200, 60}, kDark);
+    engine.add_component<Button>(button);
+    EXPECT_TRUE(findings().empty());
+}
+
+TEST_F(ScreenAuditChecks, ATextWiderThanItsBox) {
+    GameObject& card = panel("Card", {0, 0, 0}, {80, 40}, kDark);
+    label(card, "Comet shower", 24);
+    EXPECT_TRUE(has(findings(), "Canvas/Card", "larger than its box"));
+    card.get<UiRect>()->size = {260, 40};
+    card.get<Shape>()->size = {260, 40};
+    EXPECT_TRUE(findings().empty());
+}
+
+TEST_F(ScreenAuditChecks, ATextPartlyCoveredAndCutByTheEdge) {
+    GameObject& back = panel("Back", {0, 0, 1}, {1280, 720}, kDark);
+    GameObject& words = engine.create_object("Words", &back);
+    label(words, "Reward 88", 30);
+    panel("Wallet", {40, 0, -1}, {80, 80}, kLight);
+    GameObject& edge = engine.create_object("Edge", &back);
+    edge.local().position = {630, 200, 0};
+    label(edge, "Off the side", 30);
+    const auto f = findings();
+    EXPECT_TRUE(has(f, "Canvas/Back/Words", "partly covered by Canvas/Wallet"));
+    EXPECT_TRUE(has(f, "Canvas/Back/Edge", "cut by the screen's right edge"));
+}
+
+TEST_F(ScreenAuditChecks, DarkTextOnADarkSlot) {
+    GameObject& slot = panel("Slot", {0, 0, 0}, {300, 60}, kDark);
+    Text& t = label(slot, "Heal", 22, {70, 60, 80, 255});
+    EXPECT_TRUE(has(findings(), "Canvas/Slot", "contrast"));
+    t.color = kLight;
+    EXPECT_TRUE(findings().empty());
+}
+
+TEST_F(ScreenAuditChecks, WhatATapOpensHiddenUnderWhatWasThere) {
+    GameObject& page = panel("Page", {0, 0, -5}, {600, 400}, kDark);
+    GameObject& shop = panel("Shop", {0, 0, 0}, {600, 400}, kLight);
+    GameObject& title = engine.create_object("Title", &shop);
+    title.local().position = {0, 0, -0.1f};
+    label(title, "Item Upgrades", 24, kDark);
+    Painter painter;
+    PaintedFrame frame;
+    painter.paint(engine.world(), Letterbox(1280, 720), 0, router.state(), frame);
+    const GameObject* page_object = &page;
+    const auto opened = [page_object](const GameObject& o) { return &o != page_object; };
+    const auto f = audit.audit(engine.world(), frame, router, "test", opened);
+    EXPECT_TRUE(has(f, "Canvas/Shop/Title", "hidden under Canvas/Page, which was there before it opened"));
+}
+
+}  // namespace
+}  // namespace korvalin::test
