@@ -9,6 +9,7 @@
 #include <regex>
 
 #include "game/game.h"
+#include "platform/ads/ad_service.h"
 #include "platform/media/animator.h"
 #include "platform/media/controls.h"
 #include "platform/sdl/input_router.h"
@@ -55,7 +56,7 @@ struct ScreenTour::Run {
             game = std::make_unique<Game>(assets, saves.path(), 1);
             game->engine().log().set_echo(false);
             // A rewarded video is ready at once, so that its button shows it.
-            game->engine().services().ads.set_load_seconds(0);
+            ads::ad_service(game->engine().services()).set_load_seconds(0);
         }
         Engine& e = engine();
         game->store().EraseFile("Saves");
