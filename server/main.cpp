@@ -130,11 +130,12 @@ int main(int argc, char** argv) {
         ->capture_default_str()
         ->check(CLI::PositiveNumber);
     app.add_option("--max-half-open", config.max_half_open,
-                   "handshakes ENet answered but that are not yet complete, held at once (the oldest are dropped)")
+                   "handshakes ENet answered but that are not yet complete, held at once (the oldest are dropped);\n"
+                   "WebSocket upgrades in progress are bounded apart by the same number")
         ->capture_default_str()
         ->check(CLI::PositiveNumber);
     app.add_option("--half-open-timeout-ms", config.half_open_timeout_ms,
-                   "a handshake not completed by then is dropped")
+                   "a handshake (or WebSocket upgrade) not completed by then is dropped")
         ->capture_default_str()
         ->check(CLI::PositiveNumber);
     app.add_option("--max-peers-per-address", config.max_peers_per_address,
@@ -177,6 +178,9 @@ int main(int argc, char** argv) {
         config.websocket.enabled = true;
         config.websocket.port = static_cast<std::uint16_t>(ws_port);
         config.websocket.unreliable_queue_bytes = config.websocket.max_queued_bytes / 16;
+        // Upgrades in progress are half-open connections too, held to the same bounds.
+        config.websocket.max_upgrading = config.max_half_open;
+        config.websocket.upgrade_timeout_ms = config.half_open_timeout_ms;
     }
 
     korvalin::net::LogSink log;

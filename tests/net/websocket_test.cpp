@@ -14,6 +14,7 @@
 
 #include "net_test_support.h"
 #include "platform/net/wire/protocol_constants.h"
+#include "server/room_node.h"
 #include "ws_test_client.h"
 
 namespace korvalin::net::testing {
@@ -306,6 +307,63 @@ TEST_F(WebSocketDoorTest, HalfOpenUpgradesAreBoundedInNumberAndTime) {
     // And a player still gets in.
     WsTestClient& w = welcomed_ws();
     EXPECT_NE(w.last<wire::Welcome>(), nullptr);
+}
+
+}  // namespace
+}  // namespace korvalin::net::testing
+
+namespace korvalin::net::testing {
+namespace {
+
+// A node of two room hosts behind a front: a WebSocket client is handed on to
+// a room host's WebSocket door, and a join of a room on the other host is
+// handed on there with its ticket, as for ENet.
+TEST(WebSocketNode, RedirectsNameTheRoomHostsWebSocketPorts) {
+    server::NodeConfig config;
+    config.host = ws_config();
+    config.room_hosts = 2;
+    std::string error;
+    auto node = server::RoomNode::start(config, nullptr, &error);
+    ASSERT_TRUE(node) << error;
+    const auto hosts = node->room_host_addresses();
+    auto is_room_host_ws_port = [&](std::uint16_t port) {
+        return std::any_of(hosts.begin(), hosts.end(), [&](const server::HostAddress& h) {
+            return h.ws_port == port && h.ws_port != 0 && h.ws_port != h.port;
+        });
+    };
+
+    TestClient kara(node->port());
+    kara.client.set_nickname("Kara");
+    kara.client.connect("0.1");
+    std::vector<std::unique_ptr<WsTestClient>> hops;
+    auto poll = [&] {
+        kara.client.poll();
+        for (auto& h : hops) h->poll();
+    };
+    ASSERT_TRUE(pump_until(poll, [&] { return kara.reports.connected == 1; }));
+    kara.client.create_room("Duo", RoomOptions{2, true, true});
+    ASSERT_TRUE(pump_until(poll, [&] { return kara.client.in_room(); }));
+
+    // Follows redirects until the client is welcomed, then sends `then`.
+    auto arrive = [&](std::uint16_t port, const std::optional<wire::ClientMessage>& then) -> WsTestClient& {
+        hops.push_back(std::make_unique<WsTestClient>(port));
+        WsTestClient& hop = *hops.back();
+        hop.send(wire::Hello{"0.1"});
+        if (then) hop.send(*then);
+        return hop;
+    };
+    WsTestClient* at = &arrive(node->ws_port(), std::nullopt);
+    ASSERT_TRUE(pump_until(poll, [&] { return at->last<wire::Redirect>() != nullptr; }));
+    EXPECT_TRUE(is_room_host_ws_port(at->last<wire::Redirect>()->port));
+    at = &arrive(at->last<wire::Redirect>()->port, wire::ClientMessage{wire::JoinRoom{"Duo"}});
+    ASSERT_TRUE(pump_until(poll, [&] { return at->last<wire::RoomJoined>() || at->last<wire::Redirect>(); }));
+    if (const auto* to_room = at->last<wire::Redirect>()) {
+        EXPECT_TRUE(is_room_host_ws_port(to_room->port));
+        EXPECT_NE(to_room->ticket, 0u);
+        at = &arrive(to_room->port, wire::ClientMessage{wire::Redeem{to_room->ticket}});
+    }
+    ASSERT_TRUE(pump_until(poll, [&] { return at->last<wire::RoomJoined>() && kara.reports.entered.size() == 1; }));
+    EXPECT_EQ(at->last<wire::RoomJoined>()->name, "Duo");
 }
 
 }  // namespace
