@@ -34,6 +34,8 @@ public:
         if (options.receive_buffer_bytes > 0)
             socket.set_option(asio::socket_base::receive_buffer_size(options.receive_buffer_bytes));
         socket.connect({asio::ip::make_address("127.0.0.1"), port});
+        // As browsers do for WebSocket: small messages go out at once.
+        socket.set_option(asio::ip::tcp::no_delay(true));
         boost::beast::get_lowest_layer(ws_).expires_after(std::chrono::seconds(5));
         if (options.origin)
             ws_.set_option(boost::beast::websocket::stream_base::decorator(
