@@ -139,7 +139,8 @@ int main(int argc, char** argv) {
         ->capture_default_str()
         ->check(CLI::PositiveNumber);
     app.add_option("--max-peers-per-address", config.max_peers_per_address,
-                   "connections from one IP address held at once, half-open ones included")
+                   "connections from one IP address held at once, half-open ones included (over ENet and over\n"
+                   "WebSocket apart)")
         ->capture_default_str()
         ->check(CLI::Range(1, 4095));
     app.add_option("--idle-timeout-ms", config.idle_timeout_ms, "a client silent for this long is dropped")
@@ -181,6 +182,7 @@ int main(int argc, char** argv) {
         // Upgrades in progress are half-open connections too, held to the same bounds.
         config.websocket.max_upgrading = config.max_half_open;
         config.websocket.upgrade_timeout_ms = config.half_open_timeout_ms;
+        config.websocket.max_per_address = config.max_peers_per_address;
     }
 
     korvalin::net::LogSink log;

@@ -34,6 +34,8 @@ struct WebSocketConfig {
     // at once (the oldest go first), each for at most upgrade_timeout_ms.
     std::size_t max_upgrading = 64;
     std::int64_t upgrade_timeout_ms = 2000;
+    // Connections from one IP address held at once, upgrading ones included.
+    std::size_t max_per_address = 64;
     // What one client's connection may hold unsent: over unreliable_queue_bytes
     // unreliable messages to it are dropped, over max_queued_bytes it is cut
     // off as a reader too slow to keep up.

@@ -12,6 +12,7 @@ struct WebSocketStats {
     std::uint64_t refused_not_upgrade = 0;  // plain HTTP or a broken upgrade request
     std::uint64_t upgrade_timeouts = 0;
     std::uint64_t upgrades_dropped_over_limit = 0;
+    std::uint64_t refused_per_address = 0;  // over the connections one address may hold
     std::uint64_t refused_text = 0;
     std::uint64_t refused_oversized = 0;
     std::uint64_t refused_fragment_flood = 0;

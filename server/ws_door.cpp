@@ -56,6 +56,7 @@ struct WebSocketConnection : std::enable_shared_from_this<WebSocketConnection> {
     TimeMs since;  // accepted, or closing since
     State state = State::Upgrading;
     bool known_to_server = false;  // the room logic holds a session for it
+    asio::ip::address remote;
     std::string address;
     beast::flat_buffer buffer;
     std::optional<http::request_parser<http::empty_body>> request;
@@ -124,6 +125,14 @@ struct WebSocketDoor::Impl {
         const auto remote = socket.remote_endpoint(ec);
         socket.set_option(asio::socket_base::send_buffer_size(kSendBufferBytes), ec);
         socket.set_option(tcp::no_delay(true), ec);
+        const auto from = remote.address();
+        const auto same_address = std::count_if(connections.begin(), connections.end(),
+                                                [&](const auto& entry) { return entry.second->remote == from; });
+        if (static_cast<std::size_t>(same_address) >= config.max_per_address) {
+            ++stats.refused_per_address;
+            socket.close(ec);
+            return;
+        }
         std::vector<ConnectionPtr> upgrading;
         for (auto& [id, c] : connections)
             if (c->state == WebSocketConnection::State::Upgrading) upgrading.push_back(c);
@@ -136,7 +145,8 @@ struct WebSocketDoor::Impl {
             drop(*oldest);
         }
         auto c = std::make_shared<WebSocketConnection>(std::move(socket), take_id(), now);
-        c->address = remote.address().to_string() + ":" + std::to_string(remote.port());
+        c->remote = from;
+        c->address = from.to_string() + ":" + std::to_string(remote.port());
         connections.emplace(c->id, c);
         c->request.emplace();
         c->request->header_limit(kMaxRequestHeaderBytes);

@@ -315,6 +315,24 @@ TEST_F(WebSocketDoorTest, HalfOpenUpgradesAreBoundedInNumberAndTime) {
 namespace korvalin::net::testing {
 namespace {
 
+// One address holds at most its share of connections; one that closes makes room.
+TEST(WebSocketPerAddress, AnAddressOverItsShareIsTurnedAway) {
+    server::ServerConfig config = ws_config();
+    config.websocket.max_per_address = 2;
+    LoopbackServer server(config);
+    auto first = std::make_unique<WsTestClient>(server.ws_port());
+    WsTestClient second(server.ws_port());
+    WsTestClient third(server.ws_port());
+    EXPECT_TRUE(first->upgraded());
+    EXPECT_TRUE(second.upgraded());
+    EXPECT_FALSE(third.upgraded());
+    EXPECT_EQ(server.stats().websocket.refused_per_address, 1u);
+    first.reset();
+    ASSERT_TRUE(pump_until([] {}, [&] { return server.stats().sessions == 1; }));
+    WsTestClient fourth(server.ws_port());
+    EXPECT_TRUE(fourth.upgraded());
+}
+
 // A node of two room hosts behind a front: a WebSocket client is handed on to
 // a room host's WebSocket door, and a join of a room on the other host is
 // handed on there with its ticket, as for ENet.
