@@ -142,7 +142,9 @@ int main(int argc, char** argv) {
     config.port = 0;
     config.websocket.enabled = true;
     config.websocket.port = 0;
-    config.max_peers_per_address = 4095;  // every bot comes from 127.0.0.1
+    // Every bot comes from 127.0.0.1.
+    config.max_peers_per_address = 4095;
+    config.websocket.max_per_address = 4095;
     config.limits.messages_per_second = o.rate * 4;
     config.limits.message_burst = o.rate * 4;
     std::string error;
