@@ -17,7 +17,7 @@ enet_uint32 flags_for(Delivery delivery) { return delivery == Delivery::Reliable
 
 PeerId EnetOutbox::adopt(ENetPeer& peer) {
     const PeerId id = next_id_++;
-    if (next_id_ == 0) next_id_ = 1;
+    if (next_id_ == kWebSocketPeerBit) next_id_ = 1;
     peer.data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
     peers_[id] = &peer;
     return id;

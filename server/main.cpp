@@ -33,13 +33,29 @@ int main(int argc, char** argv) {
     bool quiet = false;
     double run_seconds = 0;
 
-    CLI::App app{"korvalin-server: the room service for Korvalin's two-player matches.\n"
-                 "Clients connect over UDP (ENet), join the default lobby, see the room list,\n"
-                 "create or join rooms and exchange match messages through the server.",
-                 "korvalin-server"};
+    CLI::App app{
+        "korvalin-server: the room service for Korvalin's two-player matches.\n"
+        "Clients connect over UDP (ENet) or, with --ws-port, WebSocket, join the default lobby, see the room list,\n"
+        "create or join rooms and exchange match messages through the server.",
+        "korvalin-server"};
     app.add_option("--port,-p", config.port, "UDP port to listen on (0 picks a free one)")
         ->capture_default_str()
         ->check(CLI::Range(0, 65535));
+    int ws_port = -1;
+    app.add_option("--ws-port", ws_port,
+                   "TCP port of a WebSocket door beside the UDP one (0 picks a free one; default: none): browsers\n"
+                   "and other WebSocket clients play in the same rooms as ENet clients. With more than one room\n"
+                   "host, room host i takes WebSocket clients on the port i+1 after it")
+        ->check(CLI::Range(0, 65535));
+    app.add_option("--ws-origin", config.websocket.origins,
+                   "an origin browser pages may connect from, exactly as sent (https://play.example.org); may be\n"
+                   "given more than once. A page from any other origin is refused; a client that sends no Origin\n"
+                   "header is a program, not a page, and is let in");
+    app.add_option("--ws-max-queued-bytes", config.websocket.max_queued_bytes,
+                   "bytes one WebSocket client may leave unread before it is cut off as too slow (unreliable\n"
+                   "messages to it are dropped from a sixteenth of that)")
+        ->capture_default_str()
+        ->check(CLI::Range(4096, 64 * 1024 * 1024));
     app.add_option("--bind", config.bind_address,
                    "address to listen on: 127.0.0.1 serves this machine only, 0.0.0.0 every network")
         ->capture_default_str();
@@ -115,15 +131,17 @@ int main(int argc, char** argv) {
         ->capture_default_str()
         ->check(CLI::PositiveNumber);
     app.add_option("--max-half-open", config.max_half_open,
-                   "handshakes ENet answered but that are not yet complete, held at once (the oldest are dropped)")
+                   "handshakes ENet answered but that are not yet complete, held at once (the oldest are dropped);\n"
+                   "WebSocket upgrades in progress are bounded apart by the same number")
         ->capture_default_str()
         ->check(CLI::PositiveNumber);
     app.add_option("--half-open-timeout-ms", config.half_open_timeout_ms,
-                   "a handshake not completed by then is dropped")
+                   "a handshake (or WebSocket upgrade) not completed by then is dropped")
         ->capture_default_str()
         ->check(CLI::PositiveNumber);
     app.add_option("--max-peers-per-address", config.max_peers_per_address,
-                   "connections from one IP address held at once, half-open ones included")
+                   "connections from one IP address held at once, half-open ones included (over ENet and over\n"
+                   "WebSocket apart)")
         ->capture_default_str()
         ->check(CLI::Range(1, 4095));
     app.add_option("--idle-timeout-ms", config.idle_timeout_ms, "a client silent for this long is dropped")
@@ -164,6 +182,15 @@ int main(int argc, char** argv) {
         app, {"the room service for Korvalin's two-player matches",
               {{"Stopping", {"SIGINT (Ctrl+C) or SIGTERM closes every connection and ends the server."}}}});
     if (auto done = korvalin::cli::parse(app, argc, argv)) return *done;
+    if (ws_port >= 0) {
+        config.websocket.enabled = true;
+        config.websocket.port = static_cast<std::uint16_t>(ws_port);
+        config.websocket.unreliable_queue_bytes = config.websocket.max_queued_bytes / 16;
+        // Upgrades in progress are half-open connections too, held to the same bounds.
+        config.websocket.max_upgrading = config.max_half_open;
+        config.websocket.upgrade_timeout_ms = config.half_open_timeout_ms;
+        config.websocket.max_per_address = config.max_peers_per_address;
+    }
 
     korvalin::net::LogSink log;
     if (!quiet) {
@@ -212,6 +239,7 @@ int main(int argc, char** argv) {
         hosts = ", room hosts on";
         for (const auto& host : node->room_host_addresses()) hosts += " " + std::to_string(host.port);
     }
+    if (node->ws_port() != 0) hosts += ", WebSocket on port " + std::to_string(node->ws_port());
     std::fprintf(stderr, "korvalin-server: listening on %s for game version %s%s\n", node->address().c_str(),
                  config.game_version.c_str(), hosts.c_str());
 

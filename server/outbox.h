@@ -15,6 +15,10 @@ namespace wire = net::wire;
 using PeerId = std::uint32_t;
 using TimeMs = std::int64_t;
 
+// WebSocket connections' ids have the top bit set; ENet peers' never do.
+inline constexpr PeerId kWebSocketPeerBit = 0x80000000u;
+inline constexpr bool is_websocket_peer(PeerId peer) { return (peer & kWebSocketPeerBit) != 0; }
+
 enum class Delivery { Reliable, Unreliable };
 
 class Outbox {

@@ -13,6 +13,7 @@
 #include <random>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/net/wire/messages.h"
@@ -23,8 +24,14 @@ namespace korvalin::server {
 
 // Where a room host takes connections, as a client reaches it.
 struct HostAddress {
+    HostAddress() = default;
+    HostAddress(std::string host_name, std::uint16_t enet_port, std::uint16_t websocket_port = 0)
+        : host(std::move(host_name)), port(enet_port), ws_port(websocket_port) {}
     std::string host;
     std::uint16_t port = 0;
+    // The host's WebSocket door; 0: it has none (or, for a room another node
+    // holds, it is not known here).
+    std::uint16_t ws_port = 0;
     bool operator==(const HostAddress&) const = default;
 };
 

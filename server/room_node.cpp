@@ -6,6 +6,16 @@
 #include <string>
 
 namespace korvalin::server {
+namespace {
+
+// The WebSocket port of room host i (-1: the front or a lone host): the
+// ports after the front's, as for ENet. 0 when it is picked freely or unused.
+std::uint16_t ws_port_of(const ServerConfig& config, int i) {
+    if (!config.websocket.enabled || config.websocket.port == 0) return 0;
+    return static_cast<std::uint16_t>(config.websocket.port + 1 + i);
+}
+
+}  // namespace
 
 std::unique_ptr<RoomNode> RoomNode::start(const NodeConfig& config, net::LogSink log, std::string* error,
                                           std::shared_ptr<RoomDirectory> directory) {
@@ -17,10 +27,10 @@ std::unique_ptr<RoomNode> RoomNode::start(const NodeConfig& config, net::LogSink
     if (config.room_hosts <= 1) {
         HostLinks links;
         links.directory = node->directory_;
-        links.self = HostAddress{advertised, config.host.port};
+        links.self = HostAddress{advertised, config.host.port, ws_port_of(config.host, -1)};
         auto lone = RoomServiceThread::start(config.host, log, error, std::move(links));
         if (!lone) return nullptr;
-        node->addresses_.push_back(HostAddress{advertised, lone->port()});
+        node->addresses_.push_back(HostAddress{advertised, lone->port(), lone->ws_port()});
         node->room_hosts_.push_back(std::move(lone));
         node->public_ = node->room_hosts_.front().get();
         return node;
@@ -29,11 +39,12 @@ std::unique_ptr<RoomNode> RoomNode::start(const NodeConfig& config, net::LogSink
     for (int i = 0; i < config.room_hosts; ++i) {
         ServerConfig host = config.host;
         host.port = config.host.port == 0 ? 0 : static_cast<std::uint16_t>(config.host.port + 1 + i);
+        host.websocket.port = ws_port_of(config.host, i);
         // Port 0: the host names itself by the free port it was given.
-        HostLinks links{node->directory_, HostAddress{advertised, host.port}, {}};
+        HostLinks links{node->directory_, HostAddress{advertised, host.port, host.websocket.port}, {}};
         auto thread = RoomServiceThread::start(host, log, error, std::move(links));
         if (!thread) return nullptr;
-        node->addresses_.push_back(HostAddress{advertised, thread->port()});
+        node->addresses_.push_back(HostAddress{advertised, thread->port(), thread->ws_port()});
         node->room_hosts_.push_back(std::move(thread));
     }
     if (config.pin_hosts) node->pin_room_hosts(log);
@@ -42,7 +53,7 @@ std::unique_ptr<RoomNode> RoomNode::start(const NodeConfig& config, net::LogSink
     front.max_sessions = 4079;
     HostLinks links;
     links.directory = node->directory_;
-    links.self = HostAddress{advertised, config.host.port};
+    links.self = HostAddress{advertised, config.host.port, ws_port_of(config.host, -1)};
     RoomNode* self = node.get();
     links.place_newcomer = [self] { return self->place_newcomer(); };
     node->front_ = RoomServiceThread::start(front, log, error, std::move(links));

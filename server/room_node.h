@@ -52,6 +52,8 @@ public:
     // Where clients connect: the front, or the lone host.
     const std::string& address() const { return public_->address(); }
     std::uint16_t port() const { return public_->port(); }
+    // Where WebSocket clients come in; 0 without a WebSocket door.
+    std::uint16_t ws_port() const { return public_->ws_port(); }
     // The room hosts' addresses as clients are told them.
     const std::vector<HostAddress>& room_host_addresses() const { return addresses_; }
     std::vector<HostReport> report() const;

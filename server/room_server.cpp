@@ -205,9 +205,15 @@ void RoomServer::hello(Session& s, const wire::Hello& m, TimeMs now) {
 }
 
 void RoomServer::redirect(Session& s, const HostAddress& to, std::uint64_t ticket, TimeMs now) {
+    // A WebSocket client is sent to the other host's WebSocket door.
+    const std::uint16_t port = is_websocket_peer(s.peer) ? to.ws_port : to.port;
+    if (port == 0) {
+        if (ticket == 0) return close(s, DisconnectReason::ServerFull, "no room host takes WebSocket clients", false);
+        return refuse(s, Operation::JoinRoom, RefusalReason::ServerBusy,
+                      "the room's host takes no WebSocket clients; join over UDP");
+    }
     ++stats_.redirects;
-    outbox_.send(s.peer, Delivery::Reliable,
-                 wire::encode(wire::ServerMessage{wire::Redirect{to.host, to.port, ticket}}));
+    outbox_.send(s.peer, Delivery::Reliable, wire::encode(wire::ServerMessage{wire::Redirect{to.host, port, ticket}}));
     // The client closes this connection itself; one that lingers is reset after the grace time.
     lobby_.leave(s.peer);
     stats_.lobby_members = lobby_.member_count();

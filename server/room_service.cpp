@@ -16,6 +16,7 @@
 #include "server/enet_outbox.h"
 #include "server/handshake_guard.h"
 #include "server/room_server.h"
+#include "server/ws_door.h"
 
 namespace korvalin::server {
 namespace {
@@ -44,34 +45,39 @@ bool datagrams_waiting(ENetSocket socket) {
 }  // namespace
 
 struct RoomService::Impl {
-    Impl(ServerConfig config, net::LogSink log, ENetHost* raw_host, HostLinks links)
+    Impl(ServerConfig config, net::LogSink log, ENetHost* raw_host, std::unique_ptr<WebSocketDoor> ws_door,
+         HostLinks links)
         : host(raw_host),
+          door(std::move(ws_door)),
+          outbox(enet_outbox, door.get()),
           guard(*host, HandshakeLimits{config.max_half_open, config.max_peers_per_address, config.half_open_timeout_ms},
                 log),
-          server(std::move(config), outbox, std::move(log), std::move(links)) {}
+          server(std::move(config), outbox, std::move(log), std::move(links)) {
+        if (door) door->attach(server);
+    }
 
     void handle(ENetEvent& event, TimeMs now) {
         switch (event.type) {
             case ENET_EVENT_TYPE_CONNECT: {
                 const ServerConfig& config = server.config();
                 enet_peer_timeout(event.peer, 0, config.link_timeout_min_ms, config.link_timeout_max_ms);
-                const PeerId id = outbox.adopt(*event.peer);
+                const PeerId id = enet_outbox.adopt(*event.peer);
                 server.on_connect(id, net::address_text(event.peer->address), now);
                 break;
             }
             case ENET_EVENT_TYPE_RECEIVE: {
-                const PeerId id = outbox.id_of(*event.peer);
-                outbox.hold_received(*event.packet);
+                const PeerId id = enet_outbox.id_of(*event.peer);
+                enet_outbox.hold_received(*event.packet);
                 if (id != 0)
                     server.on_receive(id, event.channelID,
                                       std::span<const std::uint8_t>(event.packet->data, event.packet->dataLength), now);
-                outbox.release_received();
+                enet_outbox.release_received();
                 break;
             }
             case ENET_EVENT_TYPE_DISCONNECT: {
-                const PeerId id = outbox.id_of(*event.peer);
+                const PeerId id = enet_outbox.id_of(*event.peer);
                 if (id != 0) {
-                    outbox.forget(*event.peer);
+                    enet_outbox.forget(*event.peer);
                     server.on_disconnect(id, now);
                 }
                 break;
@@ -81,7 +87,10 @@ struct RoomService::Impl {
     }
 
     std::unique_ptr<ENetHost, HostDeleter> host;
-    EnetOutbox outbox;
+    EnetOutbox enet_outbox;
+    // The WebSocket door, when the config opens one; its sessions share the rooms.
+    std::unique_ptr<WebSocketDoor> door;
+    SplitOutbox outbox;
     HandshakeGuard guard;
     RoomServer server;
 };
@@ -105,6 +114,15 @@ std::unique_ptr<RoomService> RoomService::open(const ServerConfig& config, net::
     // clamps the size to what the system allows.
     enet_socket_set_option(host->socket, ENET_SOCKOPT_RCVBUF, kSocketBufferBytes);
     enet_socket_set_option(host->socket, ENET_SOCKOPT_SNDBUF, kSocketBufferBytes);
+    std::unique_ptr<WebSocketDoor> door;
+    if (config.websocket.enabled) {
+        door = WebSocketDoor::open(config.bind_address, config.websocket, log, error);
+        if (!door) {
+            enet_host_destroy(host);
+            return nullptr;
+        }
+        if (links.self.ws_port == 0) links.self.ws_port = door->port();
+    }
     host->maximumPacketSize = kTransportPacketLimit;
     host->maximumWaitingData = kTransportWaitingLimit;
     if (links.self.port == 0 || links.self.host.empty()) {
@@ -115,7 +133,7 @@ std::unique_ptr<RoomService> RoomService::open(const ServerConfig& config, net::
         if (links.self.host.empty()) links.self.host = text.substr(0, text.rfind(':'));
         if (links.self.port == 0) links.self.port = bound.port;
     }
-    auto impl = std::make_unique<Impl>(config, std::move(log), host, std::move(links));
+    auto impl = std::make_unique<Impl>(config, std::move(log), host, std::move(door), std::move(links));
     return std::unique_ptr<RoomService>(new RoomService(std::move(impl)));
 }
 
@@ -154,6 +172,7 @@ int RoomService::service(int wait_ms) {
         result = enet_host_service(host, &event, 0);
     }
     const TimeMs now = net::steady_milliseconds();
+    if (impl_->door) handled += static_cast<int>(impl_->door->poll(now));
     impl_->guard.sweep(now);
     impl_->server.tick(now);
     enet_host_flush(host);
@@ -165,6 +184,8 @@ void RoomService::shut_down() {
     enet_host_flush(impl_->host.get());
 }
 
+std::uint16_t RoomService::ws_port() const { return impl_->door ? impl_->door->port() : 0; }
+
 int RoomService::turn_us() const { return impl_->server.config().turn_us; }
 
 ServerStats RoomService::stats() const {
@@ -174,6 +195,7 @@ ServerStats RoomService::stats() const {
     stats.half_open_dropped_overdue = handshakes.half_open_dropped_overdue;
     stats.half_open_dropped_over_limit = handshakes.half_open_dropped_over_limit;
     stats.connection_floods = handshakes.floods_seen;
+    if (impl_->door) stats.websocket = impl_->door->stats();
     return stats;
 }
 
@@ -187,6 +209,7 @@ std::unique_ptr<RoomServiceThread> RoomServiceThread::start(const ServerConfig& 
 RoomServiceThread::RoomServiceThread(std::unique_ptr<RoomService> service)
     : service_(std::move(service)),
       port_(service_->port()),
+      ws_port_(service_->ws_port()),
       address_(service_->address()),
       thread_([this] { run(); }) {}
 

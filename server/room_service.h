@@ -1,5 +1,5 @@
 #pragma once
-// The room service on an ENet host: the standalone server's main loop, the
+// The room service on an ENet host (and, when asked, a WebSocket door): the standalone server's main loop, the
 // service the game starts inside itself, and the one tests run on a free
 // loopback port all use this.
 #include <atomic>
@@ -28,6 +28,8 @@ public:
 
     // The port actually bound (the free one picked when the config said 0).
     std::uint16_t port() const;
+    // The WebSocket door's port; 0 when the config opens none.
+    std::uint16_t ws_port() const;
     // The address and port the socket is bound to, e.g. "127.0.0.1:47410".
     std::string address() const;
     // Waits up to wait_ms for traffic, handles everything that arrived, runs
@@ -57,6 +59,7 @@ public:
     RoomServiceThread& operator=(const RoomServiceThread&) = delete;
 
     std::uint16_t port() const { return port_; }
+    std::uint16_t ws_port() const { return ws_port_; }
     const std::string& address() const { return address_; }
     // A copy of the counters, taken safely from another thread. They are
     // copied at the end of each turn, so they may lag what clients have
@@ -75,6 +78,7 @@ private:
 
     std::unique_ptr<RoomService> service_;
     std::uint16_t port_;
+    std::uint16_t ws_port_;
     std::string address_;
     std::atomic<bool> stop_{false};
     std::atomic<long> thread_id_{0};

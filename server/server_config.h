@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/net/wire/protocol_constants.h"
 
@@ -18,6 +19,30 @@ struct ClientLimitsConfig {
     // Messages dropped for being over the limits within one throttle episode
     // (throttled messages less than a second apart) before the client is cut off.
     int throttle_tolerance = 240;
+};
+
+// The WebSocket door beside the ENet host: off unless enabled. Browsers
+// and native clients speak the same wire messages through it.
+struct WebSocketConfig {
+    bool enabled = false;
+    std::uint16_t port = 0;  // 0: any free port
+    // Origins a browser may connect from, exactly as it sends them
+    // ("https://play.example.org"). A request without an Origin header comes
+    // from a program, not a web page, and is let in.
+    std::vector<std::string> origins;
+    // TCP connections that have not finished the upgrade: at most this many
+    // at once (the oldest go first), each for at most upgrade_timeout_ms.
+    std::size_t max_upgrading = 64;
+    std::int64_t upgrade_timeout_ms = 2000;
+    // Connections from one IP address held at once, upgrading ones included.
+    std::size_t max_per_address = 64;
+    // What one client's connection may hold unsent: over unreliable_queue_bytes
+    // unreliable messages to it are dropped, over max_queued_bytes it is cut
+    // off as a reader too slow to keep up.
+    std::size_t unreliable_queue_bytes = 16 * 1024;
+    std::size_t max_queued_bytes = 256 * 1024;
+    // A message sent in more frames than this is refused as a fragment flood.
+    std::size_t max_fragments = 8;
 };
 
 struct ServerConfig {
@@ -54,6 +79,7 @@ struct ServerConfig {
     int turn_us = 1000;
     // A connection being closed that lingers longer than this is reset.
     std::int64_t closing_grace_ms = 3000;
+    WebSocketConfig websocket;
 };
 
 }  // namespace korvalin::server

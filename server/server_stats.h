@@ -4,6 +4,22 @@
 
 namespace korvalin::server {
 
+// The WebSocket door's own counters: what it turned away and why.
+struct WebSocketStats {
+    std::uint64_t sessions_total = 0;  // upgrades completed
+    std::uint64_t upgrading = 0;       // right now
+    std::uint64_t refused_origin = 0;
+    std::uint64_t refused_not_upgrade = 0;  // plain HTTP or a broken upgrade request
+    std::uint64_t upgrade_timeouts = 0;
+    std::uint64_t upgrades_dropped_over_limit = 0;
+    std::uint64_t refused_per_address = 0;  // over the connections one address may hold
+    std::uint64_t refused_text = 0;
+    std::uint64_t refused_oversized = 0;
+    std::uint64_t refused_fragment_flood = 0;
+    std::uint64_t slow_readers = 0;
+    std::uint64_t unreliable_dropped = 0;  // unreliable messages not queued to a backed-up reader
+};
+
 struct ServerStats {
     std::uint64_t sessions = 0;  // connections now open
     std::uint64_t sessions_total = 0;
@@ -45,6 +61,7 @@ struct ServerStats {
     std::uint64_t connection_floods = 0;
     // Clients handed on to another room host (new ones by a front host, and joins).
     std::uint64_t redirects = 0;
+    WebSocketStats websocket;
 };
 
 }  // namespace korvalin::server

@@ -84,6 +84,7 @@ public:
         if (!service_) throw std::runtime_error("room service did not start: " + error);
     }
     std::uint16_t port() const { return service_->port(); }
+    std::uint16_t ws_port() const { return service_->ws_port(); }
     // Counters that follow everything the clients have seen so far.
     server::ServerStats stats() const { return service_->stats_after_next_turn(); }
     std::vector<std::string> log_lines() const {

@@ -24,6 +24,9 @@ TEST(ServerProgram, HelpExplainsEveryOption) {
     const char* options[] = {
         "--port",
         "--bind",
+        "--ws-port",
+        "--ws-origin",
+        "--ws-max-queued-bytes",
         "--room-hosts",
         "--pin-hosts",
         "--advertise",
@@ -89,6 +92,16 @@ TEST(ServerProgram, ListensWhereItIsTold) {
     EXPECT_NE(run.output.find("stopped"), std::string::npos);
 }
 
+TEST(ServerProgram, OpensAWebSocketDoorWhenAsked) {
+    const ProgramRun run = run_server("--port 0 --ws-port 0 --ws-origin https://play.example.org --run-seconds 0.2");
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(run.output, found, std::regex(R"(, WebSocket on port (\d+))"))) << run.output;
+    EXPECT_NE(std::stoi(found[1].str()), 0);
+    const ProgramRun without = run_server("--port 0 --run-seconds 0.1");
+    EXPECT_EQ(without.output.find("WebSocket"), std::string::npos) << without.output;
+}
+
 TEST(ServerProgram, RefusesOptionsItCannotHonour) {
     struct Case {
         const char* option;
@@ -102,6 +115,7 @@ TEST(ServerProgram, RefusesOptionsItCannotHonour) {
         {"--rooms-per-minute", "0", "1"},
         {"--max-room-players", "17", "16"},
         {"--handshake-timeout-ms", "0", "100"},
+        {"--ws-max-queued-bytes", "100", "65536"},
     };
     for (const auto& c : cases) {
         const std::string option = c.option;
