@@ -564,6 +564,23 @@ std::optional<DirectoryRoom> RedisDirectory::find(const std::string& name) const
     return std::nullopt;
 }
 
+template <class Key, class T>
+Answer RedisDirectory::take_or_ask(std::unordered_map<Key, Result<T>>& answers, std::set<Key>& questions,
+                                   const Key& key, T& out) {
+    if (auto it = answers.find(key); it != answers.end()) {
+        if (it->second.answer == Answer::Waiting) return Answer::Waiting;
+        const Answer answer = it->second.answer;
+        out = std::move(it->second.value);
+        answers.erase(it);
+        return answer;
+    }
+    if (!reachable_) return Answer::Unavailable;
+    answers[key] = {Answer::Waiting, T{}, Clock::now()};
+    questions.insert(key);
+    wake();
+    return Answer::Waiting;
+}
+
 Answer RedisDirectory::find_fresh(const std::string& name, std::optional<DirectoryRoom>& room) {
     std::lock_guard lock(mutex_);
     room.reset();
@@ -575,18 +592,7 @@ Answer RedisDirectory::find_fresh(const std::string& name, std::optional<Directo
         room = it->second.room;
         return Answer::Ready;
     }
-    if (auto it = looked_up_.find(name); it != looked_up_.end()) {
-        if (it->second.answer == Answer::Waiting) return Answer::Waiting;
-        const Answer answer = it->second.answer;
-        room = it->second.value;
-        looked_up_.erase(it);
-        return answer;
-    }
-    if (!reachable_) return Answer::Unavailable;
-    looked_up_[name] = {Answer::Waiting, std::nullopt, Clock::now()};
-    to_look_up_.insert(name);
-    wake();
-    return Answer::Waiting;
+    return take_or_ask(looked_up_, to_look_up_, name, room);
 }
 
 std::size_t RedisDirectory::room_count() const {
@@ -650,18 +656,7 @@ Answer RedisDirectory::redeem(std::uint64_t ticket, TimeMs now, std::optional<Ti
     hand_ons_.redeem(ticket, now, out);
     if (out) return Answer::Ready;
     std::lock_guard lock(mutex_);
-    if (auto it = redeemed_.find(ticket); it != redeemed_.end()) {
-        if (it->second.answer == Answer::Waiting) return Answer::Waiting;
-        const Answer answer = it->second.answer;
-        out = std::move(it->second.value);
-        redeemed_.erase(it);
-        return answer;
-    }
-    if (!reachable_) return Answer::Unavailable;
-    redeemed_[ticket] = {Answer::Waiting, std::nullopt, Clock::now()};
-    to_redeem_.insert(ticket);
-    wake();
-    return Answer::Waiting;
+    return take_or_ask(redeemed_, to_redeem_, ticket, out);
 }
 
 }  // namespace korvalin::server

@@ -110,6 +110,10 @@ private:
     bool read_others();
     void prune(Clock::time_point now);
     void wake();
+    // Under the lock: the answer the background thread left for `key`, taken
+    // unless it is still Waiting, or else the question queued for it.
+    template <class Key, class T>
+    Answer take_or_ask(std::unordered_map<Key, Result<T>>& answers, std::set<Key>& questions, const Key& key, T& out);
     bool lost() const;
     void say(net::LogSeverity severity, const std::string& what) const;
 

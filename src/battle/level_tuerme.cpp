@@ -2,10 +2,8 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
 #include <array>
 #include <charconv>
-#include <cmath>
 
 #include "battle/aiming.h"
 #include "battle/enemy_item_targets.h"

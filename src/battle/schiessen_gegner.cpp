@@ -1,13 +1,10 @@
 #include "battle/schiessen_gegner.h"
 
-#include <algorithm>
-
 #include "battle/aiming.h"
 #include "battle/object_names.h"
 #include "battle/weapon_slowdown.h"
 #include "platform/core/blueprint.h"
 #include "platform/core/engine.h"
-#include "progress/keys.h"
 #include "progress/saved_tower.h"
 
 namespace korvalin {

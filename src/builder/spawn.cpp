@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cmath>
 
 #include "builder/weapon_kinds.h"
 #include "platform/store/save_store.h"

@@ -17,6 +17,7 @@
 #include "platform/media/audio_source.h"
 #include "platform/media/controls.h"
 #include "platform/media/particle_effect.h"
+#include "progress/tower.h"
 
 namespace korvalin {
 
@@ -31,7 +32,7 @@ public:
     static constexpr int kStatPriceFirst = 50;
     static constexpr float kFillStep = 0.2f;
     static constexpr float kStatUpgradeDivisor = 2.5f;  // the bar right after a stat purchase
-    static constexpr float kShoottimeStep = 0.1f;
+    static constexpr float kShoottimeStep = tower::kIntervalStep;
     static constexpr float kNoWeaponDivisor = 5;  // bars of a floor without weapon
 
     // Fields in the order the panel's data knows them.

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "battle/object_names.h"
-#include "builder/spawn.h"
 #include "platform/core/world.h"
 #include "progress/tower.h"
 
@@ -11,11 +10,8 @@ namespace korvalin {
 
 namespace {
 
-// The builder's floor: a base interval of 1 s, lowered by Spawn::kShoottimeStep
-// with each purchase of its second stat, which can be bought five times.
-constexpr double kDefaultBaseInterval = 1;
-constexpr int kIntervalPurchases = 5;
-constexpr double kFastestBaseInterval = kDefaultBaseInterval - kIntervalPurchases * Spawn::kShoottimeStep;
+// The quickest floor the builder sells: every purchase of its interval made.
+constexpr double kFastestBaseInterval = double{tower::kBaseInterval} - tower::kIntervalPurchases * tower::kIntervalStep;
 
 double capacity(int kind) { return 1 + ShotCheck::kJitterSeconds / ShotCheck::fastest_interval(kind); }
 

@@ -20,6 +20,13 @@ inline constexpr int kTopMaterial = kMaterials - 1;
 inline constexpr int kWeaponKinds = 8;  // kinds 1-8; 0 means no weapon
 inline constexpr int kGroundKind = 1;   // the kind the ground floor carries until another is mounted
 
+// A floor's seconds between shots as the builder sells them, before its
+// kind's interval divisor: 1 s, lowered by kIntervalStep with each purchase
+// of its second stat, which can be bought kIntervalPurchases times.
+inline constexpr float kBaseInterval = 1;
+inline constexpr float kIntervalStep = 0.1f;
+inline constexpr int kIntervalPurchases = 5;
+
 // What a weapon kind is wherever it appears: the builder's stat bars show
 // base n + fill n / bar_divisor; the kind costs `price` coins on one floor;
 // in battle the floor's saved interval is divided by interval_divisor; the

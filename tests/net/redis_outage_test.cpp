@@ -45,6 +45,13 @@ private:
 constexpr std::string_view kLost = "lost Redis at";
 constexpr std::string_view kBack = "answers again";
 
+// Two nodes sharing one Redis, each with its log.
+struct TwoNodes {
+    NodeLog log_a, log_b;
+    std::shared_ptr<server::RedisDirectory> dir_a, dir_b;
+    std::unique_ptr<server::RoomNode> a, b;
+};
+
 class RedisOutage : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -59,6 +66,13 @@ protected:
         auto d = server::RedisDirectory::connect(settings, log.sink(), &error);
         if (!d) throw std::runtime_error(error);
         return d;
+    }
+    // Starts nodes "a" and "b" in place: each directory logs to its member of `n`.
+    void start(TwoNodes& n) {
+        n.dir_a = directory("a", n.log_a);
+        n.dir_b = directory("b", n.log_b);
+        n.a = node(n.dir_a);
+        n.b = node(n.dir_b);
     }
     std::unique_ptr<server::RoomNode> node(std::shared_ptr<server::RoomDirectory> shared, int room_hosts = 1) {
         server::NodeConfig config;
@@ -79,19 +93,9 @@ protected:
     RedisTestServer redis_;
 };
 
-// Two nodes sharing one Redis, each with its log.
-struct TwoNodes {
-    NodeLog log_a, log_b;
-    std::shared_ptr<server::RedisDirectory> dir_a, dir_b;
-    std::unique_ptr<server::RoomNode> a, b;
-};
-
 TEST_F(RedisOutage, NodesComeBackAfterARestartAndPlayOnMeanwhile) {
     TwoNodes n;
-    n.dir_a = directory("a", n.log_a);
-    n.dir_b = directory("b", n.log_b);
-    n.a = node(n.dir_a);
-    n.b = node(n.dir_b);
+    start(n);
     TestClient host(n.b->port());
     TestClient guest(n.a->port());
     TestClient local_one(n.a->port()), local_two(n.a->port());
@@ -155,10 +159,7 @@ TEST_F(RedisOutage, NodesComeBackAfterARestartAndPlayOnMeanwhile) {
 
 TEST_F(RedisOutage, NodesComeBackAfterAThreeSecondStallAndRelayThroughIt) {
     TwoNodes n;
-    n.dir_a = directory("a", n.log_a);
-    n.dir_b = directory("b", n.log_b);
-    n.a = node(n.dir_a);
-    n.b = node(n.dir_b);
+    start(n);
     TestClient host(n.b->port());
     TestClient guest(n.a->port());
     TestClient one(n.a->port()), two(n.a->port()), maker(n.a->port());

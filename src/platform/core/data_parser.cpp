@@ -4,7 +4,6 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
-#include <fstream>
 #include <functional>
 #include <unordered_map>
 

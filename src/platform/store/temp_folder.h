@@ -3,7 +3,8 @@
 // (or a given parent), made with mkdtemp so that programs running at once
 // never share one, and removed with everything in it when the object goes,
 // even if its rights were taken away meanwhile. The scenario runner's save
-// folders, the tests', the benchmarks' and the fuzz targets' scratch space.
+// folders, the tests' and the fuzz targets' scratch space, and that of the
+// store, battle and level-load benchmarks.
 #include <stdlib.h>
 
 #include <cerrno>
