@@ -2,17 +2,15 @@
 
 #include <fmt/format.h>
 
-#include <stdlib.h>
-
-#include <cerrno>
-#include <cstring>
-#include <vector>
+#include <optional>
+#include <system_error>
 
 #include "battle/autoplay.h"
 #include "battle/object_names.h"
 #include "game/game.h"
 #include "platform/physics/physics.h"
 #include "platform/store/save_store.h"
+#include "platform/store/temp_folder.h"
 #include "replay/replay_file.h"
 #include "replay/state_hash.h"
 #include "shell/scene_names.h"
@@ -31,32 +29,6 @@ void put_saved_values(SaveStore& store, const Replay& replay) {
         }
     }
 }
-
-// A fresh folder for the check's own save file, removed with what is in it.
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        std::error_code ec;
-        const std::filesystem::path base = std::filesystem::temp_directory_path(ec);
-        if (ec) throw ReplayError("cannot find the temporary folder (TMPDIR) to play the replay in: " + ec.message());
-        std::string pattern = (base / "korvalin-replay-XXXXXX").string();
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        if (!mkdtemp(buffer.data()))
-            throw ReplayError("cannot make a temporary folder " + pattern + ": " + std::strerror(errno));
-        path_ = buffer.data();
-    }
-    ~ScratchFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 }  // namespace
 
@@ -134,8 +106,14 @@ CheckReport play_replay(Engine& engine, const Replay& replay) {
 }
 
 CheckReport check_replay(const Replay& replay, const std::filesystem::path& assets) {
-    ScratchFolder folder;
-    Game game(assets, folder.path(), replay.seed);
+    // The check's own save file, in a folder removed with what is in it.
+    std::optional<TempFolder> folder;
+    try {
+        folder.emplace("korvalin-replay");
+    } catch (const std::system_error& e) {
+        throw ReplayError(e.what());
+    }
+    Game game(assets, folder->path(), replay.seed);
     game.engine().log().set_echo(false);
     return play_replay(game.engine(), replay);
 }
