@@ -106,6 +106,37 @@ std::unique_ptr<ObjectBlueprint> ObjectBlueprint::clone() const {
     return copy;
 }
 
+namespace {
+// "#rrggbb[aa]", [r, g, b] or [r, g, b, a] (0-255).
+std::optional<Color> written_color(const json& v) {
+    if (v.is_string()) {
+        const std::string s = v.get<std::string>();
+        if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return std::nullopt;
+        const auto digit = [](char ch) -> int {
+            if (ch >= '0' && ch <= '9') return ch - '0';
+            if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+            if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+            return -1;
+        };
+        std::uint8_t c[4] = {0, 0, 0, 255};
+        for (std::size_t i = 1; i < s.size(); i += 2) {
+            const int hi = digit(s[i]), lo = digit(s[i + 1]);
+            if (hi < 0 || lo < 0) return std::nullopt;
+            c[i / 2] = static_cast<std::uint8_t>(hi * 16 + lo);
+        }
+        return Color{c[0], c[1], c[2], c[3]};
+    }
+    if (!v.is_array() || v.size() < 3 || v.size() > 4) return std::nullopt;
+    std::uint8_t c[4] = {255, 255, 255, 255};
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        if (!v[i].is_number_integer() || v[i].get<std::int64_t>() < 0 || v[i].get<std::int64_t>() > 255)
+            return std::nullopt;
+        c[i] = static_cast<std::uint8_t>(v[i].get<int>());
+    }
+    return Color{c[0], c[1], c[2], c[3]};
+}
+}  // namespace
+
 // Turns JSON into checked object descriptions. One parser per file being read.
 class DataParser {
 public:
@@ -443,31 +474,18 @@ private:
             if (!is_float(e)) fail(node, fmt::format("\"{}\" needs numbers, not {}", key, json_excerpt(v)));
         return {v[0].get<float>(), v[1].get<float>(), v.size() == 3 ? v[2].get<float>() : 0.0f};
     }
+    // A colour written out, or the name of one in the palette.
     Color color(const json& v, const ObjectBlueprint* node, const std::string& key) const {
-        auto bad = [&] {
-            fail(node, fmt::format("\"{}\" needs [r, g, b] or [r, g, b, a] (0-255) or \"#rrggbb[aa]\", not {}", key,
-                                   json_excerpt(v)));
-        };
-        if (v.is_string()) {
-            const std::string s = v.get<std::string>();
-            if ((s.size() != 7 && s.size() != 9) || s[0] != '#') bad();
-            auto digit = [&](char ch) -> int {
-                if (ch >= '0' && ch <= '9') return ch - '0';
-                if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
-                if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
-                bad();
-                return 0;
-            };
-            auto hex = [&](std::size_t i) { return static_cast<std::uint8_t>(digit(s[i]) * 16 + digit(s[i + 1])); };
-            return Color{hex(1), hex(3), hex(5), s.size() == 9 ? hex(7) : std::uint8_t{255}};
+        if (v.is_string() && !v.get<std::string>().empty() && v.get<std::string>()[0] != '#') {
+            const auto it = lib_.palette_.find(v.get<std::string>());
+            if (it == lib_.palette_.end())
+                fail(node, fmt::format("\"{}\": the palette has no colour {}", key, json_excerpt(v)));
+            return it->second;
         }
-        if (!v.is_array() || v.size() < 3 || v.size() > 4) bad();
-        std::uint8_t c[4] = {255, 255, 255, 255};
-        for (std::size_t i = 0; i < v.size(); ++i) {
-            if (!is_int32(v[i]) || v[i].get<int>() < 0 || v[i].get<int>() > 255) bad();
-            c[i] = static_cast<std::uint8_t>(v[i].get<int>());
-        }
-        return Color{c[0], c[1], c[2], c[3]};
+        if (auto c = written_color(v)) return *c;
+        fail(node, fmt::format("\"{}\" needs [r, g, b] or [r, g, b, a] (0-255), \"#rrggbb[aa]\" or a palette "
+                               "colour's name, not {}",
+                               key, json_excerpt(v)));
     }
 };
 
@@ -498,6 +516,20 @@ AssetLibrary::AssetLibrary(std::filesystem::path root, const TypeRegistry& types
                 // Which of two files of one name a folder walk meets first is chance: neither is used.
                 if (!fresh) template_twins_[at->first] = {at->second, e.path()};
             }
+    // The game's named colours: {"name": "#rrggbb[aa]" or [r, g, b(, a)], ...}.
+    const auto palette = root_ / "palette.json";
+    if (std::filesystem::exists(palette, ec)) {
+        const json j = read_json_file(palette);
+        if (!j.is_object()) throw LoadError(palette.string() + ": must map colour names to colours");
+        for (const auto& [name, value] : j.items()) {
+            const auto c = written_color(value);
+            if (name.empty() || name[0] == '#' || !c)
+                throw LoadError(fmt::format("{}: \"{}\": needs \"#rrggbb[aa]\" or [r, g, b] or [r, g, b, a] (0-255), "
+                                            "not {}",
+                                            palette.string(), quote_excerpt(name, 80), json_excerpt(value)));
+            palette_[name] = *c;
+        }
+    }
     const auto index = root_ / "scenes" / "index.json";
     if (std::filesystem::exists(index, ec)) {
         const json j = read_json_file(index);
