@@ -254,9 +254,24 @@ std::vector<Finding> ScreenAudit::audit(const World& world, const PaintedFrame& 
         for (Vec2 s : k->samples) piece.glyphs.push_back({t.anchor.x + s.x, t.anchor.y + s.y});
     }
 
-    // Controls.
     std::unordered_map<std::uint32_t, const PaintedBox*> boxes;
     for (const PaintedBox& b : frame.boxes) boxes[b.object.index] = &b;
+    // Whether a veil lies over the point: a faint piece drawn after `after`
+    // (not `own`'s) by an object whose rectangle takes the presses there,
+    // as laid over the screen behind a panel. What lies behind it is out of
+    // use while the panel is open, and looks it.
+    const auto under_veil = [&](Vec2 pt, std::size_t after, const GameObject& own) {
+        for (std::size_t i = after + 1; i < pieces.size(); ++i) {
+            const GameObject* cover = pieces[i].object;
+            const auto box = cover ? boxes.find(cover->id().index) : boxes.end();
+            if (box == boxes.end() || world.get(box->second->object) != cover) continue;
+            if (within(cover, own) || is_control(*cover) || pieces[i].text) continue;
+            if (auto c = list.colour_at(i, pt); c && c->a < kOpaque) return true;
+        }
+        return false;
+    };
+
+    // Controls.
     for (const PaintedBox& b : frame.boxes) {
         const GameObject* o = world.get(b.object);
         if (!o || !is_control(*o)) continue;
@@ -297,15 +312,14 @@ std::vector<Finding> ScreenAudit::audit(const World& world, const PaintedFrame& 
         const auto reach = router.reach(ScreenAudit::to_reference(frame, centre));
         const bool covered = top && !within(pieces[*top].object, *o);
         // A veil laid over the screen behind a panel (faint, drawn over the
-        // control, taking its taps) shows the control as out of reach: so it is.
+        // control, with a rectangle that takes the taps) shows the control
+        // as out of reach: so it is, whatever of the panel lies over it too.
         bool veiled = false;
-        if (reach.kind == InputRouter::Reach::Kind::Blocked && reach.object) {
+        if (reach.object != o) {
             std::size_t last_own = 0;
             for (std::size_t i = 0; i < pieces.size(); ++i)
                 if (within(pieces[i].object, *o) && list.colour_at(i, centre)) last_own = i;
-            for (std::size_t i = last_own + 1; i < pieces.size() && !veiled; ++i)
-                if (pieces[i].object == reach.object)
-                    if (auto c = list.colour_at(i, centre)) veiled = c->a < kOpaque;
+            veiled = under_veil(centre, last_own, *o);
         }
         if (veiled) continue;
         if (reach.object != o) {
@@ -360,6 +374,10 @@ std::vector<Finding> ScreenAudit::audit(const World& world, const PaintedFrame& 
                 std::abs(pieces[j].text->anchor.y - t.anchor.y) < 6)
                 shadow = pieces[j].text->color;
         if (is_shadow) continue;  // decoration, not read
+        // Behind an open panel's veil: not to be read or tapped until it closes.
+        const auto veiled_points = std::count_if(visible.begin(), visible.end(),
+                                                 [&](Vec2 g) { return under_veil(g, i, o); });
+        const bool behind_veil = !visible.empty() && veiled_points * 2 > static_cast<std::ptrdiff_t>(visible.size());
         const auto main_cover = std::max_element(covers.begin(), covers.end(),
                                                  [](const auto& a, const auto& b) { return a.second < b.second; });
         if (visible.empty()) {
@@ -369,7 +387,7 @@ std::vector<Finding> ScreenAudit::audit(const World& world, const PaintedFrame& 
                                        object_path(*pieces[main_cover->first].object), why));
             continue;
         }
-        if (main_cover != covers.end()) {
+        if (main_cover != covers.end() && !behind_veil) {
             int covered = 0;
             for (const auto& [_, n] : covers) covered += n;
             add(o, fmt::format("the text {} is partly covered by {} ({} of {} points of its glyphs)", what,
@@ -412,7 +430,7 @@ std::vector<Finding> ScreenAudit::audit(const World& world, const PaintedFrame& 
         if (shadow) ratio = std::max(ratio, contrast(over(behind, t.color), over(behind, *shadow)));
         const bool large = t.pixel_size >= (t.bold ? kLargeBoldTextPixels : kLargeTextPixels);
         const double needed = large ? kLargeTextContrast : kSmallTextContrast;
-        if (ratio < needed)
+        if (ratio < needed && !behind_veil)
             add(o, fmt::format("the text {} ({} px{}) has a contrast of {:.1f}:1 against {} behind it, below {:.1f}:1",
                                what, t.pixel_size, t.bold ? " bold" : "", ratio, hex(behind), needed));
     }

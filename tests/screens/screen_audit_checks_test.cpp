@@ -73,6 +73,19 @@ TEST_F(ScreenAuditChecks, AButtonUnderAPanelDrawnOverItsCentre) {
     EXPECT_TRUE(has(f, "Canvas/Play", "a tap at its centre (640, 360) reaches Canvas/Cover")) << f.size();
 }
 
+// A button behind a panel's veil is out of reach, and shows it: also where
+// a control of the panel lies over it. Without the veil the same screen is a fault.
+TEST_F(ScreenAuditChecks, AButtonBehindAVeilIsOutOfReachAsItShows) {
+    GameObject& button = panel("Play", {0, 0, 0}, {200, 60}, kDark);
+    engine.add_component<Button>(button);
+    GameObject& close = panel("Close", {0, 0, -2}, {40, 40}, kLight);
+    engine.add_component<Button>(close);
+    GameObject& veil = panel("Veil", {0, 0, -1}, {1280, 720}, {0, 0, 0, 102});
+    EXPECT_FALSE(has(findings(), "Canvas/Play", "reaches"));
+    veil.set_active(false);
+    EXPECT_TRUE(has(findings(), "Canvas/Play", "a tap at its centre (640, 360) reaches Canvas/Close"));
+}
+
 TEST_F(ScreenAuditChecks, AButtonAloneIsReached) {
     GameObject& button = panel("Play", {0, 0, 0}, {200, 60}, kDark);
     engine.add_component<Button>(button);
@@ -107,6 +120,30 @@ TEST_F(ScreenAuditChecks, DarkTextOnADarkSlot) {
     EXPECT_TRUE(has(findings(), "Canvas/Slot", "contrast"));
     t.color = kLight;
     EXPECT_TRUE(findings().empty());
+}
+
+// A text behind an open panel's veil is out of use: dimmed and partly
+// covered by the panel as it may be. The same faint shade without a
+// rectangle that takes the presses (a tint, not a veil) leaves it to be read.
+TEST_F(ScreenAuditChecks, ATextBehindAVeilIsNotRead) {
+    GameObject& back = panel("Back", {0, 0, 1}, {1280, 720}, kLight);
+    GameObject& words = engine.create_object("Words", &back);
+    label(words, "Reward 88", 30, {150, 140, 130, 255});
+    panel("Card", {40, 0, -2}, {80, 80}, kLight);
+    GameObject& veil = panel("Veil", {0, 0, -1}, {1280, 720}, {0, 0, 0, 102});
+    auto f = findings();
+    EXPECT_FALSE(has(f, "Canvas/Back/Words", "contrast"));
+    EXPECT_FALSE(has(f, "Canvas/Back/Words", "partly covered"));
+    veil.set_active(false);
+    GameObject& shade = engine.create_object("Shade", canvas);
+    shade.local().position = {0, 0, -1};
+    auto& s = engine.add_component<Shape>(shade);
+    s.kind = "rect";
+    s.size = {1280, 720};
+    s.fill = {0, 0, 0, 102};
+    f = findings();
+    EXPECT_TRUE(has(f, "Canvas/Back/Words", "contrast"));
+    EXPECT_TRUE(has(f, "Canvas/Back/Words", "partly covered by Canvas/Card"));
 }
 
 TEST_F(ScreenAuditChecks, WhatATapOpensHiddenUnderWhatWasThere) {
