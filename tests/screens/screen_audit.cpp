@@ -271,6 +271,34 @@ std::vector<Finding> ScreenAudit::audit(const World& world, const PaintedFrame& 
         return false;
     };
 
+    // What a drag area on the screen moves: the objects its calls go to.
+    std::vector<const GameObject*> dragged;
+    world.for_each([&](const GameObject& g) {
+        if (const auto* drag = g.get<DragArea>(); drag && g.active_in_hierarchy())
+            for (const Binding& call : drag->onDrag)
+                if (const GameObject* t = call.target.get()) dragged.push_back(t);
+    });
+    const auto scrolled = [&](const GameObject& c) {
+        return std::any_of(dragged.begin(), dragged.end(), [&](const GameObject* t) { return within(&c, *t); });
+    };
+    // A control laid faintly over the whole of another, taking its taps: a
+    // guide's frame round what it asks the player to tap, which stands in
+    // for it.
+    const auto framed_by = [&](const GameObject& c, const PixelRect& rect, const GameObject* frame_object,
+                               Vec2 centre) {
+        if (!frame_object || !is_control(*frame_object)) return false;
+        const auto box = boxes.find(frame_object->id().index);
+        if (box == boxes.end() || world.get(box->second->object) != frame_object) return false;
+        const PixelRect& f = box->second->rect;
+        if (f.x > rect.x + kSlack || f.y > rect.y + kSlack || f.x + f.w < rect.x + rect.w - kSlack ||
+            f.y + f.h < rect.y + rect.h - kSlack)
+            return false;
+        for (std::size_t i = 0; i < pieces.size(); ++i)
+            if (pieces[i].object == frame_object && !pieces[i].text)
+                if (auto col = list.colour_at(i, centre); col && col->a >= kOpaque) return false;
+        return &c != frame_object;
+    };
+
     // Controls.
     for (const PaintedBox& b : frame.boxes) {
         const GameObject* o = world.get(b.object);
@@ -304,7 +332,9 @@ std::vector<Finding> ScreenAudit::audit(const World& world, const PaintedFrame& 
         }
         const Vec2 centre{b.rect.x + b.rect.w / 2, b.rect.y + b.rect.h / 2};
         if (!inside(view, centre)) {
-            add(*o, "its centre is off the screen");
+            // Content a drag scrolls (the level map) has rows half out at
+            // the screen's edge, as a masked list has at its window's.
+            if (!scrolled(*o)) add(*o, "its centre is off the screen");
             continue;
         }
         if (b.clip && !inside(*b.clip, centre)) continue;  // a row half scrolled out of its list
@@ -321,7 +351,8 @@ std::vector<Finding> ScreenAudit::audit(const World& world, const PaintedFrame& 
                 if (within(pieces[i].object, *o) && list.colour_at(i, centre)) last_own = i;
             veiled = under_veil(centre, last_own, *o);
         }
-        if (veiled) continue;
+        if (veiled || (reach.kind == InputRouter::Reach::Kind::Control && framed_by(*o, b.rect, reach.object, centre)))
+            continue;
         if (reach.object != o) {
             add(*o,
                 fmt::format("a tap at its centre ({:.0f}, {:.0f}) reaches {}{}", centre.x, centre.y, reach_text(reach),
@@ -343,6 +374,9 @@ std::vector<Finding> ScreenAudit::audit(const World& world, const PaintedFrame& 
         if (in_view.w <= 0 || in_view.h <= 0) continue;  // not on the screen at all
         const std::string what = quoted_text(t.text);
 
+        const GameObject* own_control = nullptr;
+        for (const GameObject* p = &o; p && !own_control; p = p->parent())
+            if (is_control(*p)) own_control = p;
         std::vector<Vec2> visible;
         std::map<std::size_t, int> covers;  // what covers a part of it that should show
         std::size_t under_new = 0;          // glyph points under a panel a tap has just opened over it
@@ -356,6 +390,12 @@ std::vector<Finding> ScreenAudit::audit(const World& world, const PaintedFrame& 
                 continue;
             }
             const GameObject* cover = pieces[*top].object;
+            // The control the text belongs to may draw over it: an icon
+            // crossed out (sound off) is one drawing.
+            if (own_control && within(cover, *own_control)) {
+                visible.push_back(g);
+                continue;
+            }
             if (opened && opened(*cover) && !opened(o)) {
                 ++under_new;  // a panel opened over the screen covers what was there: so it should
                 continue;

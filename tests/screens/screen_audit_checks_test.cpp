@@ -86,6 +86,45 @@ TEST_F(ScreenAuditChecks, AButtonBehindAVeilIsOutOfReachAsItShows) {
     EXPECT_TRUE(has(findings(), "Canvas/Play", "a tap at its centre (640, 360) reaches Canvas/Close"));
 }
 
+// A button half out at the screen's top edge: a fault, unless a drag
+// scrolls the content it is on (a row of a scrolling map).
+TEST_F(ScreenAuditChecks, AButtonWithItsCentreOffTheScreen) {
+    GameObject& map = engine.create_object("Map", canvas);
+    GameObject& level = panel("Level7", {0, 370, 0}, {120, 60}, kDark, &map);
+    engine.add_component<Button>(level);
+    EXPECT_TRUE(has(findings(), "Canvas/Map/Level7", "its centre is off the screen"));
+    GameObject& swipe = engine.create_object("Swipe", canvas);
+    engine.add_component<UiRect>(swipe).size = {400, 720};
+    engine.add_component<DragArea>(swipe).onDrag.push_back({map.ref(), "Scroll", "Drag", {}});
+    EXPECT_FALSE(has(findings(), "Canvas/Map/Level7", "its centre is off the screen"));
+}
+
+// A guide's faint frame laid over the whole of a button takes the tap for
+// it; a faint control over only a part of it takes taps meant for it.
+TEST_F(ScreenAuditChecks, AGuidesFrameOverAButtonStandsInForIt) {
+    GameObject& slot = panel("Slot", {0, 0, 0}, {84, 84}, kDark);
+    engine.add_component<Button>(slot);
+    GameObject& frame = panel("Frame", {0, 0, -1}, {100, 100}, {255, 255, 255, 32});
+    engine.add_component<Button>(frame);
+    EXPECT_FALSE(has(findings(), "Canvas/Slot", "reaches"));
+    frame.get<Shape>()->size = {40, 40};
+    frame.get<UiRect>()->size = {40, 40};
+    EXPECT_TRUE(has(findings(), "Canvas/Slot", "reaches Canvas/Frame"));
+}
+
+// The control a text belongs to may draw over it (a note crossed out);
+// another object drawn over it covers it.
+TEST_F(ScreenAuditChecks, AnIconCrossedOutByItsOwnButton) {
+    GameObject& off = panel("Off", {0, 0, 0}, {200, 80}, kDark);
+    engine.add_component<Button>(off);
+    GameObject& glyph = engine.create_object("Glyph", &off);
+    label(glyph, "Music", 30);
+    GameObject& slash = panel("Slash", {0, 0, -1}, {200, 6}, kLight, &off);
+    EXPECT_FALSE(has(findings(), "Canvas/Off/Glyph", "partly covered"));
+    slash.set_parent(canvas);
+    EXPECT_TRUE(has(findings(), "Canvas/Off/Glyph", "partly covered by Canvas/Slash"));
+}
+
 TEST_F(ScreenAuditChecks, AButtonAloneIsReached) {
     GameObject& button = panel("Play", {0, 0, 0}, {200, 60}, kDark);
     engine.add_component<Button>(button);
