@@ -257,14 +257,18 @@ std::vector<Finding> ScreenAudit::audit(const World& world, const PaintedFrame& 
     std::unordered_map<std::uint32_t, const PaintedBox*> boxes;
     for (const PaintedBox& b : frame.boxes) boxes[b.object.index] = &b;
     // Whether a veil lies over the point: a faint piece drawn after `after`
-    // (not `own`'s) by an object whose rectangle takes the presses there,
-    // as laid over the screen behind a panel. What lies behind it is out of
-    // use while the panel is open, and looks it.
+    // (not `own`'s) by an object whose rectangle takes the presses on the
+    // whole screen, as laid over it behind a panel. What lies behind it is
+    // out of use while the panel is open, and looks it.
     const auto under_veil = [&](Vec2 pt, std::size_t after, const GameObject& own) {
         for (std::size_t i = after + 1; i < pieces.size(); ++i) {
             const GameObject* cover = pieces[i].object;
             const auto box = cover ? boxes.find(cover->id().index) : boxes.end();
             if (box == boxes.end() || world.get(box->second->object) != cover) continue;
+            const PixelRect& r = box->second->rect;
+            if (r.x > view.x + kSlack || r.y > view.y + kSlack || r.x + r.w < view.x + view.w - kSlack ||
+                r.y + r.h < view.y + view.h - kSlack)
+                continue;
             if (within(cover, own) || is_control(*cover) || pieces[i].text) continue;
             if (auto c = list.colour_at(i, pt); c && c->a < kOpaque) return true;
         }

@@ -334,6 +334,14 @@ bool ScreenTour::show_panels(Run& run, const std::string& where, const std::set<
         panel->set_active(true);
         run.paint();
         const std::optional<PixelRect> panel_at = drawn_area(*panel);
+        std::vector<std::pair<const GameObject*, PixelRect>> parts;  // its rectangles
+        for (const PaintedBox& b : run.frame.boxes)
+            if (const GameObject* o = run.engine().world().get(b.object))
+                for (const GameObject* q = o; q; q = q->parent())
+                    if (q == panel) {
+                        parts.emplace_back(o, b.rect);
+                        break;
+                    }
         std::vector<GameObject*> put_away;
         for (const ObjectRef& r : panel->parent()->children()) {
             GameObject* s = r.get();
@@ -350,13 +358,26 @@ bool ScreenTour::show_panels(Run& run, const std::string& where, const std::set<
         // (a level is not won while the guide talks). It is shown on a later
         // screen where its place is free.
         if (panel_at) {
-            const Vec2 centre{panel_at->x + panel_at->w / 2, panel_at->y + panel_at->h / 2};
-            const auto reach = run.router->reach(run.frame.view.to_reference(centre));
+            const auto reached = [&](const PixelRect& r) {
+                return run.router->reach(run.frame.view.to_reference({r.x + r.w / 2, r.y + r.h / 2}));
+            };
+            const auto root = [](const GameObject* o) {
+                while (o->parent()) o = o->parent();
+                return o;
+            };
             bool free = true;
+            const auto reach = reached(*panel_at);
             if (reach.object && reach.kind != InputRouter::Reach::Kind::TapArea) {
                 free = false;
-                for (const GameObject* a = panel->parent(); a && !free; a = a->parent()) free = a == reach.object;
+                // What it reaches may be of the page or panel it is on (its board, its veil).
+                for (const GameObject* a = panel->parent(); a && a->parent() && !free; a = a->parent())
+                    for (const GameObject* q = reach.object; q && !free; q = q->parent()) free = q == a;
             }
+            // Nor where a part of it would lie under another canvas's page.
+            for (const auto& [part, rect] : parts)
+                if (const auto r = reached(rect);
+                    free && r.object && r.kind != InputRouter::Reach::Kind::TapArea && root(r.object) != root(panel))
+                    free = false;
             if (!free) {
                 for (GameObject* s : put_away) s->set_active(true);
                 continue;
