@@ -334,12 +334,12 @@ bool ScreenTour::show_panels(Run& run, const std::string& where, const std::set<
         panel->set_active(true);
         run.paint();
         const std::optional<PixelRect> panel_at = drawn_area(*panel);
-        std::vector<std::pair<const GameObject*, PixelRect>> parts;  // its rectangles
+        std::vector<PixelRect> parts;  // its rectangles
         for (const PaintedBox& b : run.frame.boxes)
             if (const GameObject* o = run.engine().world().get(b.object))
                 for (const GameObject* q = o; q; q = q->parent())
                     if (q == panel) {
-                        parts.emplace_back(o, b.rect);
+                        parts.push_back(b.rect);
                         break;
                     }
         std::vector<GameObject*> put_away;
@@ -374,7 +374,7 @@ bool ScreenTour::show_panels(Run& run, const std::string& where, const std::set<
                     for (const GameObject* q = reach.object; q && !free; q = q->parent()) free = q == a;
             }
             // Nor where a part of it would lie under another canvas's page.
-            for (const auto& [part, rect] : parts)
+            for (const PixelRect& rect : parts)
                 if (const auto r = reached(rect);
                     free && r.object && r.kind != InputRouter::Reach::Kind::TapArea && root(r.object) != root(panel))
                     free = false;
