@@ -11,6 +11,7 @@
 #include "platform/physics/physics.h"
 #include "platform/store/save_store.h"
 #include "platform/store/temp_folder.h"
+#include "replay/match_player.h"
 #include "replay/replay_file.h"
 #include "replay/state_hash.h"
 #include "shell/scene_names.h"
@@ -77,6 +78,7 @@ void Player::step() {
 }
 
 CheckReport play_replay(Engine& engine, const Replay& replay) {
+    if (replay.kind == ReplayKind::Match) return play_match_replay(engine, replay);
     CheckReport report;
     InputRouter router(engine);
     Player player(engine, router, replay);
@@ -106,6 +108,7 @@ CheckReport play_replay(Engine& engine, const Replay& replay) {
 }
 
 CheckReport check_replay(const Replay& replay, const std::filesystem::path& assets) {
+    if (replay.kind == ReplayKind::Match) return check_match_replay(replay, assets);
     // The check's own save file, in a folder removed with what is in it.
     std::optional<TempFolder> folder;
     try {

@@ -88,7 +88,8 @@ std::uint32_t get_u32(const Bytes& bytes, std::size_t at) {
 // Where the count of saved values stands in `sample()`'s file.
 std::size_t saved_count_at(const Replay& r) {
     // The free slots of the sample are small numbers: one byte each for index and generation.
-    return 8 + 2 + 2 + r.game_version.size() + 1 + 2 + 8 + 2 + 5 + 8 + 8 + 8 + 4 + 4 + 4 + 4 + 2 * r.ids.free.size();
+    return 8 + 2 + 2 + r.game_version.size() + 1 + 1 + 2 + 8 + 2 + 5 + 8 + 8 + 8 + 4 + 4 + 4 + 4 +
+           2 * r.ids.free.size();
 }
 
 TEST(ReplayFile, WhatIsWrittenReadsBackTheSame) {
@@ -164,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Hostile{"Empty", [] { return Bytes{}; }, "not a Korvalin replay"},
         Hostile{"WrongMagic", [] { return patched([](Bytes& b) { b[0] = 'X'; }); }, "not a Korvalin replay"},
-        Hostile{"OtherFormat", [] { return patched([](Bytes& b) { b[8] = 2; }); }, "replay format 2"},
+        Hostile{"OtherFormat", [] { return patched([](Bytes& b) { b[8] = 3; }); }, "replay format 3"},
         Hostile{"OtherGameVersion", [] { return encoded([](Replay& r) { r.game_version = "9.9"; }); },
                 "version \"9.9\""},
         Hostile{"DamagedByte",

@@ -1,0 +1,152 @@
+// A two-copy match on loopback, recorded on one copy as its player taps
+// through the input router, plays again headless, with no network, to the
+// same result on the same frame; a changed event is caught; playing it never
+// touches the save.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <thread>
+
+#include "multiplayer/match_multiplayer.h"
+#include "multiplayer/match_weapons.h"
+#include "multiplayer/two_games.h"
+#include "platform/net/wire/codec.h"
+#include "platform/sdl/input_router.h"
+#include "platform/sdl/painter.h"
+#include "progress/keys.h"
+#include "replay/last_match.h"
+#include "replay/match_player.h"
+#include "replay/match_recorder.h"
+#include "replay/replay_file.h"
+
+namespace korvalin::test {
+namespace {
+
+using replay::Result;
+
+class MatchReplayTest : public TwoGames {
+protected:
+    InputRouter router{a.engine()};
+    replay::MatchRecorder recorder{a.engine(), router};
+
+    // A's frames go through the recorder, B's straight to its engine.
+    void step() {
+        router.set_world_view(camera_view(a.engine().world(), a.engine().time().real));
+        recorder.frame(kFrame);
+        b.engine().frame(kFrame);
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    bool run_until(const std::function<bool()>& done, double seconds = 10) {
+        return frames_until([this] { step(); }, done, seconds);
+    }
+
+    // B creates the room (so his name is the room's), A joins it; both in the match scene.
+    void enter_recorded_match(const std::string& room) {
+        a.engine().scenes().load_now("Lobby");
+        b.engine().scenes().load_now("Lobby");
+        ASSERT_TRUE(run_until([&] { return a.shown("Canvas/Lobby") && b.shown("Canvas/Lobby"); }));
+        b.type("Canvas/Lobby/CreateInput", room);
+        b.press("Canvas/Lobby/Create");
+        ASSERT_TRUE(run_until([&] { return b.shown("Canvas/Wait"); }));
+        a.type("Canvas/Lobby/JoinInput", room);
+        a.press("Canvas/Lobby/Join");
+        ASSERT_TRUE(run_until([&] { return a.scene() == "Game" && b.scene() == "Game"; })) << "not both in the match";
+        ASSERT_TRUE(recorder.recording()) << "the recorder did not see the match scene start";
+    }
+
+    // A tap where the player sees `object`, as the window hands it to the router.
+    void tap_at(const std::string& object) {
+        const WorldView view = camera_view(a.engine().world(), a.engine().time().real);
+        const Vec3 at = a.find(object).position();
+        const Vec2 point = view.to_reference({at.x, at.y});
+        const InputRouter::Reach reach = router.reach(point);
+        ASSERT_EQ(reach.kind, InputRouter::Reach::Kind::TapArea) << object << " takes no tap there";
+        ASSERT_EQ(reach.object, &a.find(object));
+        router.set_world_view(view);
+        router.pointer_down(point);
+        router.pointer_up(point);
+    }
+
+    // The match played to its end: each fires from its ground floor at the
+    // other's; A (the second player, on the right) by taps through the
+    // router (recorded), B by his tap areas.
+    replay::Replay record_match() {
+        a.store().WriteText(keys::PlayerName, "Mira");
+        b.store().WriteText(keys::PlayerName, "Bo");
+        enter_recorded_match("replayed");
+        EXPECT_TRUE(run_until([&] { return a.has("GegnerTurm1") && b.has("GegnerTurm1"); }))
+            << "the copies were not built";
+        run_until([] { return false; }, 0.3);
+        tap_at("Turm2/Platz0/Tap");  // A's own ground floor
+        tap_at("Turm1/Platz0/Tap");  // B's ground floor
+        b.component<TapArea>("Turm1/Platz0/Tap").Tap();
+        b.component<TapArea>("Turm2/Platz0/Tap").Tap();
+        EXPECT_TRUE(run_until([&] { return recorder.finished().has_value(); }, 120)) << "the match never ended";
+        return recorder.finished().value_or(replay::Replay{});
+    }
+};
+
+// Every file in a folder with its size and time of last change.
+std::set<std::pair<std::string, std::uintmax_t>> folder_listing(const std::filesystem::path& folder) {
+    std::set<std::pair<std::string, std::uintmax_t>> out;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            out.emplace(entry.path().string(),
+                        entry.file_size() ^
+                            static_cast<std::uintmax_t>(entry.last_write_time().time_since_epoch().count()));
+    return out;
+}
+
+TEST_F(MatchReplayTest, AMatchRecordedOnOneSidePlaysAgainHeadlessToTheSameResultOnTheSameFrame) {
+    const replay::Replay recorded = record_match();
+    ASSERT_EQ(recorded.kind, replay::ReplayKind::Match);
+    ASSERT_NE(recorded.result, Result::Unfinished);
+    EXPECT_EQ(recorded.result, a.component<MatchMultiplayer>("Match").won() ? Result::Won : Result::Lost);
+    EXPECT_GE(recorded.inputs.size(), 4u) << "the two taps, pressed and released";
+    EXPECT_GE(recorded.match.messages.size(), 4u);
+    EXPECT_EQ(recorded.match.room.room_name, "replayed");
+    EXPECT_EQ(recorded.match.room.players.size(), 2u);
+    const replay::Replay* kept = replay::last_match_replay(a.engine().services());
+    ASSERT_NE(kept, nullptr) << "the match's end panel has no replay to watch again";
+    EXPECT_EQ(kept->frame_count(), recorded.frame_count());
+
+    const auto bytes = replay::encode(recorded);
+    const replay::Replay read = replay::decode(bytes, replay::this_game_version());
+    ASSERT_EQ(read.match.messages.size(), recorded.match.messages.size());
+    const auto before = folder_listing(a.store().file_path().parent_path());
+    const int coins = a.store().ReadInt(keys::Coin);
+
+    const replay::CheckReport report = replay::check_replay(read, KORVALIN_GAME_ASSETS);
+    EXPECT_TRUE(report.matches) << report.text;
+    EXPECT_EQ(report.result, recorded.result);
+    EXPECT_EQ(report.frames, recorded.frame_count());
+    EXPECT_FALSE(report.diverged_at);
+    EXPECT_NE(report.text.find("match in room \"replayed\" against \"Bo\""), std::string::npos) << report.text;
+    // The play wrote to a scratch save of its own, nothing here.
+    EXPECT_EQ(a.store().ReadInt(keys::Coin), coins);
+    EXPECT_EQ(folder_listing(a.store().file_path().parent_path()), before);
+    std::printf("%s; %zu bytes, %zu events, %zu inputs\n", report.text.c_str(), bytes.size(),
+                recorded.match.messages.size(), recorded.inputs.size());
+}
+
+TEST_F(MatchReplayTest, AMissingEventIsCaughtWhereThePlayLeavesTheRecording) {
+    replay::Replay recorded = record_match();
+    ASSERT_NE(recorded.result, Result::Unfinished);
+    // Without the opponent's weapons the copy of his tower never fires.
+    const std::size_t before = recorded.match.messages.size();
+    std::erase_if(recorded.match.messages, [](const replay::TimedMessage& m) {
+        const auto decoded = net::wire::decode_server(m.event.packet);
+        const auto* match = decoded ? std::get_if<net::wire::Match>(&*decoded.message) : nullptr;
+        return match && match->code == MatchWeapons::kShotCode;
+    });
+    ASSERT_LT(recorded.match.messages.size(), before) << "the opponent's shots were not recorded";
+    const replay::CheckReport report = replay::check_replay(recorded, KORVALIN_GAME_ASSETS);
+    EXPECT_FALSE(report.matches) << report.text;
+    ASSERT_TRUE(report.diverged_at);
+    EXPECT_NE(report.text.find("diverges at frame " + std::to_string(*report.diverged_at)), std::string::npos)
+        << report.text;
+}
+
+}  // namespace
+}  // namespace korvalin::test
