@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <thread>
 
+#include "app/program_run.h"
 #include "multiplayer/match_multiplayer.h"
 #include "multiplayer/match_weapons.h"
 #include "multiplayer/two_games.h"
@@ -146,6 +148,32 @@ TEST_F(MatchReplayTest, AMissingEventIsCaughtWhereThePlayLeavesTheRecording) {
     ASSERT_TRUE(report.diverged_at);
     EXPECT_NE(report.text.find("diverges at frame " + std::to_string(*report.diverged_at)), std::string::npos)
         << report.text;
+}
+
+// The programs check a match replay as they check a level's: korvalin
+// --headless --replay prints the match's line, and the scenario runner's
+// replay line plays it, after which the script sees the match as it ended.
+TEST_F(MatchReplayTest, TheProgramsCheckAMatchReplayFile) {
+    const replay::Replay recorded = record_match();
+    ASSERT_NE(recorded.result, Result::Unfinished);
+    TempFolder folder{"korvalin-match-replay"};
+    const auto file = folder.path() / "match.krr";
+    replay::write_replay_file(file, recorded);
+
+    const auto checked = run_program("'" + std::string(KORVALIN_PROGRAM) + "' --headless --replay '" + file.string() +
+                                     "'");
+    EXPECT_EQ(checked.status, 0) << checked.output;
+    EXPECT_NE(checked.output.find("match in room \"replayed\" against \"Bo\": "), std::string::npos) << checked.output;
+    EXPECT_NE(checked.output.find(", as recorded"), std::string::npos) << checked.output;
+
+    {
+        std::ofstream script(folder.path() / "match.sim");
+        script << "replay match.krr\nexpect scene Game\n";
+    }
+    const auto played = run_program("'" + std::string(KORVALIN_SIM_PROGRAM) + "' '" +
+                                    (folder.path() / "match.sim").string() + "'");
+    EXPECT_EQ(played.status, 0) << played.output;
+    EXPECT_NE(played.output.find("2 passed, 0 failed"), std::string::npos) << played.output;
 }
 
 }  // namespace
