@@ -12,7 +12,9 @@ namespace korvalin::replay {
 
 MatchRecorder::MatchRecorder(Engine& engine, InputRouter& router) : engine_(engine), router_(router) {
     engine.scenes().set_build_observer([this](const std::string& scene) {
-        if (!recording_ && !finished_ && scene == scenes::Match) begin();
+        // Another scene (or the match again) replaces the one recorded: that recording ends where it was left.
+        if (recording_) finish();
+        if (scene == scenes::Match) begin();
     });
 }
 
@@ -26,6 +28,12 @@ void MatchRecorder::begin() {
     net::RoomClient* client = net::room_service(engine_.services()).existing_client();
     const auto room = client ? client->session_snapshot() : std::nullopt;
     if (!room) return;  // no room client of the game's protocol: nothing a replay could play against
+    replay_ = Replay{};
+    frames_ = 0;
+    inputs_ = InputLog{};
+    reads_.reset();
+    end_.reset();
+    ++begun_;
     // Box2D's world starts afresh, as a replay's does.
     engine_.physics().restart_if_empty();
     replay_.kind = ReplayKind::Match;
@@ -57,8 +65,10 @@ void MatchRecorder::begin() {
 
 void MatchRecorder::frame(float real_seconds) {
     const bool counting = recording_;
+    const std::uint64_t recording = begun_;
     engine_.frame(real_seconds);
-    if (!counting) return;
+    // A match that began at this frame's end starts counting with the next.
+    if (!counting || !recording_ || recording != begun_) return;
     ++frames_;
     if (!replay_.frames.empty() && replay_.frames.back().seconds == real_seconds) ++replay_.frames.back().frames;
     else replay_.frames.push_back({1, real_seconds});

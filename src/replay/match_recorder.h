@@ -1,10 +1,11 @@
 #pragma once
-// Records an online match as one of its two devices plays it. Made before
-// the match scene loads (in the lobby, say), it waits for the scene: from
-// the moment the match scene is built it keeps what the scene reads and is
-// handed (the saved values, the room client's session, the seed and clocks,
-// the router's inputs, the room service's events by frame) until the match
-// is over. Call its frame in place of the engine's meanwhile.
+// Records the online matches one of the two devices plays. Made before the
+// match scene loads (in the lobby, or for the whole run), it waits for the
+// scene: from the moment the match scene is built it keeps what the scene
+// reads and is handed (the saved values, the room client's session, the seed
+// and clocks, the router's inputs, the room service's events by frame) until
+// the match is over or its scene is left; then it waits for the next match.
+// Call its frame in place of the engine's.
 #include <cstdint>
 #include <optional>
 
@@ -29,7 +30,8 @@ public:
     bool recording() const { return recording_; }
     // The frames of the match recorded so far.
     std::uint64_t frames() const { return frames_; }
-    // The recording, once the match is over (it ends on the frame the match did).
+    // The last match's recording, once it is over (it ends on the frame the
+    // match did); also kept as the game's last match (last_match.h).
     const std::optional<Replay>& finished() const { return finished_; }
 
 private:
@@ -42,6 +44,7 @@ private:
     bool recording_ = false;
     Replay replay_;
     std::uint64_t frames_ = 0;
+    std::uint64_t begun_ = 0;  // matches begun: one that begins during a frame counts from the next
     std::optional<SavedReads> reads_;
     InputLog inputs_;
     std::optional<MatchEnd> end_;
