@@ -74,7 +74,8 @@ void MatchRecorder::frame(float real_seconds) {
     else replay_.frames.push_back({1, real_seconds});
     if (frames_ % replay_.hash_period == 0) replay_.hashes.push_back(state_hash(engine_.world()));
     if (!end_) end_.emplace(engine_.world());
-    if (end_->ended() || engine_.scenes().active_name() != scenes::Match) finish();
+    // A match longer than a replay file holds is kept up to there, unfinished.
+    if (end_->ended() || engine_.scenes().active_name() != scenes::Match || frames_ >= kMaxFrames) finish();
 }
 
 void MatchRecorder::stop_listening() {

@@ -35,6 +35,8 @@ void put_saved_values(SaveStore& store, const Replay& replay) {
 
 Player::Player(Engine& engine, InputRouter& router, const Replay& replay)
     : engine_(engine), router_(router), replay_(replay), total_(replay.frame_count()) {
+    if (replay.kind == ReplayKind::Match)
+        throw ReplayError("the replay is of a match: it plays in the match scene (MatchPlayer)");
     if (replay.level < 1 || replay.level > scenes::LevelCount ||
         !engine.assets().has_scene(scenes::Level(replay.level)))
         throw ReplayError(fmt::format("the replay is of level {}, which this game does not have", replay.level));

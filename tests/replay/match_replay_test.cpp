@@ -79,7 +79,7 @@ protected:
         enter_recorded_match("replayed");
         EXPECT_TRUE(run_until([&] { return a.has("GegnerTurm1") && b.has("GegnerTurm1"); }))
             << "the copies were not built";
-        run_until([] { return false; }, 0.3);
+        for (int i = 0; i < 20; ++i) step();
         tap_at("Turm2/Platz0/Tap");  // A's own ground floor
         tap_at("Turm1/Platz0/Tap");  // B's ground floor
         b.component<TapArea>("Turm1/Platz0/Tap").Tap();
@@ -148,6 +148,28 @@ TEST_F(MatchReplayTest, AMissingEventIsCaughtWhereThePlayLeavesTheRecording) {
     ASSERT_TRUE(report.diverged_at);
     EXPECT_NE(report.text.find("diverges at frame " + std::to_string(*report.diverged_at)), std::string::npos)
         << report.text;
+}
+
+// One recorder serves a run: after a match and the way back to the menu, the
+// next match is recorded afresh, here one that ends as the opponent leaves.
+TEST_F(MatchReplayTest, TheNextMatchOfTheRunIsRecordedAfresh) {
+    const replay::Replay first = record_match();
+    ASSERT_NE(first.result, Result::Unfinished);
+    a.press("Canvas/Result/Card/Back");
+    ASSERT_TRUE(run_until([&] { return a.scene() == "Hauptmenue"; }));
+    EXPECT_FALSE(recorder.recording());
+    enter_recorded_match("again");
+    for (int i = 0; i < 120; ++i) step();
+    b.press("Canvas/MenuButton");
+    ASSERT_TRUE(run_until([&] { return recorder.finished() && recorder.finished()->match.room.room_name == "again"; }));
+    const replay::Replay& second = *recorder.finished();
+    EXPECT_EQ(second.result, Result::Won) << "the opponent left";
+    EXPECT_TRUE(second.inputs.empty());
+    const replay::CheckReport report = replay::check_replay(
+        replay::decode(replay::encode(second), replay::this_game_version()), KORVALIN_GAME_ASSETS);
+    EXPECT_TRUE(report.matches) << report.text;
+    EXPECT_EQ(report.result, Result::Won);
+    EXPECT_EQ(replay::last_match_replay(a.engine().services())->match.room.room_name, "again");
 }
 
 // The programs check a match replay as they check a level's: korvalin
