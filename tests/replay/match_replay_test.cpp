@@ -172,6 +172,25 @@ TEST_F(MatchReplayTest, TheNextMatchOfTheRunIsRecordedAfresh) {
     EXPECT_EQ(replay::last_match_replay(a.engine().services())->match.room.room_name, "again");
 }
 
+// A match whose connection is lost has no winner, and neither has its
+// replay: the lost connection is one of the recorded events.
+TEST_F(MatchReplayTest, AMatchWhoseConnectionIsLostPlaysAgainWithoutAWinner) {
+    enter_recorded_match("cut");
+    for (int i = 0; i < 60; ++i) step();
+    a.client().disconnect();
+    ASSERT_TRUE(run_until([&] { return recorder.finished().has_value(); })) << "the match never ended";
+    const replay::Replay& recorded = *recorder.finished();
+    EXPECT_EQ(recorded.result, Result::NoWinner);
+    ASSERT_FALSE(recorded.match.messages.empty());
+    EXPECT_EQ(recorded.match.messages.back().event.kind, net::SessionEvent::Kind::Lost);
+    EXPECT_EQ(recorded.match.messages.back().event.reason, net::DisconnectReason::ClientLeft);
+    const replay::CheckReport report = replay::check_replay(
+        replay::decode(replay::encode(recorded), replay::this_game_version()), KORVALIN_GAME_ASSETS);
+    EXPECT_TRUE(report.matches) << report.text;
+    EXPECT_EQ(report.result, Result::NoWinner);
+    EXPECT_NE(report.text.find("over without a winner"), std::string::npos) << report.text;
+}
+
 // The programs check a match replay as they check a level's: korvalin
 // --headless --replay prints the match's line, and the scenario runner's
 // replay line plays it, after which the script sees the match as it ended.
