@@ -72,6 +72,7 @@ void SceneManager::load_now(const SceneBlueprint& scene) {
 
 void SceneManager::replace_scene(const SceneBlueprint& scene) {
     engine_.clear_scene();
+    if (build_observer_) build_observer_(scene.name);
     active_ = scene.name;
     engine_.build_scene(scene);
 }

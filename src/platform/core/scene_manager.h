@@ -1,6 +1,7 @@
 #pragma once
 // Scene changes: requested at any time, carried out at the end of the frame.
 // A load replaces every object except those marked to survive.
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -30,6 +31,10 @@ public:
     // Loads an already parsed scene at once (fixture scenes read from any file).
     void load_now(const SceneBlueprint& scene);
 
+    // Told each scene's name when the scene before is gone and this one is
+    // about to be built (a match recording starts there); empty: no one.
+    void set_build_observer(std::function<void(const std::string&)> observer) { build_observer_ = std::move(observer); }
+
     // The last refused load, for the game's log and the scenario runner.
     const std::string& last_error() const { return last_error_; }
 
@@ -46,6 +51,7 @@ private:
     std::string active_;
     std::optional<Pending> pending_;
     std::string last_error_;
+    std::function<void(const std::string&)> build_observer_;
 };
 
 }  // namespace korvalin

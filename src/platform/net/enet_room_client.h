@@ -72,6 +72,8 @@ public:
     void destroy_object(ObjectId object) override { session_.destroy_object(object); }
     void transfer_ownership(ObjectId object, int new_owner) override { session_.transfer_ownership(object, new_owner); }
     int owner_of(ObjectId object) const override { return session_.owner_of(object); }
+    std::optional<SessionSnapshot> session_snapshot() const override { return session_.snapshot(); }
+    void set_session_tap(SessionTap tap) override { session_.set_tap(std::move(tap)); }
 
     // True once this client started the room service in its own process.
     bool hosts_service() const { return hosted_ != nullptr; }
