@@ -73,6 +73,7 @@ void SceneManager::load_now(const SceneBlueprint& scene) {
 void SceneManager::replace_scene(const SceneBlueprint& scene) {
     engine_.clear_scene();
     active_ = scene.name;
+    if (build_observer_) build_observer_(scene.name);
     engine_.build_scene(scene);
 }
 

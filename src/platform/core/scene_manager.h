@@ -1,6 +1,7 @@
 #pragma once
 // Scene changes: requested at any time, carried out at the end of the frame.
 // A load replaces every object except those marked to survive.
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -30,6 +31,11 @@ public:
     // Loads an already parsed scene at once (fixture scenes read from any file).
     void load_now(const SceneBlueprint& scene);
 
+    // Called on every load once the old scene is gone and before the new one
+    // is built (a replay recorder starts there). Empty: nobody.
+    using BuildObserver = std::function<void(const std::string& scene)>;
+    void set_build_observer(BuildObserver observer) { build_observer_ = std::move(observer); }
+
     // The last refused load, for the game's log and the scenario runner.
     const std::string& last_error() const { return last_error_; }
 
@@ -46,6 +52,7 @@ private:
     std::string active_;
     std::optional<Pending> pending_;
     std::string last_error_;
+    BuildObserver build_observer_;
 };
 
 }  // namespace korvalin
