@@ -32,7 +32,8 @@ ReplayDesk::~ReplayDesk() {
     engine_.scenes().set_build_observer({});
     forget_router_if_gone();
     if (watch_) end_watch(false);
-    recorder_.reset();
+    // The game ends inside a level: kept as it went so far.
+    if (recorder_) finish_recording(Result::Unfinished, 0);
     retired_recorder_.reset();
     retired_watch_.reset();
 }
