@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <system_error>
 
 #include "battle/object_names.h"
@@ -146,6 +147,7 @@ void ReplayDesk::start_watch() {
         w->router.reset();
         w->over = w->paused = w->to_end = false;
         w->speed = 1;
+        w->due_seconds = 0;
         w->scratch.reset();
         w->scratch_folder.reset();
     } else {
@@ -158,15 +160,11 @@ void ReplayDesk::start_watch() {
     }
     w->replay = std::move(replay);
     w->from_file = from_file;
-    Log& log = engine_.log();
     try {
         w->scratch_folder.emplace("korvalin-replay");
-        w->scratch = std::make_unique<SaveStore>(w->scratch_folder->path(), log);
+        w->scratch = std::make_unique<SaveStore>(w->scratch_folder->path(), engine_.log());
     } catch (const std::exception& e) {
-        log.error(fmt::format("cannot play the replay: no scratch save for it ({})", e.what()));
-        watch_ = std::move(w);
-        end_watch(true);
-        retired_watch_ = std::move(watch_);
+        give_up(std::move(w), fmt::format("no scratch save for it ({})", e.what()));
         return;
     }
     engine_.set_store(w->scratch.get());
@@ -179,11 +177,7 @@ void ReplayDesk::start_watch() {
         w->player = std::make_unique<Player>(engine_, *w->router, w->replay);
     } catch (const std::exception& e) {
         own_load_ = false;
-        log.error(fmt::format("cannot play the replay: {}", e.what()));
-        watch_ = std::move(w);
-        end_watch(true);
-        retired_watch_ = std::move(watch_);
-        engine_.scenes().load(std::string(scenes::Menu));
+        give_up(std::move(w), e.what());
         return;
     }
     own_load_ = false;
@@ -191,6 +185,14 @@ void ReplayDesk::start_watch() {
     GameObject* hud = engine_.world().find(names::ReplayHud);
     watch_->router->pass_over(hud);
     confine_player(hud);
+}
+
+void ReplayDesk::give_up(std::unique_ptr<Watch> watch, const std::string& why) {
+    engine_.log().error(fmt::format("cannot play the replay: {}", why));
+    watch_ = std::move(watch);
+    end_watch(true);
+    engine_.set_time_scale(1);
+    engine_.scenes().load(std::string(scenes::Menu));
 }
 
 void ReplayDesk::play_frame(float real_seconds) {
@@ -202,8 +204,19 @@ void ReplayDesk::play_frame(float real_seconds) {
         return;
     }
     if (w->paused) return;
-    const std::uint64_t steps = w->to_end ? w->player->total_frames() : static_cast<std::uint64_t>(w->speed);
-    for (std::uint64_t i = 0; i < steps && watch_.get() == w && !w->player->done(); ++i) w->player->step();
+    if (w->to_end) {
+        while (watch_.get() == w && !w->player->done()) w->player->step();
+    } else {
+        // The recorded frames at their own pace (times the speed), whatever the display's rate.
+        constexpr double kMostOwed = 0.25;
+        w->due_seconds = std::min(w->due_seconds + static_cast<double>(real_seconds) * w->speed, kMostOwed * w->speed);
+        while (watch_.get() == w && !w->player->done()) {
+            const double next = w->player->next_frame_seconds();
+            if (next > w->due_seconds) break;
+            w->due_seconds -= next;
+            w->player->step();
+        }
+    }
     if (watch_.get() != w || !w->player->done()) return;
     w->over = true;
     // Said in the log, as the headless check says it.

@@ -73,7 +73,8 @@ private:
         bool over = false;
         bool paused = false;
         int speed = 1;
-        bool to_end = false;  // leave: play the rest at once
+        bool to_end = false;     // leave: play the rest at once
+        double due_seconds = 0;  // real time owed to the recording: its frames play at their own pace
     };
 
     Engine& engine_;
@@ -98,6 +99,8 @@ private:
     void play_frame(float real_seconds);
     // Back to the player's save, clocks and draws; `in_game` also makes the music manager again.
     void end_watch(bool in_game);
+    // A replay that cannot start: the player's game comes back, in the main menu.
+    void give_up(std::unique_ptr<Watch> watch, const std::string& why);
     void forget_router_if_gone();
     void confine_player(ObjectRef canvas);
 };

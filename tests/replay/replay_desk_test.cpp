@@ -115,6 +115,31 @@ TEST_F(ReplayDeskTest, WatchAgainPlaysTheLevelToItsEndOnTheSameFrameAndLeavesThe
     EXPECT_TRUE(engine().world().find_with_tag(tags::Audio)) << "the music manager was not made again";
 }
 
+TEST_F(ReplayDeskTest, AReplayPlaysAtItsOwnPaceOnAFasterDisplayAndFasterWhenAsked) {
+    play_level_by_taps();
+    ASSERT_TRUE(desk->last());
+    const std::uint64_t recorded = desk->last()->frame_count();
+    desk->watch_again();
+    // A display of 120 frames a second: a recorded frame every second frame.
+    std::uint64_t shown = 0;
+    while (!desk->over() && shown < 3 * recorded) {
+        engine().frame(kFrame / 2);
+        ++shown;
+    }
+    EXPECT_EQ(shown, 2 * recorded);
+    // x4 on that display: two recorded frames a frame.
+    desk->watch_again();
+    engine().frame(kFrame / 2);
+    desk->set_speed(4);
+    shown = 1;
+    while (!desk->over() && shown < 3 * recorded) {
+        engine().frame(kFrame / 2);
+        ++shown;
+    }
+    EXPECT_EQ(shown, 1 + (recorded + 1) / 2);
+    EXPECT_TRUE(engine().log().contains("as recorded"));
+}
+
 TEST(ReplayShelfTest, TheLastTenAreKeptAndAFailureIsLoggedOnce) {
     test::ScratchSaves saves{"korvalin-replay-shelf"};
     Log log;
