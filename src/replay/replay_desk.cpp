@@ -95,8 +95,10 @@ void ReplayDesk::record_frame(float real_seconds) {
     }
     Recorder* recorder = recorder_.get();
     recorder->frame(real_seconds);
-    if (recorder_.get() == recorder && level_end_ && level_end_->ended())
-        finish_recording(level_end_->result(), level_end_->stars());
+    if (recorder_.get() != recorder) return;
+    if (level_end_ && level_end_->ended()) finish_recording(level_end_->result(), level_end_->stars());
+    // A level left standing longer than a replay may last is kept as it went so far.
+    else if (recorder->frames() >= kMaxFrames) finish_recording(Result::Unfinished, 0);
 }
 
 // ---- watching --------------------------------------------------------------

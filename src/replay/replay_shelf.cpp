@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <exception>
 #include <string>
 #include <system_error>
 
@@ -60,7 +61,7 @@ std::optional<std::filesystem::path> ReplayShelf::keep(const Replay& replay) {
     const std::filesystem::path file = folder_ / fmt::format("{:06}-level{:02}.krr", next, replay.level);
     try {
         write_replay_file(file, replay);
-    } catch (const ReplayError& e) {
+    } catch (const std::exception& e) {  // ReplayError, or no memory for the bytes
         failed(e.what());
         return std::nullopt;
     }
