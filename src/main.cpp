@@ -1,7 +1,11 @@
 // korvalin: the game, in a window or headless.
+#include <fmt/format.h>
+
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "app/command_line.h"
@@ -9,8 +13,10 @@
 #include "platform/cli/program_cli.h"
 #include "platform/net/enet_room_client.h"
 #include "platform/sdl/window_layer.h"
+#include "replay/replay_desk.h"
 #include "replay/replay_runs.h"
 #include "server/embedded_room_service.h"
+#include "shell/scene_names.h"
 
 namespace {
 
@@ -24,8 +30,15 @@ int run(korvalin::app::CommandLine& line) {
     // With no room service on this machine, the game hosts one itself.
     options.room_service.embedded_service = korvalin::server::embedded_room_service();
     options.room_transport = korvalin::net::make_enet_room_client;
-    if (!line.replay.empty())
+    if (!line.export_replay.empty()) return korvalin::replay::run_export_replay(options.save_dir, line.export_replay);
+    if (!line.replay.empty() && options.headless)
         return korvalin::replay::run_replay_check(line.replay, korvalin::find_assets(options.assets));
+    // A replay to watch is read first: a file that cannot be played opens no window.
+    std::optional<korvalin::replay::Replay> to_watch;
+    if (!line.replay.empty()) {
+        to_watch = korvalin::replay::replay_to_watch(line.replay);
+        if (!to_watch) return korvalin::cli::kExitFailure;
+    }
     if (options.autoplay && options.headless && !line.record.empty())
         return korvalin::replay::run_recorded_autoplay(options, line.record);
     if (options.autoplay && options.headless) return korvalin::run_autoplay(options);
@@ -52,6 +65,17 @@ int run(korvalin::app::CommandLine& line) {
                      video->error().c_str());
         return korvalin::cli::kExitFailure;
     }
+    // The player's levels are recorded, and watched again, in the window.
+    options.prepare = [&to_watch](korvalin::Game& game) {
+        korvalin::replay::ReplayDesk& desk = korvalin::replay::install_replay_desk(game);
+        if (!to_watch) return;
+        const std::string level = korvalin::scenes::Level(to_watch->level);
+        if (!game.engine().assets().has_scene(level))
+            throw std::runtime_error(fmt::format("the replay is of level {}, which this game does not have",
+                                                 to_watch->level));
+        desk.watch(std::move(*to_watch));
+    };
+    if (to_watch) options.scene = std::string(korvalin::scenes::Menu);
     return korvalin::run_game(options, [&](korvalin::Engine& engine) { return video->run(engine, line.window); });
 }
 

@@ -24,8 +24,13 @@ cli::ProgramInfo program_info() {
                "--headless --frames N runs N frames as fast as it can and ends;",
                "--headless --autoplay plays one level by itself and prints the outcome;",
                "--headless --replay FILE checks a replay: exit 0 when it ends as recorded, 1 when it diverges.",
+               "--replay FILE without --headless plays the replay in the window.",
                "Without a display, run the window under a virtual one:",
                "xvfb-run -a korvalin --frames 30 --screenshot shot.png"}},
+             {"Replays",
+              {"The last ten levels played are kept as replays in the folder Replays beside the save file;",
+               "--export-replay FILE copies the newest of them to FILE, to share it: another copy of the",
+               "same version plays it with --replay FILE."}},
              {"Scenes",
               {fmt::format("{}, {}, {}, {}, {}, {} and {} to {}", scenes::Launch, scenes::Menu, scenes::Builder,
                            scenes::Settings, scenes::Lobby, scenes::Match, scenes::Level(1),
@@ -154,17 +159,21 @@ std::optional<int> read_command_line(int argc, const char* const* argv, CommandL
                "--frame-stats", window.frame_stats,
                "Write each frame's time in milliseconds to FILE, one line per frame, and the peak memory at the end")
             ->type_name("FILE");
-    auto* replay = app.add_option(
-                          "--replay", out.replay,
-                          "With --headless, play the replay FILE and check that it reaches its recorded "
-                          "result on its recorded frame (exit 0), or name the frame where it diverges (exit 1); "
-                          "it plays on a scratch save, never on yours")
+    auto* replay = app.add_option("--replay", out.replay,
+                                  "Play the replay FILE in the window; with --headless, check that it reaches its "
+                                  "recorded result on its recorded frame (exit 0), or name the frame where it diverges "
+                                  "(exit 1). It plays on a scratch save, never on yours")
                        ->type_name("FILE");
+    auto* export_replay = app.add_option("--export-replay", out.export_replay,
+                                         "Copy the newest replay kept beside the save (see Replays) to FILE and end")
+                              ->type_name("FILE");
     auto* record = app.add_option("--record", out.record,
                                   "With --headless --autoplay, write the replay of the level played to FILE")
                        ->type_name("FILE");
-    for (CLI::Option* other : {scene, level_option, autoplay, frames, seed_option}) replay->excludes(other);
+    for (CLI::Option* other : {scene, level_option, autoplay, seed_option}) replay->excludes(other);
     replay->excludes(record);
+    for (CLI::Option* other : {replay, record, scene, level_option, autoplay, frames, seed_option, headless})
+        export_replay->excludes(other);
     for (CLI::Option* windowed : {size, fullscreen, screenshot, frame_stats}) windowed->excludes(headless);
     cli::add_program_flags(app, info);
 
@@ -175,8 +184,8 @@ std::optional<int> read_command_line(int argc, const char* const* argv, CommandL
     if (game.headless && game.autoplay && scene->count() > 0)
         return cli::usage_error(app, "--headless --autoplay plays a level; choose it with --level, not --scene");
     (void)autoplay;
-    if (replay->count() > 0 && !game.headless)
-        return cli::usage_error(app, "--replay checks a replay headless: add --headless");
+    if (replay->count() > 0 && game.headless && frames->count() > 0)
+        return cli::usage_error(app, "--headless --replay plays the replay to its end; leave out --frames");
     if (record->count() > 0 && !(game.headless && game.autoplay))
         return cli::usage_error(app, "--record writes the replay of a --headless --autoplay run");
 

@@ -20,6 +20,8 @@ namespace korvalin {
 // A program without one (the browser game) has no online play.
 using RoomTransport = std::function<std::unique_ptr<net::RoomClient>(net::ClientSettings)>;
 
+class Game;
+
 struct GameOptions {
     bool headless = false;
     std::filesystem::path assets;
@@ -35,6 +37,9 @@ struct GameOptions {
     // default), and how the game hosts one itself when none answers here.
     net::ClientSettings room_service;
     RoomTransport room_transport;  // empty: no online play
+    // Called once the game is made and before its first scene loads (the
+    // program installs its replays there).
+    std::function<void(Game&)> prepare;
 };
 
 // "YYYY-MM-DD HH:MM" as a local date and time, or nothing when it is not one.
@@ -54,6 +59,9 @@ std::string first_scene(const AssetLibrary& assets, const GameOptions& options);
 // launch scene would have made when it is another scene (--scene, --level,
 // --autoplay).
 void load_first_scene(Engine& engine, const GameOptions& options);
+// Makes the music manager that the launch scene makes, where there is none
+// (a data folder without its template, as the tests' small ones, has none).
+void make_music_manager_if_missing(Engine& engine);
 
 // Registers every component type of the game's own.
 void register_game_types(TypeRegistry& types);

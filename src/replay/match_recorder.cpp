@@ -11,7 +11,7 @@
 namespace korvalin::replay {
 
 MatchRecorder::MatchRecorder(Engine& engine, InputRouter& router) : engine_(engine), router_(router) {
-    engine.scenes().set_build_observer([this](const std::string& scene) {
+    build_observer_ = engine.scenes().add_build_observer([this](const std::string& scene) {
         // Another scene (or the match again) replaces the one recorded: that recording ends where it was left.
         if (recording_) finish();
         if (scene == scenes::Match) begin();
@@ -20,7 +20,7 @@ MatchRecorder::MatchRecorder(Engine& engine, InputRouter& router) : engine_(engi
 
 MatchRecorder::~MatchRecorder() {
     stop_listening();
-    engine_.scenes().set_build_observer({});
+    engine_.scenes().remove_build_observer(build_observer_);
 }
 
 // The scene before is gone and the match's is about to be built.

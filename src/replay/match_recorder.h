@@ -40,6 +40,7 @@ private:
     void stop_listening();
 
     Engine& engine_;
+    int build_observer_ = 0;  // the scene manager's key for this one
     InputRouter& router_;
     bool recording_ = false;
     Replay replay_;

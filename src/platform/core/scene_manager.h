@@ -4,6 +4,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace korvalin {
 
@@ -31,9 +33,12 @@ public:
     // Loads an already parsed scene at once (fixture scenes read from any file).
     void load_now(const SceneBlueprint& scene);
 
-    // Told each scene's name when the scene before is gone and this one is
-    // about to be built (a match recording starts there); empty: no one.
-    void set_build_observer(std::function<void(const std::string&)> observer) { build_observer_ = std::move(observer); }
+    // Called on every load once the old scene is gone and before the new one
+    // is built (the replay recorders start there), in the order added. The
+    // key returned takes the observer off again.
+    using BuildObserver = std::function<void(const std::string& scene)>;
+    int add_build_observer(BuildObserver observer);
+    void remove_build_observer(int key);
 
     // The last refused load, for the game's log and the scenario runner.
     const std::string& last_error() const { return last_error_; }
@@ -51,7 +56,8 @@ private:
     std::string active_;
     std::optional<Pending> pending_;
     std::string last_error_;
-    std::function<void(const std::string&)> build_observer_;
+    std::vector<std::pair<int, BuildObserver>> build_observers_;
+    int next_observer_key_ = 1;
 };
 
 }  // namespace korvalin
