@@ -89,7 +89,12 @@ std::optional<std::string> polygon_problem(const std::vector<float>& points) {
 // 32 bits in the browser, too small for the 64-bit key: each body carries the
 // address of its key in the record map (a map node's, which stays put until
 // the body is destroyed).
-std::uint64_t key_of(b2Body* body) { return *reinterpret_cast<const std::uint64_t*>(body->GetUserData().pointer); }
+std::uint64_t Physics::key_of(b2Body& body) {
+    return *reinterpret_cast<const std::uint64_t*>(body.GetUserData().pointer);
+}
+namespace {
+std::uint64_t key_of(b2Body* body) { return Physics::key_of(*body); }
+}  // namespace
 
 // Records trigger contacts from inside the Box2D step; Physics dispatches them afterwards.
 class ContactRecorder : public b2ContactListener {
@@ -358,6 +363,7 @@ void Physics::advance(float game_seconds) {
 }
 
 void Physics::step() {
+    ++steps_taken_;
     create_bodies();
     sync_in();
     // Persist is only worth dispatching to pairs where a component listens.

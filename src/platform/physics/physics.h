@@ -58,6 +58,10 @@ public:
     float pending_time() const { return accumulator_; }
     void set_pending_time(float seconds) { accumulator_ = std::clamp(seconds, 0.0f, kStep); }
     b2World& box2d() { return *world_; }
+    // The physics key of the object a body of this world belongs to.
+    static std::uint64_t key_of(b2Body& body);
+    // Fixed steps taken so far.
+    std::uint64_t steps_taken() const { return steps_taken_; }
     std::size_t body_count() const { return records_.size(); }
     std::size_t contact_count() const { return touching_.size() + forced_.size(); }
     bool touching(const GameObject& a, const GameObject& b) const;
@@ -82,6 +86,7 @@ private:
     std::set<Key> listening_;          // the touching pairs a component of theirs hears persist for
     std::set<Key> forced_;
     float accumulator_ = 0;
+    std::uint64_t steps_taken_ = 0;
 
     friend class ContactRecorder;
     void begin_pair(std::uint64_t a, std::uint64_t b);
