@@ -75,6 +75,42 @@ TEST_F(PhysicsTest, DestroyingAnObjectEndsEachOfItsContactsOnce) {
     EXPECT_EQ(journal.count("Left exit Middle"), 1);
 }
 
+// Box2D tests a contact only while one of its bodies is awake, and neither a
+// static block nor a trigger area at rest is: a block that comes to lie over
+// a trigger which has rested a while is still reported, however it comes.
+TEST_F(PhysicsTest, ABlockThatComesOverATriggerAtRestIsReported) {
+    enum class Comes { Made, Moved, Shown, TriggerShown };
+    const std::pair<const char*, Comes> cases[] = {
+        {"made over it", Comes::Made},
+        {"moved over it", Comes::Moved},
+        {"shown over it", Comes::Shown},
+        {"the trigger shown under it", Comes::TriggerShown},
+    };
+    for (const auto& [how, comes] : cases) {
+        SCOPED_TRACE(how);
+        journal.lines.clear();
+        GameObject& trigger = box("Trigger", {0, 0, 0}, {1, 1}, "", true);
+        GameObject* block = nullptr;
+        if (comes != Comes::Made) {
+            block = &box("Block", {comes == Comes::Moved ? 10.0f : 0.0f, 0, 0}, {3, 2}, "", false);
+            if (comes == Comes::Shown) block->set_active(false);
+            if (comes == Comes::TriggerShown) trigger.set_active(false);
+        }
+        run_for(engine, 1.0);  // longer than Box2D keeps a body awake at rest
+        ASSERT_EQ(journal.count("Trigger enter Block"), 0);
+        if (comes == Comes::Made) block = &box("Block", {0, 0, 0}, {3, 2}, "", false);
+        if (comes == Comes::Moved) block->local().position = {0, 0, 0};
+        if (comes == Comes::Shown) block->set_active(true);
+        if (comes == Comes::TriggerShown) trigger.set_active(true);
+        run_for(engine, 0.1);
+        EXPECT_EQ(journal.count("Trigger enter Block"), 1);
+        EXPECT_EQ(journal.count("Block enter Trigger"), 1);
+        engine.world().destroy(trigger);
+        engine.world().destroy(*block);
+        engine.frame(kFrame);
+    }
+}
+
 TEST_F(PhysicsTest, CopyCreatedOverlappingReportsTheBeginAtTheNextStep) {
     box("Floor", {0, 0, 0}, {2, 1}, "dynamic", false).get<Body>()->gravity_scale = 0;
     engine.frame(kFrame);

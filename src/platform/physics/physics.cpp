@@ -274,6 +274,29 @@ void Physics::create_body(GameObject& object) {
     rec.last_rotation = object.rotation();
     const auto entry = records_.insert_or_assign(physics_key(object.id()), rec).first;
     b->GetUserData().pointer = reinterpret_cast<uintptr_t>(&entry->first);
+    wake_followers_under(*b);
+}
+
+void Physics::wake_followers_under(b2Body& body) {
+    // Box2D tests a contact only while one of its bodies is awake, and a
+    // static body never is: the sleeping followers a new or moved static
+    // body may overlap are woken for the next step.
+    if (body.GetType() != b2_staticBody || !body.IsEnabled()) return;
+    struct Query : b2QueryCallback {
+        Physics& physics;
+        explicit Query(Physics& p) : physics(p) {}
+        bool ReportFixture(b2Fixture* fixture) override {
+            b2Body* other = fixture->GetBody();
+            if (other->IsAwake() || other->GetType() == b2_staticBody) return true;
+            const auto rec = physics.records_.find(key_of(*other));
+            if (rec != physics.records_.end() && rec->second.follower) {
+                other->SetAwake(true);
+                physics.resting_followers_.push_back(other);
+            }
+            return true;
+        }
+    } query(*this);
+    for (b2Fixture* f = body.GetFixtureList(); f; f = f->GetNext()) world_->QueryAABB(&query, f->GetAABB(0));
 }
 
 void Physics::create_bodies() {
@@ -297,7 +320,12 @@ void Physics::sync_in() {
         GameObject* o = objects.get(rec.object.id());
         if (!o) continue;
         const bool enabled = o->active_in_hierarchy();
-        if (rec.body->IsEnabled() != enabled) rec.body->SetEnabled(enabled);
+        if (rec.body->IsEnabled() != enabled) {
+            rec.body->SetEnabled(enabled);
+            // Its contacts are made afresh: a follower is awake to test them.
+            if (enabled && rec.follower) rec.body->SetAwake(true);
+            if (enabled) wake_followers_under(*rec.body);
+        }
         if (!enabled) continue;
         const WorldPose pose = o->world_pose();
         const Vec3 p = pose.position;
@@ -313,14 +341,25 @@ void Physics::sync_in() {
             rec.out_of_world = false;
             rec.body->SetTransform({p.x, p.y}, r * kDegToRad);
             rec.body->SetAwake(true);
+            wake_followers_under(*rec.body);
             rec.last_position = p;
             rec.last_rotation = r;
         }
         if (rec.follower) {
             rec.body->SetLinearVelocity({0, 0});
             rec.body->SetAngularVelocity(0);
+            if (rec.body->IsAwake()) resting_followers_.push_back(rec.body);
         }
     }
+}
+
+void Physics::rest_followers() {
+    // A follower never moves by the simulation: the step after it was made or
+    // moved has found its overlaps, so it sleeps at once, where Box2D would
+    // keep it awake for half a second of testing the same overlaps again. A
+    // sleeping body's contacts are still tested while the other body moves.
+    for (b2Body* body : resting_followers_) body->SetAwake(false);
+    resting_followers_.clear();
 }
 
 void Physics::sync_out() {
@@ -375,6 +414,7 @@ void Physics::step() {
     begun_.clear();
     ended_.clear();
     world_->Step(kStep, 8, 3);
+    rest_followers();
     sync_out();
     std::vector<Key> begun, ended;
     begun.swap(begun_);

@@ -98,6 +98,9 @@ private:
     void create_body(GameObject& object);
     void sync_in();
     void sync_out();
+    void rest_followers();
+    void wake_followers_under(b2Body& body);
+    std::vector<b2Body*> resting_followers_;  // awake followers going into this step
     void dispatch(const std::vector<Key>& begun, const std::vector<Key>& ended, const std::vector<Key>& persisting);
     // Whether either object of the pair has a component with an OnTriggerStay of its own.
     bool listens_to_stay(const Key& k) const;
