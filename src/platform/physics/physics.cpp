@@ -131,7 +131,7 @@ bool Physics::restart_if_empty() {
     world_ = std::make_unique<b2World>(gravity);
     world_->SetContactListener(recorder_.get());
     touching_.clear();
-    touching_reversed_.clear();
+    partners_.clear();
     listening_.clear();
     forced_.clear();
     begun_.clear();
@@ -157,7 +157,8 @@ void Physics::begin_pair(std::uint64_t a, std::uint64_t b) {
     const Key k = ordered(a, b);
     // A pair touching already by a forced contact is one contact: no second begin.
     if (touching_[k]++ > 0) return;
-    touching_reversed_.insert({k.second, k.first});
+    partners_[k.first].push_back(k.second);
+    partners_[k.second].push_back(k.first);
     if (listens_to_stay(k)) listening_.insert(k);
     if (!forced_.count(k)) begun_.push_back(k);
 }
@@ -167,16 +168,27 @@ void Physics::end_pair(std::uint64_t a, std::uint64_t b) {
     auto it = touching_.find(k);
     if (it == touching_.end()) return;  // already ended by a deactivation or destruction
     if (--it->second <= 0) {
-        forget_touching(it);
+        forget_touching(k);
         if (!forced_.count(k)) ended_.push_back(k);
     }
 }
 
-void Physics::forget_touching(std::map<Key, int>::iterator it) {
-    const Key k = it->first;
-    touching_.erase(it);
-    touching_reversed_.erase({k.second, k.first});
+void Physics::forget_touching(const Key& k) {
+    touching_.erase(k);
+    drop_partner(k.first, k.second);
+    drop_partner(k.second, k.first);
     listening_.erase(k);
+}
+
+void Physics::drop_partner(std::uint64_t object, std::uint64_t partner) {
+    const auto entry = partners_.find(object);
+    if (entry == partners_.end()) return;
+    std::vector<std::uint64_t>& list = entry->second;
+    if (const auto at = std::find(list.begin(), list.end(), partner); at != list.end()) {
+        *at = list.back();
+        list.pop_back();
+    }
+    if (list.empty()) partners_.erase(entry);
 }
 
 void Physics::create_body(GameObject& object) {
@@ -468,16 +480,15 @@ void Physics::dispatch(const std::vector<Key>& begun, const std::vector<Key>& en
 void Physics::end_contacts(GameObject& object) {
     const std::uint64_t key = physics_key(object.id());
     std::vector<std::uint64_t> others;
-    // The pairs where the object has the smaller key, then the larger.
-    for (auto it = touching_.lower_bound({key, 0}); it != touching_.end() && it->first.first == key;) {
-        others.push_back(it->first.second);
-        forget_touching(it++);
-    }
-    for (auto it = touching_reversed_.lower_bound({key, 0}); it != touching_reversed_.end() && it->first == key;) {
-        const Key k{it->second, key};
-        others.push_back(k.first);
-        ++it;  // forget_touching erases the entry just passed
-        if (auto pair = touching_.find(k); pair != touching_.end()) forget_touching(pair);
+    if (const auto entry = partners_.find(key); entry != partners_.end()) {
+        others = std::move(entry->second);
+        partners_.erase(entry);
+        for (const std::uint64_t other : others) {
+            const Key k = ordered(key, other);
+            touching_.erase(k);
+            drop_partner(other, key);
+            listening_.erase(k);
+        }
     }
     for (auto it = forced_.begin(); it != forced_.end();) {
         if (it->first == key || it->second == key) {

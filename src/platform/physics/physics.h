@@ -3,7 +3,6 @@
 // rate on game time, and reports trigger contacts (begin, persist each step,
 // end) to both objects after each step, never from inside Box2D.
 #include <algorithm>
-#include <map>
 #include <memory>
 #include <set>
 #include <unordered_map>
@@ -81,9 +80,17 @@ private:
     std::unique_ptr<ContactRecorder> recorder_;
     std::unordered_map<std::uint64_t, Record> records_;
     std::vector<ObjectRef> new_objects_;
-    std::map<Key, int> touching_;      // fixture pairs touching per object pair (smaller key first)
-    std::set<Key> touching_reversed_;  // the same pairs, larger key first: an object's pairs are two ranges
-    std::set<Key> listening_;          // the touching pairs a component of theirs hears persist for
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const noexcept {
+            return static_cast<std::size_t>(k.first * 0x9E3779B97F4A7C15ull ^ (k.second + (k.first >> 17)));
+        }
+    };
+    // Fixture pairs touching per object pair (smaller key first), and each
+    // touching object's partners, so that an object's pairs are found at once.
+    // Neither is iterated where the order could show: listening_ is ordered.
+    std::unordered_map<Key, int, KeyHash> touching_;
+    std::unordered_map<std::uint64_t, std::vector<std::uint64_t>> partners_;
+    std::set<Key> listening_;  // the touching pairs a component of theirs hears persist for
     std::set<Key> forced_;
     float accumulator_ = 0;
     std::uint64_t steps_taken_ = 0;
@@ -104,7 +111,8 @@ private:
     void dispatch(const std::vector<Key>& begun, const std::vector<Key>& ended, const std::vector<Key>& persisting);
     // Whether either object of the pair has a component with an OnTriggerStay of its own.
     bool listens_to_stay(const Key& k) const;
-    void forget_touching(std::map<Key, int>::iterator it);
+    void forget_touching(const Key& k);
+    void drop_partner(std::uint64_t object, std::uint64_t partner);
 };
 
 std::uint64_t physics_key(ObjectId id);
