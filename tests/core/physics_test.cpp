@@ -2,6 +2,8 @@
 // persist each step, and stacked floors that fall when one below goes.
 #include <gtest/gtest.h>
 
+#include <box2d/box2d.h>
+
 #include <cmath>
 
 #include "core/probe.h"
@@ -73,6 +75,29 @@ TEST_F(PhysicsTest, DestroyingAnObjectEndsEachOfItsContactsOnce) {
     EXPECT_EQ(journal.count("Left enter Again"), 1) << "the ended pairs are gone from both indexes";
     EXPECT_EQ(journal.count("Right enter Again"), 1);
     EXPECT_EQ(journal.count("Left exit Middle"), 1);
+}
+
+// A follower never moves by the simulation: it sleeps once the step that found
+// its overlaps is over, and a move by hand wakes it for the step that follows.
+TEST_F(PhysicsTest, AFollowerSleepsOnceItsOverlapsAreFoundAndWakesWhenMoved) {
+    box("Block", {0, 0, 0}, {3, 2}, "", false);
+    GameObject& trigger = box("Trigger", {0, 0, 0}, {1, 1}, "", true);
+    const auto trigger_awake = [&] {
+        for (b2Body* b = engine.physics().box2d().GetBodyList(); b; b = b->GetNext())
+            if (Physics::key_of(*b) == physics_key(trigger.id())) return b->IsAwake();
+        ADD_FAILURE() << "the trigger has no body";
+        return true;
+    };
+    engine.frame(kFrame);
+    EXPECT_EQ(journal.count("Trigger enter Block"), 1);
+    EXPECT_FALSE(trigger_awake());
+    trigger.local().position = {10, 0, 0};
+    engine.frame(kFrame);
+    EXPECT_EQ(journal.count("Trigger exit Block"), 1);
+    EXPECT_FALSE(trigger_awake());
+    trigger.local().position = {0.5f, 0, 0};
+    engine.frame(kFrame);
+    EXPECT_EQ(journal.count("Trigger enter Block"), 2);
 }
 
 // Box2D tests a contact only while one of its bodies is awake, and neither a
