@@ -401,7 +401,9 @@ private:
         def.gravityScale = from.GetGravityScale();
         def.fixedRotation = from.IsFixedRotation();
         def.bullet = from.IsBullet();
-        def.awake = from.IsAwake();
+        // Made awake, as the battle makes each body: its first step tests its
+        // overlaps; whether it sleeps after is copied from the battle's.
+        def.awake = true;
         def.enabled = from.IsEnabled();
         def.linearDamping = from.GetLinearDamping();
         def.angularDamping = from.GetAngularDamping();
