@@ -17,7 +17,7 @@
 namespace korvalin {
 
 // Makes the client of the room service: the program's network transport.
-// A program without one (the browser game) has no online play.
+// A program without one has no online play.
 using RoomTransport = std::function<std::unique_ptr<net::RoomClient>(net::ClientSettings)>;
 
 struct GameOptions {
