@@ -116,6 +116,12 @@ std::optional<int> read_command_line(int argc, const char* const* argv, CommandL
                              "needs a host name or address with an optional port 1 to 65535, like 127.0.0.1:{}, not {}",
                              net::kDefaultPort, quoted_input(text));
         });
+    auto* room = app.add_option("--room", game.room,
+                                "With --autoplay, play a two-player match in room NAME (joined, or created when "
+                                "nobody holds it) instead of a level; headless, print its outcome")
+                     ->type_name("NAME")
+                     ->excludes(scene)
+                     ->excludes(level_option);
     auto* fullscreen = app.add_flag("--fullscreen", window.fullscreen, "Fill the screen");
     auto* screenshot = app.add_option(
                               "--screenshot", window.screenshot,
@@ -144,8 +150,9 @@ std::optional<int> read_command_line(int argc, const char* const* argv, CommandL
     auto* record = app.add_option("--record", out.record,
                                   "With --headless --autoplay, write the replay of the level played to FILE")
                        ->type_name("FILE");
-    for (CLI::Option* other : {scene, level_option, autoplay, frames, seed_option}) replay->excludes(other);
+    for (CLI::Option* other : {scene, level_option, autoplay, frames, seed_option, room}) replay->excludes(other);
     replay->excludes(record);
+    record->excludes(room);
     for (CLI::Option* windowed : {size, fullscreen, screenshot, frame_stats}) windowed->excludes(headless);
     cli::add_program_flags(app, info);
 
@@ -155,6 +162,8 @@ std::optional<int> read_command_line(int argc, const char* const* argv, CommandL
         return cli::usage_error(app, "--headless --autoplay plays the level to its end; leave out --frames");
     if (game.headless && game.autoplay && scene->count() > 0)
         return cli::usage_error(app, "--headless --autoplay plays a level; choose it with --level, not --scene");
+    if (room->count() > 0 && !game.autoplay)
+        return cli::usage_error(app, "--room names the room of an --autoplay match: add --autoplay");
     (void)autoplay;
     if (replay->count() > 0 && !game.headless)
         return cli::usage_error(app, "--replay checks a replay headless: add --headless");

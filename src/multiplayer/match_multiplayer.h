@@ -40,6 +40,8 @@ public:
 
     bool over() const { return over_; }
     bool won() const { return won_; }
+    bool lost() const { return lost_; }  // false when won, and when over with no winner
+    const std::string& why() const { return why_; }
     int dropped() const { return dropped_; }
 
 private:
@@ -52,6 +54,8 @@ private:
     bool both_present_ = false;
     bool over_ = false;
     bool won_ = false;
+    bool lost_ = false;
+    std::string why_;
     double last_heard_ = 0;
     double last_beat_ = -1;
 };

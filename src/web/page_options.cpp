@@ -75,6 +75,9 @@ PageOptions read_page_options(std::string_view query, std::string_view page_host
             page.frame_stats = true;
         } else if (name == "scene") {
             page.game.scene = value;
+        } else if (name == "room") {
+            if (!value.empty()) page.game.room = value;
+            else problem();
         } else if (name == "server") {
             if (!net::parse_server_address(value, net::kDefaultWebSocketPort, service.server_host, service.server_port))
                 problem();

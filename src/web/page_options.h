@@ -1,6 +1,6 @@
 #pragma once
 // The browser game's options, read from the page address's query:
-//   ?autoplay&level=3&seed=7&scene=Menu&frames=600&stats&server=HOST:PORT
+//   ?autoplay&level=3&seed=7&scene=Menu&frames=600&stats&server=HOST:PORT&room=NAME
 // A name without a value is a switch; unknown names are ignored so that an
 // address shared with extra parameters still opens the game.
 #include <string>

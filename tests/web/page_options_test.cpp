@@ -15,6 +15,7 @@ TEST(PageOptionsTest, ReadsTheSwitchesAndValuesOfTheQuery) {
     EXPECT_TRUE(page.frame_stats);
     EXPECT_EQ(page.game.scene, "Level 4");
     EXPECT_TRUE(page.problems.empty());
+    EXPECT_EQ(web::read_page_options("?autoplay&room=Duel%201").game.room, "Duel 1");
 }
 
 TEST(PageOptionsTest, AnEmptyQueryIsTheGameAsItStarts) {
@@ -44,6 +45,7 @@ TEST(PageOptionsTest, BadValuesAreNamedAndLeftOutUnknownNamesIgnored) {
         {"server=host:0", "server=host:0 is not understood"},
         {"server=host:99999", "server=host:99999 is not understood"},
         {"server=a%20b:1", "server=a b:1 is not understood"},
+        {"room=", "room= is not understood"},
     };
     for (const auto& c : cases) {
         const auto page = web::read_page_options(std::string("?utm_source=x&") + c.query);
