@@ -14,6 +14,7 @@
 #include "net_test_support.h"
 #include "platform/net/websocket/close_codes.h"
 #include "platform/net/websocket/websocket_room_client.h"
+#include "server/room_node.h"
 
 namespace korvalin::net::testing {
 namespace {
@@ -174,6 +175,53 @@ TEST_F(WebSocketClientTest, NoServerAtTheAddressIsReportedAsNoAnswer) {
     // It can try again later, as the lobby's way back does.
     lonely->client->connect("0.1");
     ASSERT_TRUE(pump_until([&] { lonely->client->poll(); }, [&] { return lonely->reports.lost.size() == 2; }));
+}
+
+// Behind a front with two room hosts the WebSocket client follows the
+// hand-overs, to a room host's door and then with a ticket to the room's
+// host, as the ENet client does: the game hears of one connection and one room.
+TEST(WebSocketClientNode, HandOversToOtherRoomHostsAreFollowedUnseen) {
+    server::NodeConfig config;
+    config.host = door_config();
+    config.room_hosts = 2;
+    std::string error;
+    auto node = server::RoomNode::start(config, nullptr, &error);
+    ASSERT_TRUE(node) << error;
+
+    // Two ENet players take a room host each, with a room on each.
+    TestClient kara(node->port());
+    TestClient ole(node->port());
+    WsGameClient wim(node->ws_port());
+    auto poll = [&] {
+        kara.client.poll();
+        ole.client.poll();
+        wim.client->poll();
+    };
+    kara.client.connect("0.1");
+    ole.client.connect("0.1");
+    ASSERT_TRUE(pump_until(poll, [&] { return kara.reports.connected == 1 && ole.reports.connected == 1; }));
+    kara.client.create_room("Nord", RoomOptions{});
+    ole.client.create_room("Sued", RoomOptions{});
+    ASSERT_TRUE(pump_until(poll, [&] { return kara.client.in_room() && ole.client.in_room(); }));
+
+    // Whichever host the front hands the WebSocket player to, one of the rooms is on the other.
+    wim.client->connect("0.1");
+    ASSERT_TRUE(pump_until(poll, [&] { return wim.reports.connected == 1; }));
+    for (const char* room : {"Nord", "Sued"}) {
+        wim.client->join_room(room);
+        ASSERT_TRUE(pump_until(poll, [&] { return wim.client->in_room(); })) << room;
+        EXPECT_EQ(wim.client->room_name(), room);
+        EXPECT_EQ(wim.client->local_actor(), 2);
+        wim.client->leave_room();
+        ASSERT_TRUE(pump_until(poll, [&] { return !wim.client->in_room() && wim.client->is_connected_to_master(); }));
+    }
+    EXPECT_EQ(wim.reports.connected, 1) << "the moves are no news to the game";
+    EXPECT_EQ(wim.reports.rooms_joined, 2);
+    EXPECT_TRUE(wim.reports.lost.empty());
+    // The front handed on all three, and a room host handed the WebSocket player to the other.
+    std::uint64_t redirects = 0;
+    for (const auto& host : node->report()) redirects += host.stats.redirects;
+    EXPECT_GE(redirects, 4u);
 }
 
 TEST(WebSocketCloseCodes, ReasonsTravelAsFourThousandPlusTheReason) {

@@ -4,7 +4,9 @@
   browser_match_test.py --web build/web --game path/to/korvalin --server path/to/korvalin-server
 
 Serves build/web with a korvalin-server beside it (scripts/web-serve
---room-server, free ports), opens the page in headless Chromium with
+--room-server, free ports). First the page's lobby, pointed at an address
+where nobody listens, must say that no server answered. Then it opens the
+page in headless Chromium with
 ?autoplay&room=NAME (its lobby joins the room over WebSocket and its autoplay
 plays the match), and runs a headless desktop copy with --autoplay --room NAME
 on UDP. Both play until one top piece falls; the test checks that each copy
@@ -16,6 +18,7 @@ import argparse
 import os
 import re
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
@@ -25,6 +28,13 @@ import time
 from browser_test import browser, check, failures, started, until
 
 MATCH_SECONDS = 240  # a fresh tower's ground floor falls in well under a minute
+
+
+def closed_port():
+    """A loopback port that was free a moment ago: nobody answers there."""
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
 
 
 def serve(web_dir, server_program):
@@ -68,9 +78,18 @@ def main():
     desktop = None
     try:
         driver = browser(os.path.join(work, "profile"))
+        # With no server at the address the page names, the lobby says so.
+        page_only = address.split("?")[0]
+        driver.get(page_only + "?scene=Lobby&server=127.0.0.1:%d" % closed_port())
+        check(started(driver) == "drawn", "the browser game started in the lobby")
+        why = "return Module.ccall('korvalin_shown', 'number', ['string'], ['Canvas/Lost']) && " \
+              "Module.ccall('korvalin_text', 'string', ['string'], ['Canvas/Lost/Why'])"
+        said = until(driver, why, 20)
+        check(said == "No server answered.", "with no server at the address the lobby says so: %r" % said)
+
         joiner = "&" if "?" in address else "?"
         driver.get(address + joiner + "autoplay&seed=3&room=" + room)
-        check(started(driver) == "drawn", "the browser game started in the lobby")
+        check(started(driver) == "drawn", "the browser game started again, in the lobby of the served room service")
 
         env = {**os.environ, "ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0"}
         desktop = subprocess.Popen([args.game, "--headless", "--autoplay", "--room", room, "--server", udp,
