@@ -15,6 +15,7 @@
 
 #include "platform/net/transport_room_client.h"
 #include "platform/net/websocket/close_codes.h"
+#include "platform/net/websocket/link_reports.h"
 #include "platform/net/websocket/websocket_room_client.h"
 #include "platform/net/wire/protocol_constants.h"
 
@@ -28,14 +29,12 @@ using tcp = asio::ip::tcp;
 
 // One connection attempt and, once upgraded, its link. Handlers hold it;
 // once the transport lets go of it (`dropped`) they do nothing more.
-struct Link : std::enable_shared_from_this<Link> {
+struct Link {
     explicit Link(asio::io_context& io) : resolver(io), ws(io) {}
 
-    struct Event {
-        enum class Kind { Up, Packet, Down } kind;
-        std::vector<std::uint8_t> bytes;
-        DisconnectReason reason = DisconnectReason::ConnectionTimedOut;
-    };
+    void fail(DisconnectReason reason) {
+        if (!dropped) reports.failed(reason);
+    }
 
     tcp::resolver resolver;
     std::string host_header;  // "host:port", as the upgrade request names it
@@ -44,17 +43,9 @@ struct Link : std::enable_shared_from_this<Link> {
     beast::flat_buffer buffer;
     std::deque<std::vector<std::uint8_t>> outgoing;  // the front one is being written
     bool writing = false;
-    bool up = false;
-    bool down = false;  // a Down event is queued: nothing more is reported
     bool dropped = false;
     bool closed = false;  // the close handshake of a link let go of is over
-    std::deque<Event> events;
-
-    void fail(DisconnectReason reason) {
-        if (down || dropped) return;
-        down = true;
-        events.push_back({Event::Kind::Down, {}, reason});
-    }
+    LinkReports reports;
 };
 
 class BeastWebSocketTransport final : public ClientTransport {
@@ -93,28 +84,12 @@ public:
 
     void service(TransportEvents& events) override {
         run_ready_handlers();  // the links let go of finish their close here too
-        while (link_ && !link_->events.empty()) {
-            Link::Event event = std::move(link_->events.front());
-            link_->events.pop_front();
-            switch (event.kind) {
-                case Link::Event::Kind::Up: events.transport_up(); break;
-                case Link::Event::Kind::Packet:
-                    if (!events.transport_packet(event.bytes, Delivery::Reliable)) return;  // closed by the client
-                    break;
-                case Link::Event::Kind::Down: {
-                    const bool was_up = link_->up;
-                    drop();
-                    // The client may open this transport again from the report.
-                    events.transport_down(event.reason, was_up);
-                    return;
-                }
-            }
-        }
+        deliver_reports(link_, events, [this] { drop(); });
     }
 
     void send(Delivery, std::span<const std::uint8_t> packet) override {
         // One ordered stream: what is sent unreliably goes the same way.
-        if (!link_ || !link_->up || link_->down) return;
+        if (!link_ || !link_->reports.up() || link_->reports.down()) return;
         link_->outgoing.emplace_back(packet.begin(), packet.end());
         write_next(link_);
     }
@@ -122,7 +97,7 @@ public:
     void flush() override { run_ready_handlers(); }
 
     void close(DisconnectReason reason) override {
-        if (link_ && link_->up && !link_->down) {
+        if (link_ && link_->reports.up() && !link_->reports.down()) {
             // Says why in a close frame; the close handshake goes on in the
             // background (within the handshake timeout) while nothing more
             // is reported from this link.
@@ -167,8 +142,7 @@ private:
         link->ws.async_handshake(link->host_header, "/", [link](beast::error_code ec) {
             if (link->dropped) return;
             if (ec) return link->fail(DisconnectReason::ConnectFailed);
-            link->up = true;
-            link->events.push_back({Link::Event::Kind::Up, {}, DisconnectReason::None});
+            link->reports.opened();
             read_next(link);
             write_next(link);
         });
@@ -184,15 +158,14 @@ private:
             }
             const auto data = link->buffer.cdata();
             const auto* bytes = static_cast<const std::uint8_t*>(data.data());
-            link->events.push_back({Link::Event::Kind::Packet, std::vector<std::uint8_t>(bytes, bytes + data.size()),
-                                    DisconnectReason::None});
+            link->reports.received(std::vector<std::uint8_t>(bytes, bytes + data.size()));
             link->buffer.consume(link->buffer.size());
             read_next(link);
         });
     }
 
     static void write_next(const std::shared_ptr<Link>& link) {
-        if (link->writing || link->outgoing.empty() || !link->up) return;
+        if (link->writing || link->outgoing.empty() || !link->reports.up()) return;
         link->writing = true;
         link->ws.async_write(asio::buffer(link->outgoing.front()), [link](beast::error_code ec, std::size_t) {
             link->writing = false;

@@ -3,13 +3,13 @@
 // callbacks only queue what happened, and service() reports it in order.
 #include <emscripten/websocket.h>
 
-#include <deque>
 #include <memory>
 #include <vector>
 
 #include "platform/net/net_basics.h"
 #include "platform/net/transport_room_client.h"
 #include "platform/net/websocket/close_codes.h"
+#include "platform/net/websocket/link_reports.h"
 #include "platform/net/websocket/websocket_room_client.h"
 
 namespace korvalin::net {
@@ -18,52 +18,28 @@ namespace {
 // One socket and what it reported. The browser's callbacks get a pointer to
 // it; they are unhooked (emscripten_websocket_delete) before it goes.
 struct Link {
-    struct Event {
-        enum class Kind { Up, Packet, Down } kind;
-        std::vector<std::uint8_t> bytes;
-        DisconnectReason reason = DisconnectReason::ConnectionTimedOut;
-    };
-
     EMSCRIPTEN_WEBSOCKET_T socket = 0;
-    bool up = false;
-    bool down = false;
     std::int64_t deadline_ms = 0;  // of the connection attempt
-    std::deque<Event> events;
-
-    void fail(DisconnectReason reason) {
-        if (down) return;
-        down = true;
-        events.push_back({Event::Kind::Down, {}, reason});
-    }
+    LinkReports reports;
 };
 
 EM_BOOL on_open(int, const EmscriptenWebSocketOpenEvent*, void* data) {
-    auto* link = static_cast<Link*>(data);
-    if (!link->down) {
-        link->up = true;
-        link->events.push_back({Link::Event::Kind::Up, {}, DisconnectReason::None});
-    }
+    static_cast<Link*>(data)->reports.opened();
     return EM_TRUE;
 }
 
 EM_BOOL on_message(int, const EmscriptenWebSocketMessageEvent* event, void* data) {
     auto* link = static_cast<Link*>(data);
-    if (link->down) return EM_TRUE;
     // The service sends binary messages only: a text one is not a packet.
-    if (event->isText) {
-        link->fail(DisconnectReason::MalformedPacket);
-        return EM_TRUE;
-    }
-    link->events.push_back({Link::Event::Kind::Packet,
-                            std::vector<std::uint8_t>(event->data, event->data + event->numBytes),
-                            DisconnectReason::None});
+    if (event->isText) link->reports.failed(DisconnectReason::MalformedPacket);
+    else link->reports.received(std::vector<std::uint8_t>(event->data, event->data + event->numBytes));
     return EM_TRUE;
 }
 
 EM_BOOL on_close(int, const EmscriptenWebSocketCloseEvent* event, void* data) {
     auto* link = static_cast<Link*>(data);
     // A socket that never opened closes with 1006 too: nothing answered.
-    link->fail(link->up ? reason_of_close_code(event->code) : DisconnectReason::ConnectFailed);
+    link->reports.failed(link->reports.up() ? reason_of_close_code(event->code) : DisconnectReason::ConnectFailed);
     return EM_TRUE;
 }
 
@@ -102,30 +78,14 @@ public:
     }
 
     void service(TransportEvents& events) override {
-        if (link_ && !link_->up && steady_milliseconds() > link_->deadline_ms)
-            link_->fail(DisconnectReason::ConnectFailed);
-        while (link_ && !link_->events.empty()) {
-            Link::Event event = std::move(link_->events.front());
-            link_->events.pop_front();
-            switch (event.kind) {
-                case Link::Event::Kind::Up: events.transport_up(); break;
-                case Link::Event::Kind::Packet:
-                    if (!events.transport_packet(event.bytes, Delivery::Reliable)) return;  // closed by the client
-                    break;
-                case Link::Event::Kind::Down: {
-                    const bool was_up = link_->up;
-                    release();
-                    // The client may open this transport again from the report.
-                    events.transport_down(event.reason, was_up);
-                    return;
-                }
-            }
-        }
+        if (link_ && !link_->reports.up() && steady_milliseconds() > link_->deadline_ms)
+            link_->reports.failed(DisconnectReason::ConnectFailed);
+        deliver_reports(link_, events, [this] { release(); });
     }
 
     void send(Delivery, std::span<const std::uint8_t> packet) override {
         // One ordered stream: what is sent unreliably goes the same way.
-        if (!link_ || !link_->up || link_->down) return;
+        if (!link_ || !link_->reports.up() || link_->reports.down()) return;
         emscripten_websocket_send_binary(link_->socket, const_cast<std::uint8_t*>(packet.data()),
                                          static_cast<std::uint32_t>(packet.size()));
     }
@@ -134,7 +94,7 @@ public:
     void flush() override {}
 
     void close(DisconnectReason reason) override {
-        if (link_ && link_->up && !link_->down)
+        if (link_ && link_->reports.up() && !link_->reports.down())
             emscripten_websocket_close(link_->socket, close_code_for(reason), std::string(to_text(reason)).c_str());
         release();
     }
