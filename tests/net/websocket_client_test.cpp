@@ -239,6 +239,7 @@ TEST(WebSocketCloseCodes, ReasonsTravelAsFourThousandPlusTheReason) {
     EXPECT_EQ(close_code_for(DisconnectReason::ClientLeft), 4001);
     EXPECT_EQ(websocket_url("127.0.0.1", 47411), "ws://127.0.0.1:47411/");
     EXPECT_EQ(websocket_url("::1", 9), "ws://[::1]:9/");
+    EXPECT_EQ(websocket_url("play.example.org", 443, true), "wss://play.example.org:443/");
 }
 
 }  // namespace

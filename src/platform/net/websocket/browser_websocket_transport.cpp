@@ -3,6 +3,8 @@
 // callbacks only queue what happened, and service() reports it in order.
 #include <emscripten/websocket.h>
 
+#include <emscripten.h>
+
 #include <memory>
 #include <vector>
 
@@ -57,7 +59,9 @@ public:
             *error = "this browser has no WebSocket";
             return false;
         }
-        const std::string url = websocket_url(host, port);
+        // A page served over https may only open wss:// (the door's TLS).
+        const bool tls = emscripten_run_script_int("location.protocol === 'https:' ? 1 : 0") == 1;
+        const std::string url = websocket_url(host, port, tls);
         EmscriptenWebSocketCreateAttributes attributes;
         emscripten_websocket_init_create_attributes(&attributes);
         attributes.url = url.c_str();

@@ -2,9 +2,9 @@
 
 namespace korvalin::net {
 
-std::string websocket_url(const std::string& host, std::uint16_t port) {
+std::string websocket_url(const std::string& host, std::uint16_t port, bool tls) {
     const bool ipv6 = host.find(':') != std::string::npos;
-    return "ws://" + (ipv6 ? "[" + host + "]" : host) + ":" + std::to_string(port) + "/";
+    return (tls ? "wss://" : "ws://") + (ipv6 ? "[" + host + "]" : host) + ":" + std::to_string(port) + "/";
 }
 
 std::uint16_t close_code_for(DisconnectReason reason) {

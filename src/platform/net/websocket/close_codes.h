@@ -11,8 +11,9 @@ namespace korvalin::net {
 
 constexpr int kReasonCloseCodeBase = 4000;
 
-// "ws://127.0.0.1:47411/" ("ws://[::1]:47411/" for an IPv6 address).
-std::string websocket_url(const std::string& host, std::uint16_t port);
+// "ws://127.0.0.1:47411/" ("ws://[::1]:47411/" for an IPv6 address);
+// "wss://..." over TLS.
+std::string websocket_url(const std::string& host, std::uint16_t port, bool tls = false);
 
 // The close code a client sends when it leaves for `reason`.
 std::uint16_t close_code_for(DisconnectReason reason);
