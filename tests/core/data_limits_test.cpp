@@ -54,6 +54,16 @@ TEST_F(DataLimits, DeeplyNestedListsAreRefusedWhileParsingWithAShortMessage) {
     EXPECT_LT(what.size(), 1000u);
 }
 
+TEST_F(DataLimits, AZeroByteEndsNoFileEarly) {
+    // A reader that takes a zero byte for the end of the text would accept
+    // the first scene and never see what follows.
+    write("scenes/zero.json", std::string(R"({"objects": []})") + '\0' + R"({"objects": 7})");
+    Engine engine(probe_config(root.path().string()));
+    engine.log().set_echo(false);
+    const std::string what = refusal(engine, "zero");
+    EXPECT_NE(what.find("zero.json: not valid JSON: line 1, column 16"), std::string::npos) << what;
+}
+
 TEST_F(DataLimits, ARefusedHugeValueIsQuotedAsAnExcerpt) {
     // 50,000 nested lists are within nothing the fields take; the message
     // must not carry the whole value, nor a huge text or key.
