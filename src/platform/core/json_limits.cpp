@@ -13,20 +13,17 @@ using nlohmann::json;
 
 namespace {
 
-// Builds the nlohmann_json value of the reader's events, as nlohmann_json's
-// own parser would (a key given twice keeps its last value).
+// Builds the nlohmann_json value of the reader's events (numbers come read),
+// as nlohmann_json's own parser would (a key given twice keeps its last value).
 class Tree {
 public:
     json root;
 
     bool Null() { return put(nullptr); }
     bool Bool(bool b) { return put(b); }
-    bool Int(int i) { return put(static_cast<std::int64_t>(i)); }
-    bool Uint(unsigned u) { return put(static_cast<std::uint64_t>(u)); }
     bool Int64(std::int64_t i) { return put(i); }
     bool Uint64(std::uint64_t u) { return put(u); }
     bool Double(double d) { return put(d); }
-    bool RawNumber(const char*, rapidjson::SizeType, bool) { return false; }  // numbers are read as numbers
     bool String(const char* s, rapidjson::SizeType n, bool) { return put(std::string(s, n)); }
     bool Key(const char* s, rapidjson::SizeType n, bool) {
         key_.assign(s, n);
