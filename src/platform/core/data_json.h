@@ -1,13 +1,13 @@
 #pragma once
-// The JSON of scene and template files, read by RapidJSON within the same
-// bounds as every JSON from outside (json_limits.h).
+// The JSON of scene and template files, read into RapidJSON's tree by the
+// bounded reader (bounded_json_reader.h, json_limits.h).
 //
 // Scenes and templates are most of what a start reads: about 330 KB for a
 // level. nlohmann_json, the game's JSON for the tables and lines it reads and
-// edits, spends about a hundred instructions a byte reading them into a tree
-// of maps; RapidJSON reads them into one memory pool in a tenth of that, and
-// the tree is freed at once. The checked form of the data (blueprint.h) is
-// made from this tree and the tree is dropped.
+// edits, spent about a hundred instructions a byte reading them into a tree
+// of maps and as much again freeing it; this tree takes a third of that and
+// lives in one memory pool, freed at once. The checked form of the data
+// (blueprint.h) is made from it and it is dropped.
 #include <nlohmann/json.hpp>
 #include <rapidjson/document.h>
 
