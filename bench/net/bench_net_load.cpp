@@ -12,6 +12,8 @@
 // its CPU and memory).
 #include <CLI/CLI.hpp>
 
+#include <sys/prctl.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -63,6 +65,7 @@ struct Options {
     int shards = 1;
     int drivers = 0;  // >0: fork this many driver processes for the relay
     std::string driver_cpus;
+    int driver_poll_us = 20;   // 0: the relay's bots wake on every datagram
     double setup_rate = 2000;  // connections (and room creations) per second while setting up
     bool record = false;       // add the figures to $KORVALIN_BENCH_FIGURES (budgets: bench/budgets.txt)
 };
@@ -310,15 +313,27 @@ void run_relay_shard(const Options& o, int shard, int rooms, double setup_rate, 
     std::vector<std::uint8_t> payload(32, 0);
     while (now_ns() < end) {
         const std::int64_t now = now_ns();
+        std::int64_t next_due = std::min(end, now + 1'000'000);
         for (auto& bot : fleet.bots()) {
-            if (bot.actor == 0 || now < bot.next_send_ns) continue;
-            bot.next_send_ns += interval_ns;
-            const std::int64_t stamp = now_ns();
-            std::memcpy(payload.data(), &stamp, sizeof stamp);
-            fleet.send(bot, wire::Match{static_cast<std::uint16_t>(bot.actor), 0, 0, 1, payload}, !o.unreliable);
-            ++out.sent;
+            if (bot.actor == 0) continue;
+            if (now >= bot.next_send_ns) {
+                bot.next_send_ns += interval_ns;
+                const std::int64_t stamp = now_ns();
+                std::memcpy(payload.data(), &stamp, sizeof stamp);
+                fleet.send(bot, wire::Match{static_cast<std::uint16_t>(bot.actor), 0, 0, 1, payload}, !o.unreliable);
+                ++out.sent;
+            }
+            next_due = std::min(next_due, bot.next_send_ns);
         }
-        if (fleet.service() == 0) std::this_thread::sleep_for(std::chrono::microseconds(100));
+        if (fleet.service() > 0) continue;
+        if (o.driver_poll_us > 0) {
+            // As a game client polls its connection each frame (at a far finer rate):
+            // a datagram waits here at most this long, and never wakes the driver.
+            std::this_thread::sleep_for(std::chrono::microseconds(o.driver_poll_us));
+        } else {
+            // Asleep until the next message is due or one arrives.
+            fleet.wait_for_traffic(next_due);
+        }
     }
     // Let the last messages arrive before counting.
     settle(fleet, 0.3);
@@ -439,6 +454,8 @@ void measure_relay(const Options& o, const server::RoomNode* local, const std::o
 
 int main(int argc, char** argv) {
     using namespace korvalin;
+    // Short sleeps of the relay's bots end when asked, not up to 50 us later.
+    prctl(PR_SET_TIMERSLACK, 1000UL);
     bench::Options o;
     CLI::App app{"bench_net_load: load driver for the room service (loopback only, bounded)"};
     app.allow_extras();  // scripts/run-benchmarks passes Google Benchmark flags; they mean nothing here
@@ -486,6 +503,11 @@ int main(int argc, char** argv) {
                    "fork this many driver processes for the relay, results merged (needs --port)")
         ->check(CLI::Range(0, 64));
     app.add_option("--driver-cpus", o.driver_cpus, "cores for the driver processes, one each in turn (e.g. 4-13)");
+    app.add_option("--driver-poll-us", o.driver_poll_us,
+                   "relay bots look for datagrams this often, as game clients poll each frame (0: they wake on\n"
+                   "each datagram, and on loopback the server pays for every such wake-up)")
+        ->check(CLI::Range(0, 10000))
+        ->capture_default_str();
     app.add_option("--setup-rate", o.setup_rate,
                    "connections and room creations per second while setting up the relay rooms")
         ->check(CLI::Range(10.0, 100000.0))

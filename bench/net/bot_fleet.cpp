@@ -1,6 +1,10 @@
 #include "bot_fleet.h"
 
+#include <poll.h>
+
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <stdexcept>
 
 #include "platform/net/transport/enet_library.h"
@@ -96,6 +100,17 @@ int BotFleet::service() {
     }
     flush();
     return handled;
+}
+
+void BotFleet::wait_for_traffic(std::int64_t until_ns) const {
+    const std::int64_t wait_ns = until_ns - now_ns();
+    if (wait_ns <= 0) return;
+    std::vector<pollfd> sockets;
+    sockets.reserve(hosts_.size());
+    for (const auto& host : hosts_) sockets.push_back(pollfd{host->socket, POLLIN, 0});
+    const timespec timeout{static_cast<std::time_t>(wait_ns / 1'000'000'000),
+                           static_cast<long>(wait_ns % 1'000'000'000)};
+    ppoll(sockets.data(), sockets.size(), &timeout, nullptr);
 }
 
 void BotFleet::follow(Bot& bot, const net::wire::Redirect& redirect) {

@@ -48,6 +48,9 @@ public:
     // Services every host once (no waiting) and sends what is queued.
     // Returns the number of events handled.
     int service();
+    // Sleeps until a datagram reaches one of the fleet's sockets or until
+    // `until_ns` (now_ns() time), whichever comes first.
+    void wait_for_traffic(std::int64_t until_ns) const;
     void send(Bot& bot, const net::wire::ClientMessage& message, bool reliable = true);
     void flush();
     void disconnect_all();
