@@ -65,9 +65,10 @@ struct Options {
     int shards = 1;
     int drivers = 0;  // >0: fork this many driver processes for the relay
     std::string driver_cpus;
-    int driver_poll_us = 20;   // 0: the relay's bots wake on every datagram
-    double setup_rate = 2000;  // connections (and room creations) per second while setting up
-    bool record = false;       // add the figures to $KORVALIN_BENCH_FIGURES (budgets: bench/budgets.txt)
+    int driver_poll_us = 20;    // 0: the relay's bots wake on every datagram
+    double setup_rate = 2000;   // connections (and room creations) per second while setting up
+    bool record = false;        // add the figures to $KORVALIN_BENCH_FIGURES (budgets: bench/budgets.txt)
+    std::string record_prefix;  // the figures' names begin with this (default: net_sessions, net_relay)
 };
 
 // Services the fleet until done() or the time is up; sleeps a little when idle.
@@ -128,8 +129,9 @@ void print_per_host(const char* phase, const std::map<std::uint16_t, int>& count
 
 // Appends a figure to the `make bench` summary's file, when asked to; its
 // budget is in bench/budgets.txt under the same name.
-void record_figure(const Options& o, const std::string& name, double value, const char* unit, const std::string& what) {
-    if (o.record) bench::record_figure(name, value, unit, what);
+void record_figure(const Options& o, const std::string& prefix, const std::string& name, double value, const char* unit,
+                   const std::string& what) {
+    if (o.record) bench::record_figure((o.record_prefix.empty() ? prefix : o.record_prefix) + name, value, unit, what);
 }
 
 void measure_sessions(const Options& o, const server::RoomNode* local, const std::optional<ServerProbe>& probe) {
@@ -149,12 +151,19 @@ void measure_sessions(const Options& o, const server::RoomNode* local, const std
     const int welcomed = fleet.welcomed();
     settle(fleet, o.hold_seconds);
     const int held = fleet.welcomed();
-    std::printf("sessions: requested %d, welcomed %d in %.2f s, held %d after %.1f s, %d redirects", o.sessions,
-                welcomed, connect_s, held, o.hold_seconds, fleet.redirects());
+    const double per_second = welcomed / std::max(connect_s, 1e-9);
+    std::printf("sessions: requested %d, welcomed %d in %.2f s (%.0f a second), held %d after %.1f s, %d redirects, "
+                "%d lost",
+                o.sessions, welcomed, connect_s, per_second, held, o.hold_seconds, fleet.redirects(), fleet.lost());
     if (local) std::printf(", server counts %llu", static_cast<unsigned long long>(local->stats().sessions));
     std::printf("; %s\n", cost.text().c_str());
     print_per_host("sessions", held_per_host(fleet.bots()), "");
-    record_figure(o, "net_sessions_held", held, "sessions", std::to_string(o.sessions) + " asked for");
+    const std::string asked = std::to_string(o.sessions) + " asked for";
+    record_figure(o, "net_sessions", "_held", held, "sessions", asked);
+    record_figure(o, "net_sessions", "_welcomed_per_second", per_second, "sessions/s", asked);
+    // Each bot is handed on once by the front; more redirects than bots would be clients going round.
+    record_figure(o, "net_sessions", "_redirects_per_session",
+                  static_cast<double>(fleet.redirects()) / std::max(1, o.sessions), "x", asked);
     fleet.disconnect_all();
 }
 
@@ -445,8 +454,12 @@ void measure_relay(const Options& o, const server::RoomNode* local, const std::o
                              std::to_string(static_cast<int>(o.relay_rate)) + " msg/s per player";
     const double delivered = all.sent > 0 ? static_cast<double>(all.received) / static_cast<double>(all.sent) : 0;
     // A tail of what arrived says nothing when much did not: then it fails.
-    record_figure(o, "net_relay_p99", delivered >= 0.99 ? p99 : 1e9, "ms", load);
-    if (probe && all.received > 0) record_figure(o, "net_relay_cpu_per_1000", per_thousand_ms, "ms", load);
+    const bool delivered_enough = delivered >= 0.999;
+    std::printf("relay: %.3f %% delivered\n", 100 * delivered);
+    record_figure(o, "net_relay", "_p50", delivered_enough ? percentile(every, 50) : 1e9, "ms", load);
+    record_figure(o, "net_relay", "_p99", delivered_enough ? p99 : 1e9, "ms", load);
+    record_figure(o, "net_relay", "_delivered", 100 * delivered, "%", load);
+    if (probe && all.received > 0) record_figure(o, "net_relay", "_cpu_per_1000", per_thousand_ms, "ms", load);
 }
 
 }  // namespace
@@ -513,6 +526,8 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(10.0, 100000.0))
         ->capture_default_str();
     app.add_flag("--record", o.record, "add the figures to $KORVALIN_BENCH_FIGURES for the make bench summary");
+    app.add_option("--record-prefix", o.record_prefix,
+                   "the recorded figures' names begin with this (default: net_sessions, net_relay)");
 
     CLI11_PARSE(app, argc, argv);
     if (std::sscanf(shard.c_str(), "%d/%d", &o.shard, &o.shards) != 2 || o.shards < 1 || o.shard < 0 ||
