@@ -92,6 +92,7 @@ Placement RoomNode::place_newcomer() {
     // in which players arrive pile the rooms onto some hosts; the fewest
     // sessions keeps the relay spread over every host.
     constexpr auto kHandoffPatience = std::chrono::seconds(10);
+    constexpr double kLeastWindow = 4;
     const std::size_t most_on_their_way = std::max<std::size_t>(1, config_.host.max_half_open / 2);
     std::lock_guard lock(placing_);
     const std::size_t count = room_hosts_.size();
@@ -105,14 +106,22 @@ Placement RoomNode::place_newcomer() {
         const ServerStats stats = room_hosts_[i]->stats();
         Handoffs& h = handoffs_[i];
         // Connections the host counted since the last look (newcomers, mostly) answer the oldest handoffs.
-        for (std::uint64_t arrived = stats.sessions_total - std::min(stats.sessions_total, h.connections_seen);
-             arrived > 0 && !h.on_their_way.empty(); --arrived)
-            h.on_their_way.pop_front();
+        const std::uint64_t arrived = stats.sessions_total - std::min(stats.sessions_total, h.connections_seen);
+        for (std::uint64_t k = 0; k < arrived && !h.on_their_way.empty(); ++k) h.on_their_way.pop_front();
         h.connections_seen = std::max(h.connections_seen, stats.sessions_total);
-        while (!h.on_their_way.empty() && now - h.on_their_way.front() >= kHandoffPatience) h.on_their_way.pop_front();
+        bool lost = false;
+        while (!h.on_their_way.empty() && now - h.on_their_way.front() >= kHandoffPatience) {
+            h.on_their_way.pop_front();
+            lost = true;
+        }
+        const std::uint64_t drops = stats.half_open_dropped_overdue + stats.half_open_dropped_over_limit;
+        lost |= drops > h.drops_seen;
+        h.drops_seen = std::max(h.drops_seen, drops);
+        h.window = std::min(static_cast<double>(most_on_their_way), h.window + static_cast<double>(arrived));
+        if (lost) h.window = std::max(kLeastWindow, h.window / 2);
         const std::uint64_t load = stats.sessions + h.on_their_way.size();
         if (load >= config_.host.max_sessions) continue;
-        if (h.on_their_way.size() >= most_on_their_way) {
+        if (static_cast<double>(h.on_their_way.size()) >= h.window) {
             busy = true;
             continue;
         }

@@ -65,10 +65,10 @@ public:
 private:
     RoomNode() = default;
     // The room host with the fewest sessions, counting those handed to it
-    // that have not arrived yet; ties go round robin. A host takes at most
-    // half its handshake slots' worth of newcomers on their way at once, so
-    // under a CPU shortage they arrive at the rate it serves them instead of
-    // timing out and trying again.
+    // that have not arrived yet; ties go round robin. A host has at most its
+    // window of newcomers on their way at once (at most half its handshake
+    // slots), so under a CPU shortage they arrive at the rate it serves them
+    // instead of timing out and trying again.
     Placement place_newcomer();
     void pin_room_hosts(const net::LogSink& log);
 
@@ -84,6 +84,11 @@ private:
     struct Handoffs {
         std::deque<std::chrono::steady_clock::time_point> on_their_way;
         std::uint64_t connections_seen = 0;  // the host's sessions_total when last looked at
+        std::uint64_t drops_seen = 0;        // the host's dropped handshakes when last looked at
+        // How many may be on their way at once: one more for each arrival,
+        // half as many after a handshake the host dropped or a newcomer that
+        // never came, so it follows the rate the host serves them at.
+        double window = 16;
     };
     std::mutex placing_;
     std::size_t next_host_ = 0;

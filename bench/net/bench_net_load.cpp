@@ -76,6 +76,7 @@ template <class Done>
 bool drive(BotFleet& fleet, double seconds, Done done) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < deadline) {
+        fleet.keep_alive();
         const int handled = fleet.service();
         if (done()) return true;
         if (handled == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));

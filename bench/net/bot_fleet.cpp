@@ -133,8 +133,18 @@ void BotFleet::follow(Bot& bot, const net::wire::Redirect& redirect) {
     bot.peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(bot.index));
 }
 
+void BotFleet::keep_alive() {
+    constexpr std::int64_t kSecond = 1'000'000'000;
+    const std::int64_t now = now_ns();
+    if (now - kept_alive_ns_ < kSecond) return;
+    kept_alive_ns_ = now;
+    for (auto& bot : bots_)
+        if (bot.welcomed && now - bot.heard_from_ns >= 10 * kSecond) send(bot, net::wire::Ping{});
+}
+
 void BotFleet::send(Bot& bot, const net::wire::ClientMessage& message, bool reliable) {
     if (!bot.connected) return;
+    bot.heard_from_ns = now_ns();
     const auto bytes = net::wire::encode(message);
     ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
     if (enet_peer_send(bot.peer, reliable ? net::kReliableChannel : net::kUnreliableChannel, packet) != 0)

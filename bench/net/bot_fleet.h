@@ -26,6 +26,7 @@ struct Bot {
     bool in_room = false;
     std::int64_t mark_ns = 0;  // when the bot's current step began
     std::int64_t next_send_ns = 0;
+    std::int64_t heard_from_ns = 0;    // when the bot last sent the service something
     std::uint16_t port = 0;            // the host it is connected to now
     std::uint64_t pending_ticket = 0;  // to redeem once connected there
     int host = 0;                      // which of the fleet's ENet hosts it uses
@@ -52,6 +53,10 @@ public:
     // `until_ns` (now_ns() time), whichever comes first.
     void wait_for_traffic(std::int64_t until_ns) const;
     void send(Bot& bot, const net::wire::ClientMessage& message, bool reliable = true);
+    // Pings for every bot silent for 10 s, as the game's client keeps its
+    // session alive: a long run would otherwise meet the idle timeout.
+    // Looks at most once a second.
+    void keep_alive();
     void flush();
     void disconnect_all();
 
@@ -71,6 +76,7 @@ private:
     std::vector<ENetAddress> addresses_;
     OnMessage on_message_;
     int redirects_ = 0;
+    std::int64_t kept_alive_ns_ = 0;
 };
 
 std::int64_t now_ns();
