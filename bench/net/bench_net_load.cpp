@@ -279,8 +279,8 @@ void run_relay_shard(const Options& o, int shard, int rooms, double setup_rate, 
         if (const auto* joined = std::get_if<wire::RoomJoined>(&m)) {
             bot.actor = joined->local_actor;
             ++out.in_rooms;
-            if (bot.index % 2 == 0)
-                fleet.send(all[static_cast<std::size_t>(bot.index + 1)], wire::JoinRoom{joined->name});
+            if (bot.index < rooms)
+                fleet.send(all[static_cast<std::size_t>(bot.index + rooms)], wire::JoinRoom{joined->name});
             else ++rooms_ready;
         } else if (const auto* refusal = std::get_if<wire::Refused>(&m)) {
             if (out.refused++ == 0)
@@ -295,7 +295,10 @@ void run_relay_shard(const Options& o, int shard, int rooms, double setup_rate, 
     });
     // Set up as players arrive, at a steady rate with a bounded number in
     // flight: a burst of thousands of handshakes or creations at once is a
-    // flood, and the service treats it as one.
+    // flood, and the service treats it as one. Room i is bot i's, and bot
+    // i + rooms joins it: the front hands newcomers to the room hosts in turn,
+    // and creators that arrived one after another spread their rooms over
+    // every host (every other bot would leave some hosts without a room).
     constexpr int kStep = 10;
     paced(
         fleet, (bots + kStep - 1) / kStep, setup_rate / kStep, 20,
@@ -305,7 +308,7 @@ void run_relay_shard(const Options& o, int shard, int rooms, double setup_rate, 
     paced(
         fleet, rooms, setup_rate / 2, 100,
         [&](int i) {
-            fleet.send(fleet.bots()[static_cast<std::size_t>(2 * i)],
+            fleet.send(fleet.bots()[static_cast<std::size_t>(i)],
                        wire::CreateRoom{"relay-" + std::to_string(shard) + "-" + std::to_string(i), {2, true, true}});
         },
         [&] { return rooms_ready + out.refused; });
@@ -317,7 +320,11 @@ void run_relay_shard(const Options& o, int shard, int rooms, double setup_rate, 
 
     const auto interval_ns = static_cast<std::int64_t>(1e9 / o.relay_rate);
     const std::int64_t start = now_ns();
-    for (auto& bot : fleet.bots()) bot.next_send_ns = start + interval_ns * bot.index / std::max(1, bots);
+    // Over the interval room by room, a room's two players one after the other.
+    for (auto& bot : fleet.bots()) {
+        const int slot = 2 * (bot.index % rooms) + bot.index / rooms;
+        bot.next_send_ns = start + interval_ns * slot / std::max(1, bots);
+    }
     const std::int64_t end = start + static_cast<std::int64_t>(o.relay_seconds * 1e9);
     measuring = true;
     std::vector<std::uint8_t> payload(32, 0);
