@@ -344,8 +344,8 @@ void run_relay_shard(const Options& o, int shard, int rooms, double setup_rate, 
         }
         if (fleet.service() > 0) continue;
         if (o.driver_poll_us > 0) {
-            // As a game client polls its connection each frame (at a far finer rate):
-            // a datagram waits here at most this long, and never wakes the driver.
+            // As a game client polls its connection each frame (at a far finer
+            // rate): a datagram waits here at most this long.
             std::this_thread::sleep_for(std::chrono::microseconds(o.driver_poll_us));
         } else {
             // Asleep until the next message is due or one arrives.
@@ -525,8 +525,8 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(0, 64));
     app.add_option("--driver-cpus", o.driver_cpus, "cores for the driver processes, one each in turn (e.g. 4-13)");
     app.add_option("--driver-poll-us", o.driver_poll_us,
-                   "relay bots look for datagrams this often, as game clients poll each frame (0: they wake on\n"
-                   "each datagram, and on loopback the server pays for every such wake-up)")
+                   "relay bots look for datagrams this often, as game clients poll each frame (0: they sleep on\n"
+                   "their sockets and wake on each datagram)")
         ->check(CLI::Range(0, 10000))
         ->capture_default_str();
     app.add_option("--setup-rate", o.setup_rate,
