@@ -330,6 +330,11 @@ void RoomServer::join_elsewhere(Session& s, Operation op, const DirectoryRoom& l
     if (!listed.settings.open) return refuse(s, op, RefusalReason::RoomClosed, "room '" + listed.name + "' is closed");
     if (listed.players >= listed.settings.max_players)
         return refuse(s, op, RefusalReason::RoomFull, "room '" + listed.name + "' is full");
+    // A WebSocket client can only be handed to a host with a WebSocket door:
+    // no ticket is spent on a move it cannot make.
+    if (is_websocket_peer(s.peer) && listed.home.ws_port == 0)
+        return refuse(s, op, RefusalReason::ServerBusy,
+                      "room '" + listed.name + "' is on a host that takes no WebSocket clients; join over UDP");
     hand_on(s, op, listed.home, directory_->issue(Ticket{op, listed.name, s.nickname}, now), now);
 }
 

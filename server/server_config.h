@@ -43,6 +43,11 @@ struct WebSocketConfig {
     std::size_t max_queued_bytes = 256 * 1024;
     // A message sent in more frames than this is refused as a fragment flood.
     std::size_t max_fragments = 8;
+    // With both set, the door speaks TLS (wss://) with this PEM certificate
+    // chain and its PEM private key; with neither, plain ws://.
+    std::string cert_file;
+    std::string key_file;
+    bool tls() const { return !cert_file.empty() || !key_file.empty(); }
 };
 
 struct ServerConfig {

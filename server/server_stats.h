@@ -10,6 +10,7 @@ struct WebSocketStats {
     std::uint64_t upgrading = 0;       // right now
     std::uint64_t refused_origin = 0;
     std::uint64_t refused_not_upgrade = 0;  // plain HTTP or a broken upgrade request
+    std::uint64_t refused_tls = 0;          // a TLS handshake that failed (a ws:// client at a wss:// door, say)
     std::uint64_t upgrade_timeouts = 0;
     std::uint64_t upgrades_dropped_over_limit = 0;
     std::uint64_t refused_per_address = 0;  // over the connections one address may hold

@@ -1,5 +1,6 @@
-// Load driver for the room service: its own bots on ENet, loopback only,
-// bounded in count and time. Three measurements:
+// Load driver for the room service: its own bots on ENet or WebSocket
+// (--transport; "udp,websocket" measures both in one run and prints them
+// side by side), loopback only, bounded in count and time. Three measurements:
 //   sessions  connections held at once (hello answered, still open after the hold)
 //   churn     rooms created and joined per second by pairs of bots
 //   relay     latency of match messages (p50, p99) in many two-player rooms,
@@ -46,11 +47,16 @@ struct Options {
     std::vector<std::uint16_t> more_ports;  // other nodes of the same deployment
     int room_hosts = 1;
     std::vector<long> server_pids;
+    std::uint16_t ws_port = 0;  // the WebSocket door of that server
     std::vector<std::uint16_t> ports() const {
+        if (transport == Transport::WebSocket) return {ws_port};
         std::vector<std::uint16_t> all{port};
         all.insert(all.end(), more_ports.begin(), more_ports.end());
         return all;
     }
+    std::string transports = "udp";
+    Transport transport = Transport::Enet;  // the one being measured now
+    const char* transport_name() const { return transport == Transport::WebSocket ? "WebSocket" : "UDP"; }
     std::string phases = "sessions,churn,relay";
     int driver_threads = 1;
     int sessions = 4000;
@@ -65,10 +71,14 @@ struct Options {
     int shards = 1;
     int drivers = 0;  // >0: fork this many driver processes for the relay
     std::string driver_cpus;
-    int driver_poll_us = 20;    // 0: the relay's bots wake on every datagram
-    double setup_rate = 2000;   // connections (and room creations) per second while setting up
-    bool record = false;        // add the figures to $KORVALIN_BENCH_FIGURES (budgets: bench/budgets.txt)
-    std::string record_prefix;  // the figures' names begin with this (default: net_sessions, net_relay)
+    int driver_poll_us = 20;   // 0: the relay's bots wake on every datagram
+    double setup_rate = 2000;  // connections (and room creations) per second while setting up
+    bool record = false;       // add the figures to $KORVALIN_BENCH_FIGURES (budgets: bench/budgets.txt)
+    // Recorded figures are named record_as + "_" + figure over UDP and
+    // record_as + "_ws_" + figure over WebSocket.
+    std::string record_as = "net";
+    // Every figure of this transport's phases, for the side-by-side table.
+    std::map<std::string, double>* figures = nullptr;
 };
 
 // Services the fleet until done() or the time is up; sleeps a little when idle.
@@ -128,15 +138,20 @@ void print_per_host(const char* phase, const std::map<std::uint16_t, int>& count
     std::printf("\n");
 }
 
-// Appends a figure to the `make bench` summary's file, when asked to; its
-// budget is in bench/budgets.txt under the same name.
-void record_figure(const Options& o, const std::string& prefix, const std::string& name, double value, const char* unit,
+// Keeps a figure for the side-by-side table and appends it to the `make
+// bench` summary's file, when asked to; its budget is in bench/budgets.txt
+// under the same name.
+void record_figure(const Options& o, const std::string& figure, double value, const char* unit,
                    const std::string& what) {
-    if (o.record) bench::record_figure((o.record_prefix.empty() ? prefix : o.record_prefix) + name, value, unit, what);
+    if (o.figures) (*o.figures)[figure] = value;
+    const bool ws = o.transport == Transport::WebSocket;
+    if (o.record)
+        bench::record_figure(o.record_as + (ws ? "_ws_" : "_") + figure, value, unit,
+                             what + (ws ? ", over WebSocket" : ", over UDP"));
 }
 
 void measure_sessions(const Options& o, const server::RoomNode* local, const std::optional<ServerProbe>& probe) {
-    BotFleet fleet(o.host, o.ports());
+    BotFleet fleet(o.host, o.ports(), o.transport);
     PhaseCost cost(probe);
     const auto start = std::chrono::steady_clock::now();
     // In steps, as players arrive: a storm of 30,000 handshakes at once would
@@ -160,16 +175,16 @@ void measure_sessions(const Options& o, const server::RoomNode* local, const std
     std::printf("; %s\n", cost.text().c_str());
     print_per_host("sessions", held_per_host(fleet.bots()), "");
     const std::string asked = std::to_string(o.sessions) + " asked for";
-    record_figure(o, "net_sessions", "_held", held, "sessions", asked);
-    record_figure(o, "net_sessions", "_welcomed_per_second", per_second, "sessions/s", asked);
+    record_figure(o, "sessions_held", held, "sessions", asked);
+    record_figure(o, "sessions_welcomed_per_second", per_second, "sessions/s", asked);
     // Each bot is handed on once by the front; more redirects than bots would be clients going round.
-    record_figure(o, "net_sessions", "_redirects_per_session",
-                  static_cast<double>(fleet.redirects()) / std::max(1, o.sessions), "x", asked);
+    record_figure(o, "sessions_redirects_per_session", static_cast<double>(fleet.redirects()) / std::max(1, o.sessions),
+                  "x", asked);
     fleet.disconnect_all();
 }
 
 void measure_churn(const Options& o, const std::optional<ServerProbe>& probe) {
-    BotFleet fleet(o.host, o.ports());
+    BotFleet fleet(o.host, o.ports(), o.transport);
     std::map<std::uint16_t, int> completed_per_host;
     const int bots = o.churn_pairs * 2;
     std::vector<double> cycle_ms;
@@ -233,6 +248,8 @@ void measure_churn(const Options& o, const std::optional<ServerProbe>& probe) {
                 percentile(cycle_ms, 99), refused, cost.text().c_str());
     for (auto& [port, count] : completed_per_host) count = static_cast<int>(count / elapsed);
     print_per_host("churn", completed_per_host, " rooms/s");
+    record_figure(o, "churn_per_second", completed / elapsed, "rooms/s",
+                  std::to_string(o.churn_pairs) + " pairs creating, joining and leaving rooms");
     fleet.disconnect_all();
 }
 
@@ -270,7 +287,7 @@ struct StartGate {
 };
 
 void run_relay_shard(const Options& o, int shard, int rooms, double setup_rate, RelayResult& out, StartGate& gate) {
-    BotFleet fleet(o.host, o.ports());
+    BotFleet fleet(o.host, o.ports(), o.transport);
     const int bots = rooms * 2;
     int rooms_ready = 0;
     bool measuring = false;
@@ -464,10 +481,43 @@ void measure_relay(const Options& o, const server::RoomNode* local, const std::o
     // A tail of what arrived says nothing when much did not: then it fails.
     const bool delivered_enough = delivered >= 0.999;
     std::printf("relay: %.3f %% delivered\n", 100 * delivered);
-    record_figure(o, "net_relay", "_p50", delivered_enough ? percentile(every, 50) : 1e9, "ms", load);
-    record_figure(o, "net_relay", "_p99", delivered_enough ? p99 : 1e9, "ms", load);
-    record_figure(o, "net_relay", "_delivered", 100 * delivered, "%", load);
-    if (probe && all.received > 0) record_figure(o, "net_relay", "_cpu_per_1000", per_thousand_ms, "ms", load);
+    record_figure(o, "relay_p50", delivered_enough ? percentile(every, 50) : 1e9, "ms", load);
+    record_figure(o, "relay_p99", delivered_enough ? p99 : 1e9, "ms", load);
+    record_figure(o, "relay_delivered", 100 * delivered, "%", load);
+    if (probe && all.received > 0) record_figure(o, "relay_cpu_per_1000", per_thousand_ms, "ms", load);
+}
+
+// The figures of every transport, one column each.
+void print_side_by_side(const std::vector<Transport>& transports,
+                        const std::vector<std::map<std::string, double>>& figures) {
+    struct Row {
+        const char* figure;
+        const char* what;
+        const char* format;
+    };
+    const Row rows[] = {
+        {"sessions_held", "sessions held", "%12.0f"},
+        {"churn_per_second", "churn, rooms created and joined per second", "%12.0f"},
+        {"relay_p50", "relay p50, ms", "%12.3f"},
+        {"relay_p99", "relay p99, ms", "%12.3f"},
+        {"relay_cpu_per_1000", "server CPU per 1,000 relayed, ms", "%12.2f"},
+    };
+    std::printf("\nside by side %-32s", "");
+    for (Transport t : transports) std::printf("%12s", t == Transport::WebSocket ? "WebSocket" : "UDP");
+    std::printf("\n");
+    for (const Row& row : rows) {
+        const bool any = std::any_of(figures.begin(), figures.end(),
+                                     [&](const auto& f) { return f.contains(row.figure); });
+        if (!any) continue;
+        std::printf("%-45s", row.what);
+        for (const auto& f : figures) {
+            const auto it = f.find(row.figure);
+            if (it == f.end()) std::printf("%12s", "-");
+            else if (it->second >= 1e9) std::printf("%12s", "lost > 0.1 %");
+            else std::printf(row.format, it->second);
+        }
+        std::printf("\n");
+    }
 }
 
 }  // namespace
@@ -483,6 +533,11 @@ int main(int argc, char** argv) {
     app.add_option("--host", o.host, "address of a korvalin-server on this machine (127.x only)")
         ->capture_default_str();
     app.add_option("--port", o.port, "load a korvalin-server at this port (0: run one in this process)");
+    app.add_option("--transport", o.transports,
+                   "udp, websocket, or both (udp,websocket): each phase runs over each, and the figures are\n"
+                   "printed side by side at the end")
+        ->capture_default_str();
+    app.add_option("--ws-port", o.ws_port, "the WebSocket door of the korvalin-server at --port (its --ws-port)");
     app.add_option("--room-hosts", o.room_hosts, "room hosts of the service run in this process")
         ->check(CLI::Range(1, 64))
         ->capture_default_str();
@@ -534,8 +589,9 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(10.0, 100000.0))
         ->capture_default_str();
     app.add_flag("--record", o.record, "add the figures to $KORVALIN_BENCH_FIGURES for the make bench summary");
-    app.add_option("--record-prefix", o.record_prefix,
-                   "the recorded figures' names begin with this (default: net_sessions, net_relay)");
+    app.add_option("--record-as", o.record_as,
+                   "the recorded figures' names: NAME_figure over UDP, NAME_ws_figure over WebSocket")
+        ->capture_default_str();
 
     CLI11_PARSE(app, argc, argv);
     if (std::sscanf(shard.c_str(), "%d/%d", &o.shard, &o.shards) != 2 || o.shards < 1 || o.shard < 0 ||
@@ -550,6 +606,29 @@ int main(int argc, char** argv) {
     }
     if (!o.driver_cpus.empty() && bench::parse_cpu_list(o.driver_cpus).empty()) {
         std::fprintf(stderr, "bench_net_load: --driver-cpus wants a list such as 4-13 or 4,5,6\n");
+        return 1;
+    }
+    std::vector<bench::Transport> transports;
+    for (std::size_t at = 0; at <= o.transports.size();) {
+        const std::size_t comma = std::min(o.transports.find(',', at), o.transports.size());
+        const std::string name = o.transports.substr(at, comma - at);
+        at = comma + 1;
+        if (name == "udp") transports.push_back(bench::Transport::Enet);
+        else if (name == "websocket" || name == "ws") transports.push_back(bench::Transport::WebSocket);
+        else {
+            std::fprintf(stderr, "bench_net_load: --transport wants udp, websocket or udp,websocket, not '%s'\n",
+                         name.c_str());
+            return 1;
+        }
+    }
+    const bool over_websocket = std::find(transports.begin(), transports.end(), bench::Transport::WebSocket) !=
+                                transports.end();
+    if (over_websocket && o.port != 0 && o.ws_port == 0) {
+        std::fprintf(stderr, "bench_net_load: --transport websocket against --port needs the server's --ws-port\n");
+        return 1;
+    }
+    if (over_websocket && !o.more_ports.empty()) {
+        std::fprintf(stderr, "bench_net_load: over WebSocket it loads one node (no --also-port)\n");
         return 1;
     }
     if (o.host.rfind("127.", 0) != 0) {
@@ -573,6 +652,12 @@ int main(int argc, char** argv) {
         // Every bot comes from 127.0.0.1, and hundreds connect at once.
         config.host.max_peers_per_address = 4095;
         config.host.max_half_open = 1024;
+        if (over_websocket) {
+            config.host.websocket.enabled = true;
+            config.host.websocket.port = 0;
+            config.host.websocket.max_per_address = 4095;
+            config.host.websocket.max_upgrading = 1024;
+        }
         std::string error;
         local = server::RoomNode::start(config, nullptr, &error);
         if (!local) {
@@ -580,6 +665,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         o.port = local->port();
+        o.ws_port = local->ws_port();
         std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the threads note their ids
         std::vector<long> threads;
         for (const auto& host : local->report()) threads.push_back(host.thread_id);
@@ -588,28 +674,34 @@ int main(int argc, char** argv) {
                     static_cast<unsigned>(o.port), o.room_hosts);
     }
     if (probe) std::printf("server CPU and memory: %s\n", probe->what().c_str());
+    std::vector<std::map<std::string, double>> figures(transports.size());
     try {
         bool first = true;
         for (std::size_t at = 0; at <= o.phases.size();) {
             const std::size_t comma = std::min(o.phases.find(',', at), o.phases.size());
             const std::string phase = o.phases.substr(at, comma - at);
             at = comma + 1;
-            if (!first) std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            first = false;
-            if (phase == "sessions") {
-                bench::measure_sessions(o, local.get(), probe);
-            } else if (phase == "churn") {
-                bench::measure_churn(o, probe);
-            } else if (phase == "relay") {
-                bench::measure_relay(o, local.get(), probe);
-            } else {
+            if (phase != "sessions" && phase != "churn" && phase != "relay") {
                 std::fprintf(stderr, "bench_net_load: unknown phase '%s'\n", phase.c_str());
                 return 1;
+            }
+            // Each transport in turn, on the same service, so the figures compare.
+            for (std::size_t t = 0; t < transports.size(); ++t) {
+                if (!first) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                first = false;
+                bench::Options run = o;
+                run.transport = transports[t];
+                run.figures = &figures[t];
+                if (transports.size() > 1) std::printf("== %s over %s\n", phase.c_str(), run.transport_name());
+                if (phase == "sessions") bench::measure_sessions(run, local.get(), probe);
+                else if (phase == "churn") bench::measure_churn(run, probe);
+                else bench::measure_relay(run, local.get(), probe);
             }
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_net_load: %s\n", e.what());
         return 1;
     }
+    if (transports.size() > 1) bench::print_side_by_side(transports, figures);
     return 0;
 }

@@ -1,22 +1,27 @@
 #pragma once
-// Many protocol-speaking bots on few ENet hosts, all serviced from one
-// thread. Each bot is one connection to the room service; a host carries up
-// to 4000 of them. The load driver scripts what they do through callbacks.
+// Many protocol-speaking bots, all serviced from one thread: on few ENet
+// hosts (a host carries a few hundred of them), or each on a WebSocket
+// connection of its own. Each bot is one connection to the room service. The
+// load driver scripts what they do through callbacks, whatever the transport.
 #include <enet/enet.h>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "platform/net/wire/messages.h"
+#include "ws_links.h"
 
 namespace korvalin::bench {
 
+enum class Transport { Enet, WebSocket };
+
 struct Bot {
     int index = 0;
-    ENetPeer* peer = nullptr;  // belongs to its host
+    ENetPeer* peer = nullptr;  // belongs to its host (ENet bots)
     bool connected = false;
     bool welcomed = false;
     bool lost = false;
@@ -29,15 +34,16 @@ struct Bot {
     std::int64_t heard_from_ns = 0;    // when the bot last sent the service something
     std::uint16_t port = 0;            // the host it is connected to now
     std::uint64_t pending_ticket = 0;  // to redeem once connected there
-    int host = 0;                      // which of the fleet's ENet hosts it uses
+    int host = 0;                      // which of the fleet's ENet hosts it uses (ENet bots)
 };
 
 class BotFleet {
 public:
     using OnMessage = std::function<void(Bot&, const net::wire::ServerMessage&, std::int64_t now_ns)>;
 
-    // Bots connect to the given ports in turn (several nodes of one deployment).
-    BotFleet(std::string host, std::vector<std::uint16_t> ports);
+    // Bots connect to the given ports in turn (several nodes of one
+    // deployment): UDP ports for ENet, the WebSocket doors' TCP ports for WebSocket.
+    BotFleet(std::string host, std::vector<std::uint16_t> ports, Transport transport = Transport::Enet);
     ~BotFleet();
     BotFleet(const BotFleet&) = delete;
     BotFleet& operator=(const BotFleet&) = delete;
@@ -73,7 +79,15 @@ private:
     std::vector<std::unique_ptr<ENetHost, HostCloser>> hosts_;
     std::vector<Bot> bots_;
     void follow(Bot& bot, const net::wire::Redirect& redirect);
+    void opened(Bot& bot);
+    void closed(Bot& bot);
+    void received(Bot& bot, std::span<const std::uint8_t> packet);
+    void add_enet_bot(Bot& bot);
+    Transport transport_;
+    std::string host_name_;
+    std::vector<std::uint16_t> ports_;
     std::vector<ENetAddress> addresses_;
+    std::unique_ptr<WsLinks> ws_;  // WebSocket bots' connections
     OnMessage on_message_;
     int redirects_ = 0;
     std::int64_t kept_alive_ns_ = 0;

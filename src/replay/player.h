@@ -26,6 +26,8 @@ public:
     bool done() const { return frame_ >= total_; }
     std::uint64_t frame() const { return frame_; }
     std::uint64_t total_frames() const { return total_; }
+    // The recorded length of the next frame (0 once done).
+    float next_frame_seconds() const { return done() ? 0.0f : replay_.frames[run_].seconds; }
     // The first recorded state check this play did not agree with: the frame after which it was taken.
     std::optional<std::uint64_t> diverged_at() const { return diverged_at_; }
     const LevelEnd& level_end() const { return *end_; }
