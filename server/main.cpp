@@ -169,8 +169,8 @@ int main(int argc, char** argv) {
         ->capture_default_str()
         ->check(CLI::NonNegativeNumber);
     app.add_option("--turn-us", config.turn_us,
-                   "under traffic, least time between two turns of a room host's loop, in microseconds: a\n"
-                   "little traffic gathered per turn makes relaying cheaper (0: a turn per wake-up)")
+                   "under traffic, least time between two turns of a room host's loop, in microseconds\n"
+                   "(0: a turn as soon as datagrams arrive)")
         ->capture_default_str()
         ->check(CLI::Range(0, 20000));
     app.add_option("--run-seconds", run_seconds, "stop after this many seconds (0: run until interrupted)")

@@ -78,10 +78,11 @@ struct ServerConfig {
     std::uint32_t link_timeout_max_ms = 15000;
     // Room list updates to one lobby member are at least this far apart.
     std::int64_t room_list_interval_ms = 100;
-    // Under traffic, a room host's turns are at least this far apart (each
-    // turn walks every peer slot; gathering a little traffic per turn cuts
-    // the cost of a relayed message). 0: a turn for every wake-up.
-    int turn_us = 1000;
+    // Under traffic, a room host's turns are at least this far apart. 0 (the
+    // default): a turn as soon as datagrams arrive; a turn visits only the
+    // peers with work, so waiting to gather traffic saves little and adds
+    // its whole length to every relayed message.
+    int turn_us = 0;
     // A connection being closed that lingers longer than this is reset.
     std::int64_t closing_grace_ms = 3000;
     WebSocketConfig websocket;

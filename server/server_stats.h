@@ -62,6 +62,7 @@ struct ServerStats {
     std::uint64_t connection_floods = 0;
     // Clients handed on to another room host (new ones by a front host, and joins).
     std::uint64_t redirects = 0;
+    std::uint64_t newcomers_held = 0;  // on a front: new clients that waited for a room host to take them
     WebSocketStats websocket;
 };
 

@@ -25,6 +25,9 @@ volatile std::sig_atomic_t stop_requested = 0;
 
 void request_stop(int) { stop_requested = 1; }
 
+// A headless match that has not ended by then has lost its opponent for good.
+constexpr double kMatchAutoplayLimitSeconds = 600;
+
 int run(korvalin::app::CommandLine& line) {
     korvalin::GameOptions& options = line.game;
     // With no room service on this machine, the game hosts one itself.
@@ -41,6 +44,12 @@ int run(korvalin::app::CommandLine& line) {
     }
     if (options.autoplay && options.headless && !line.record.empty())
         return korvalin::replay::run_recorded_autoplay(options, line.record);
+    if (options.autoplay && options.headless && !options.room.empty()) {
+        std::signal(SIGINT, request_stop);
+        std::signal(SIGTERM, request_stop);
+        options.interrupted = [] { return stop_requested != 0; };
+        return korvalin::run_match_autoplay(options, kMatchAutoplayLimitSeconds);
+    }
     if (options.autoplay && options.headless) return korvalin::run_autoplay(options);
     if (options.headless) {
         std::signal(SIGINT, request_stop);

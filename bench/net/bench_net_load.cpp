@@ -13,6 +13,8 @@
 // its CPU and memory).
 #include <CLI/CLI.hpp>
 
+#include <sys/prctl.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -69,6 +71,7 @@ struct Options {
     int shards = 1;
     int drivers = 0;  // >0: fork this many driver processes for the relay
     std::string driver_cpus;
+    int driver_poll_us = 20;   // 0: the relay's bots wake on every datagram
     double setup_rate = 2000;  // connections (and room creations) per second while setting up
     bool record = false;       // add the figures to $KORVALIN_BENCH_FIGURES (budgets: bench/budgets.txt)
     // Recorded figures are named record_as + "_" + figure over UDP and
@@ -83,6 +86,7 @@ template <class Done>
 bool drive(BotFleet& fleet, double seconds, Done done) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < deadline) {
+        fleet.keep_alive();
         const int handled = fleet.service();
         if (done()) return true;
         if (handled == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -163,12 +167,19 @@ void measure_sessions(const Options& o, const server::RoomNode* local, const std
     const int welcomed = fleet.welcomed();
     settle(fleet, o.hold_seconds);
     const int held = fleet.welcomed();
-    std::printf("sessions: requested %d, welcomed %d in %.2f s, held %d after %.1f s, %d redirects", o.sessions,
-                welcomed, connect_s, held, o.hold_seconds, fleet.redirects());
+    const double per_second = welcomed / std::max(connect_s, 1e-9);
+    std::printf("sessions: requested %d, welcomed %d in %.2f s (%.0f a second), held %d after %.1f s, %d redirects, "
+                "%d lost",
+                o.sessions, welcomed, connect_s, per_second, held, o.hold_seconds, fleet.redirects(), fleet.lost());
     if (local) std::printf(", server counts %llu", static_cast<unsigned long long>(local->stats().sessions));
     std::printf("; %s\n", cost.text().c_str());
     print_per_host("sessions", held_per_host(fleet.bots()), "");
-    record_figure(o, "sessions_held", held, "sessions", std::to_string(o.sessions) + " asked for");
+    const std::string asked = std::to_string(o.sessions) + " asked for";
+    record_figure(o, "sessions_held", held, "sessions", asked);
+    record_figure(o, "sessions_welcomed_per_second", per_second, "sessions/s", asked);
+    // Each bot is handed on once by the front; more redirects than bots would be clients going round.
+    record_figure(o, "sessions_redirects_per_session", static_cast<double>(fleet.redirects()) / std::max(1, o.sessions),
+                  "x", asked);
     fleet.disconnect_all();
 }
 
@@ -285,8 +296,8 @@ void run_relay_shard(const Options& o, int shard, int rooms, double setup_rate, 
         if (const auto* joined = std::get_if<wire::RoomJoined>(&m)) {
             bot.actor = joined->local_actor;
             ++out.in_rooms;
-            if (bot.index % 2 == 0)
-                fleet.send(all[static_cast<std::size_t>(bot.index + 1)], wire::JoinRoom{joined->name});
+            if (bot.index < rooms)
+                fleet.send(all[static_cast<std::size_t>(bot.index + rooms)], wire::JoinRoom{joined->name});
             else ++rooms_ready;
         } else if (const auto* refusal = std::get_if<wire::Refused>(&m)) {
             if (out.refused++ == 0)
@@ -301,7 +312,10 @@ void run_relay_shard(const Options& o, int shard, int rooms, double setup_rate, 
     });
     // Set up as players arrive, at a steady rate with a bounded number in
     // flight: a burst of thousands of handshakes or creations at once is a
-    // flood, and the service treats it as one.
+    // flood, and the service treats it as one. Room i is bot i's, and bot
+    // i + rooms joins it: the front hands newcomers to the room hosts in turn,
+    // and creators that arrived one after another spread their rooms over
+    // every host (every other bot would leave some hosts without a room).
     constexpr int kStep = 10;
     paced(
         fleet, (bots + kStep - 1) / kStep, setup_rate / kStep, 20,
@@ -311,7 +325,7 @@ void run_relay_shard(const Options& o, int shard, int rooms, double setup_rate, 
     paced(
         fleet, rooms, setup_rate / 2, 100,
         [&](int i) {
-            fleet.send(fleet.bots()[static_cast<std::size_t>(2 * i)],
+            fleet.send(fleet.bots()[static_cast<std::size_t>(i)],
                        wire::CreateRoom{"relay-" + std::to_string(shard) + "-" + std::to_string(i), {2, true, true}});
         },
         [&] { return rooms_ready + out.refused; });
@@ -323,21 +337,37 @@ void run_relay_shard(const Options& o, int shard, int rooms, double setup_rate, 
 
     const auto interval_ns = static_cast<std::int64_t>(1e9 / o.relay_rate);
     const std::int64_t start = now_ns();
-    for (auto& bot : fleet.bots()) bot.next_send_ns = start + interval_ns * bot.index / std::max(1, bots);
+    // Over the interval room by room, a room's two players one after the other.
+    for (auto& bot : fleet.bots()) {
+        const int slot = 2 * (bot.index % rooms) + bot.index / rooms;
+        bot.next_send_ns = start + interval_ns * slot / std::max(1, bots);
+    }
     const std::int64_t end = start + static_cast<std::int64_t>(o.relay_seconds * 1e9);
     measuring = true;
     std::vector<std::uint8_t> payload(32, 0);
     while (now_ns() < end) {
         const std::int64_t now = now_ns();
+        std::int64_t next_due = std::min(end, now + 1'000'000);
         for (auto& bot : fleet.bots()) {
-            if (bot.actor == 0 || now < bot.next_send_ns) continue;
-            bot.next_send_ns += interval_ns;
-            const std::int64_t stamp = now_ns();
-            std::memcpy(payload.data(), &stamp, sizeof stamp);
-            fleet.send(bot, wire::Match{static_cast<std::uint16_t>(bot.actor), 0, 0, 1, payload}, !o.unreliable);
-            ++out.sent;
+            if (bot.actor == 0) continue;
+            if (now >= bot.next_send_ns) {
+                bot.next_send_ns += interval_ns;
+                const std::int64_t stamp = now_ns();
+                std::memcpy(payload.data(), &stamp, sizeof stamp);
+                fleet.send(bot, wire::Match{static_cast<std::uint16_t>(bot.actor), 0, 0, 1, payload}, !o.unreliable);
+                ++out.sent;
+            }
+            next_due = std::min(next_due, bot.next_send_ns);
         }
-        if (fleet.service() == 0) std::this_thread::sleep_for(std::chrono::microseconds(100));
+        if (fleet.service() > 0) continue;
+        if (o.driver_poll_us > 0) {
+            // As a game client polls its connection each frame (at a far finer
+            // rate): a datagram waits here at most this long.
+            std::this_thread::sleep_for(std::chrono::microseconds(o.driver_poll_us));
+        } else {
+            // Asleep until the next message is due or one arrives.
+            fleet.wait_for_traffic(next_due);
+        }
     }
     // Let the last messages arrive before counting.
     settle(fleet, 0.3);
@@ -449,8 +479,11 @@ void measure_relay(const Options& o, const server::RoomNode* local, const std::o
                              std::to_string(static_cast<int>(o.relay_rate)) + " msg/s per player";
     const double delivered = all.sent > 0 ? static_cast<double>(all.received) / static_cast<double>(all.sent) : 0;
     // A tail of what arrived says nothing when much did not: then it fails.
-    record_figure(o, "relay_p50", delivered >= 0.99 ? percentile(every, 50) : 1e9, "ms", load);
-    record_figure(o, "relay_p99", delivered >= 0.99 ? p99 : 1e9, "ms", load);
+    const bool delivered_enough = delivered >= 0.999;
+    std::printf("relay: %.3f %% delivered\n", 100 * delivered);
+    record_figure(o, "relay_p50", delivered_enough ? percentile(every, 50) : 1e9, "ms", load);
+    record_figure(o, "relay_p99", delivered_enough ? p99 : 1e9, "ms", load);
+    record_figure(o, "relay_delivered", 100 * delivered, "%", load);
     if (probe && all.received > 0) record_figure(o, "relay_cpu_per_1000", per_thousand_ms, "ms", load);
 }
 
@@ -480,7 +513,7 @@ void print_side_by_side(const std::vector<Transport>& transports,
         for (const auto& f : figures) {
             const auto it = f.find(row.figure);
             if (it == f.end()) std::printf("%12s", "-");
-            else if (it->second >= 1e9) std::printf("%12s", "lost > 1 %");
+            else if (it->second >= 1e9) std::printf("%12s", "lost > 0.1 %");
             else std::printf(row.format, it->second);
         }
         std::printf("\n");
@@ -492,6 +525,8 @@ void print_side_by_side(const std::vector<Transport>& transports,
 
 int main(int argc, char** argv) {
     using namespace korvalin;
+    // Short sleeps of the relay's bots end when asked, not up to 50 us later.
+    prctl(PR_SET_TIMERSLACK, 1000UL);
     bench::Options o;
     CLI::App app{"bench_net_load: load driver for the room service (loopback only, bounded)"};
     app.allow_extras();  // scripts/run-benchmarks passes Google Benchmark flags; they mean nothing here
@@ -544,6 +579,11 @@ int main(int argc, char** argv) {
                    "fork this many driver processes for the relay, results merged (needs --port)")
         ->check(CLI::Range(0, 64));
     app.add_option("--driver-cpus", o.driver_cpus, "cores for the driver processes, one each in turn (e.g. 4-13)");
+    app.add_option("--driver-poll-us", o.driver_poll_us,
+                   "relay bots look for datagrams this often, as game clients poll each frame (0: they sleep on\n"
+                   "their sockets and wake on each datagram)")
+        ->check(CLI::Range(0, 10000))
+        ->capture_default_str();
     app.add_option("--setup-rate", o.setup_rate,
                    "connections and room creations per second while setting up the relay rooms")
         ->check(CLI::Range(10.0, 100000.0))

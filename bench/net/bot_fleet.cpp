@@ -1,6 +1,10 @@
 #include "bot_fleet.h"
 
+#include <poll.h>
+
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <stdexcept>
 
 #include "platform/net/transport/enet_library.h"
@@ -117,6 +121,17 @@ int BotFleet::service() {
     return handled;
 }
 
+void BotFleet::wait_for_traffic(std::int64_t until_ns) const {
+    const std::int64_t wait_ns = until_ns - now_ns();
+    if (wait_ns <= 0) return;
+    std::vector<pollfd> sockets;
+    sockets.reserve(hosts_.size());
+    for (const auto& host : hosts_) sockets.push_back(pollfd{host->socket, POLLIN, 0});
+    const timespec timeout{static_cast<std::time_t>(wait_ns / 1'000'000'000),
+                           static_cast<long>(wait_ns % 1'000'000'000)};
+    ppoll(sockets.data(), sockets.size(), &timeout, nullptr);
+}
+
 void BotFleet::follow(Bot& bot, const net::wire::Redirect& redirect) {
     ++redirects_;
     // Loopback only: the driver never follows a redirect anywhere else.
@@ -145,8 +160,18 @@ void BotFleet::follow(Bot& bot, const net::wire::Redirect& redirect) {
     bot.peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(bot.index));
 }
 
+void BotFleet::keep_alive() {
+    constexpr std::int64_t kSecond = 1'000'000'000;
+    const std::int64_t now = now_ns();
+    if (now - kept_alive_ns_ < kSecond) return;
+    kept_alive_ns_ = now;
+    for (auto& bot : bots_)
+        if (bot.welcomed && now - bot.heard_from_ns >= 10 * kSecond) send(bot, net::wire::Ping{});
+}
+
 void BotFleet::send(Bot& bot, const net::wire::ClientMessage& message, bool reliable) {
     if (!bot.connected) return;
+    bot.heard_from_ns = now_ns();
     auto bytes = net::wire::encode(message);
     // The one TCP stream is reliable and ordered: `reliable` means nothing there.
     if (transport_ == Transport::WebSocket) return ws_->send(bot.index, std::move(bytes));

@@ -31,6 +31,7 @@ struct Bot {
     bool in_room = false;
     std::int64_t mark_ns = 0;  // when the bot's current step began
     std::int64_t next_send_ns = 0;
+    std::int64_t heard_from_ns = 0;    // when the bot last sent the service something
     std::uint16_t port = 0;            // the host it is connected to now
     std::uint64_t pending_ticket = 0;  // to redeem once connected there
     int host = 0;                      // which of the fleet's ENet hosts it uses (ENet bots)
@@ -54,7 +55,14 @@ public:
     // Services every host once (no waiting) and sends what is queued.
     // Returns the number of events handled.
     int service();
+    // Sleeps until a datagram reaches one of the fleet's sockets or until
+    // `until_ns` (now_ns() time), whichever comes first.
+    void wait_for_traffic(std::int64_t until_ns) const;
     void send(Bot& bot, const net::wire::ClientMessage& message, bool reliable = true);
+    // Pings for every bot silent for 10 s, as the game's client keeps its
+    // session alive: a long run would otherwise meet the idle timeout.
+    // Looks at most once a second.
+    void keep_alive();
     void flush();
     void disconnect_all();
 
@@ -82,6 +90,7 @@ private:
     std::unique_ptr<WsLinks> ws_;  // WebSocket bots' connections
     OnMessage on_message_;
     int redirects_ = 0;
+    std::int64_t kept_alive_ns_ = 0;
 };
 
 std::int64_t now_ns();

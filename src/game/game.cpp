@@ -11,6 +11,7 @@
 #include "battle/object_names.h"
 #include "battle/replay_theatre.h"
 #include "battle/tags.h"
+#include "multiplayer/match_autoplay.h"
 #include "platform/ads/house_video.h"
 #include "platform/cli/quoted.h"
 #include "platform/net/room_service.h"
@@ -116,6 +117,7 @@ std::string scene_list(const AssetLibrary& assets) {
 }  // namespace
 
 std::string first_scene(const AssetLibrary& assets, const GameOptions& options) {
+    if (options.autoplay && !options.room.empty()) return std::string(scenes::Lobby);
     if (options.level || (options.autoplay && options.scene.empty())) {
         const int level = options.level.value_or(1);
         if (!assets.has_scene(scenes::Level(level)))
@@ -170,8 +172,13 @@ std::unique_ptr<Game> start_game(const GameOptions& options, SaveStore::Options 
     if (options.autoplay) count_tutorial_done(engine);
     if (options.prepare) options.prepare(*game);
     load_first_scene(engine, options);
-    // Watching the autoplay: it drives the player's side of the level.
-    if (options.autoplay) engine.add_component<Autoplay>(engine.create_object(std::string(names::AutoplayDriver)));
+    // Watching the autoplay: it drives the player's side of the level, or of the match.
+    if (options.autoplay && !options.room.empty()) {
+        engine.add_component<MatchAutoplay>(engine.create_object(std::string(names::AutoplayDriver))).Room =
+            options.room;
+    } else if (options.autoplay) {
+        engine.add_component<Autoplay>(engine.create_object(std::string(names::AutoplayDriver)));
+    }
     return game;
 }
 

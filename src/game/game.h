@@ -17,7 +17,7 @@
 namespace korvalin {
 
 // Makes the client of the room service: the program's network transport.
-// A program without one (the browser game) has no online play.
+// A program without one has no online play.
 using RoomTransport = std::function<std::unique_ptr<net::RoomClient>(net::ClientSettings)>;
 
 class Game;
@@ -30,6 +30,7 @@ struct GameOptions {
     std::optional<std::uint64_t> seed;  // nothing: a fresh seed each run
     std::string scene;
     bool autoplay = false;               // the autoplay plays one level (headless: prints the outcome)
+    std::string room;                    // with autoplay: a match in this room (joined or created), not a level
     std::optional<int> level;            // the level to start in; an autoplay run plays level 1 without it
     std::function<bool()> interrupted;   // asked each headless frame; true ends the run
     std::optional<LocalDateTime> clock;  // the device's local date and time to start from
@@ -101,6 +102,12 @@ using WindowLoop = std::function<int(Engine& engine)>;
 // Plays `options.level` with the tower in the store, the player's side driven
 // by the autoplay; prints one line: won or lost, stars, seconds of game time.
 int run_autoplay(const GameOptions& options);
+
+// Plays a match in `options.room` against whoever joins it there, the
+// player's side driven by the match autoplay, in real time; prints one line
+// ("match won: WHY", "match lost: WHY", "match over: WHY") and returns 0 when the match
+// ended within `limit_seconds`, else says so and returns 1.
+int run_match_autoplay(const GameOptions& options, double limit_seconds);
 
 // The game as the options start it, its first scene loaded: what run_game
 // runs, and the browser game steps one frame at a time.

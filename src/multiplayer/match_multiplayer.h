@@ -42,6 +42,8 @@ public:
     bool won() const { return won_; }
     // Over with no winner: the connection to the service was lost.
     bool without_winner() const { return over_ && no_winner_; }
+    bool lost() const { return lost_; }  // false when won, and when over with no winner
+    const std::string& why() const { return why_; }
     int dropped() const { return dropped_; }
 
 private:
@@ -55,6 +57,8 @@ private:
     bool over_ = false;
     bool won_ = false;
     bool no_winner_ = false;
+    bool lost_ = false;
+    std::string why_;
     double last_heard_ = 0;
     double last_beat_ = -1;
 };
