@@ -74,14 +74,17 @@ int run(korvalin::app::CommandLine& line) {
                      video->error().c_str());
         return korvalin::cli::kExitFailure;
     }
-    // The player's levels are recorded, and watched again, in the window.
+    // The player's levels and matches are recorded, and watched again, in the window.
     options.prepare = [&to_watch](korvalin::Game& game) {
         korvalin::replay::ReplayDesk& desk = korvalin::replay::install_replay_desk(game);
         if (!to_watch) return;
-        const std::string level = korvalin::scenes::Level(to_watch->level);
-        if (!game.engine().assets().has_scene(level))
-            throw std::runtime_error(fmt::format("the replay is of level {}, which this game does not have",
-                                                 to_watch->level));
+        const bool match = to_watch->kind == korvalin::replay::ReplayKind::Match;
+        const std::string scene = match ? std::string(korvalin::scenes::Match)
+                                        : korvalin::scenes::Level(to_watch->level);
+        if (!game.engine().assets().has_scene(scene))
+            throw std::runtime_error(match ? std::string("the replay is of a match, and this game has no match scene")
+                                           : fmt::format("the replay is of level {}, which this game does not have",
+                                                         to_watch->level));
         desk.watch(std::move(*to_watch));
     };
     if (to_watch) options.scene = std::string(korvalin::scenes::Menu);

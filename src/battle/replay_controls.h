@@ -1,8 +1,9 @@
 #pragma once
-// The controls over a level while a replay of it plays: the "Replay" marker
-// with the speed or "paused", pause, ×1, ×2, ×4 and leave. They are part of
-// every level, hidden by their animator except while a replay plays, so a
-// level's objects are the same whether it is played or watched.
+// The controls over a level or the match while a replay of it plays: the
+// "Replay" marker with the speed or "paused", pause, ×1, ×2, ×4 and leave.
+// They are part of every level and of the match scene (the template
+// "ReplayHud"), hidden by their animator except while a replay plays, so a
+// scene's objects are the same whether it is played or watched.
 #include "platform/core/component.h"
 
 namespace korvalin {

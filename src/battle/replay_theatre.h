@@ -1,6 +1,6 @@
 #pragma once
-// What the level's screens ask of replays: the end panels' "Watch again" and
-// the controls shown while a replay plays. The replay library provides it
+// What the screens of a level and of the match ask of replays: the end
+// panels' "Watch again" and the controls shown while a replay plays. The replay library provides it
 // (a game without one, as the browser game, shows neither).
 #include "platform/core/services.h"
 
@@ -8,9 +8,9 @@ namespace korvalin {
 
 class ReplayTheatre : public GameService {
 public:
-    // A replay of the level just played is kept and can be watched.
+    // A replay of the level (or match) just played is kept and can be watched.
     virtual bool can_watch_again() const = 0;
-    // Plays it in the level's scene from the next frame on.
+    // Plays it in its own scene from the next frame on.
     virtual void watch_again() = 0;
 
     // A replay is playing, or has played to its end and still shows.

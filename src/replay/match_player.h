@@ -11,24 +11,29 @@
 #include "platform/sdl/input_router.h"
 #include "replay/match_end.h"
 #include "replay/match_feed.h"
+#include "replay/playback.h"
 #include "replay/player.h"
 #include "replay/replay.h"
 
 namespace korvalin::replay {
 
-class MatchPlayer {
+class MatchPlayer final : public Playback {
 public:
-    // Puts the recorded room client in place of the engine's (for good: the
-    // engine plays against the recording from here on) and loads the match
+    // Puts the recorded room client in place of the engine's (the engine
+    // plays against the recording from here on: whoever wants the live
+    // client back puts the room service's factory back) and loads the match
     // scene; throws ReplayError when the data folder has none.
     MatchPlayer(Engine& engine, InputRouter& router, const Replay& replay);
 
     // Runs the next recorded frame with the inputs and events that came in it.
-    void step();
-    bool done() const { return frame_ >= total_; }
-    std::uint64_t frame() const { return frame_; }
+    void step() override;
+    bool done() const override { return frame_ >= total_; }
+    std::uint64_t frame() const override { return frame_; }
     std::uint64_t total_frames() const { return total_; }
-    std::optional<std::uint64_t> diverged_at() const { return diverged_at_; }
+    float next_frame_seconds() const override { return done() ? 0.0f : replay_.frames[run_].seconds; }
+    std::optional<std::uint64_t> diverged_at() const override { return diverged_at_; }
+    Result result() const override { return end_->result(); }
+    int stars() const override { return 0; }
     const MatchEnd& match_end() const { return *end_; }
 
 private:

@@ -10,7 +10,7 @@
 
 namespace korvalin::replay {
 
-MatchRecorder::MatchRecorder(Engine& engine, InputRouter& router) : engine_(engine), router_(router) {
+MatchRecorder::MatchRecorder(Engine& engine, InputRouter& router) : engine_(engine), router_(&router) {
     build_observer_ = engine.scenes().add_build_observer([this](const std::string& scene) {
         // Another scene (or the match again) replaces the one recorded: that recording ends where it was left.
         if (recording_) finish();
@@ -18,9 +18,14 @@ MatchRecorder::MatchRecorder(Engine& engine, InputRouter& router) : engine_(engi
     });
 }
 
+MatchRecorder::MatchRecorder(Engine& engine, InputRouter& router, MatchBeingLoaded)
+    : engine_(engine), router_(&router) {
+    begin();
+}
+
 MatchRecorder::~MatchRecorder() {
     stop_listening();
-    engine_.scenes().remove_build_observer(build_observer_);
+    if (build_observer_ != 0) engine_.scenes().remove_build_observer(build_observer_);
 }
 
 // The scene before is gone and the match's is about to be built.
@@ -58,7 +63,7 @@ void MatchRecorder::begin() {
         reads_.emplace(engine_.store());
         engine_.store().set_key_observer([this](std::string_view key) { reads_->saw(key); });
     }
-    router_.set_observer([this](const RoutedInput& input) {
+    router_->set_observer([this](const RoutedInput& input) {
         inputs_.heard(input, static_cast<std::uint32_t>(frames_));
     });
 }
@@ -83,7 +88,7 @@ void MatchRecorder::stop_listening() {
     recording_ = false;
     if (net::RoomClient* client = net::room_service(engine_.services()).existing_client()) client->set_session_tap({});
     if (engine_.has_store()) engine_.store().set_key_observer({});
-    router_.set_observer({});
+    if (router_) router_->set_observer({});
 }
 
 void MatchRecorder::finish() {

@@ -21,6 +21,12 @@ namespace korvalin::replay {
 class MatchRecorder {
 public:
     MatchRecorder(Engine& engine, InputRouter& router);
+    // For the match scene the scene manager is loading in the game itself:
+    // made once the scene before is gone and before the match is built (the
+    // scene manager's build observer); it records this match only, and its
+    // maker says when the scene is left (scene_left).
+    struct MatchBeingLoaded {};
+    MatchRecorder(Engine& engine, InputRouter& router, MatchBeingLoaded);
     ~MatchRecorder();
     MatchRecorder(const MatchRecorder&) = delete;
     MatchRecorder& operator=(const MatchRecorder&) = delete;
@@ -33,6 +39,12 @@ public:
     // The last match's recording, once it is over (it ends on the frame the
     // match did); also kept as the game's last match (last_match.h).
     const std::optional<Replay>& finished() const { return finished_; }
+    // The match's scene is being replaced: a recording still going on ends where it was left.
+    void scene_left() {
+        if (recording_) finish();
+    }
+    // The router it listens to is gone: it is not to be told to stop.
+    void router_gone() { router_ = nullptr; }
 
 private:
     void begin();
@@ -41,7 +53,7 @@ private:
 
     Engine& engine_;
     int build_observer_ = 0;  // the scene manager's key for this one
-    InputRouter& router_;
+    InputRouter* router_;
     bool recording_ = false;
     Replay replay_;
     std::uint64_t frames_ = 0;

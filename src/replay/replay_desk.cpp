@@ -8,6 +8,8 @@
 #include "battle/object_names.h"
 #include "platform/physics/physics.h"
 #include "platform/store/save_store.h"
+#include "replay/match_player.h"
+#include "replay/player.h"
 #include "replay/replay_file.h"
 #include "shell/level_scenes.h"
 #include "shell/scene_names.h"
@@ -15,8 +17,11 @@
 namespace korvalin::replay {
 
 namespace {
-// "level 3, won, 3 stars after 1022 frames"
+// "level 3, won, 3 stars after 1022 frames", `match in room "duel" against "Bo", won after 2410 frames`
 std::string describe(const Replay& replay) {
+    if (replay.kind == ReplayKind::Match)
+        return fmt::format("{}, {} after {} frames", match_title(replay), result_name(replay.result),
+                           replay.frame_count());
     return fmt::format("level {}, {}, {} {} after {} frames", replay.level, result_name(replay.result), replay.stars,
                        replay.stars == 1 ? "star" : "stars", replay.frame_count());
 }
@@ -33,8 +38,11 @@ ReplayDesk::~ReplayDesk() {
     engine_.scenes().remove_build_observer(build_observer_);
     forget_router_if_gone();
     if (watch_) end_watch(false);
-    // The game ends inside a level: kept as it went so far.
+    // The game ends inside a level: kept as it went so far. (A match cut off
+    // so is not: the game's services, where it would go, are being taken down.)
     if (recorder_) finish_recording(Result::Unfinished, 0);
+    match_recorder_.reset();
+    retired_match_recorder_.reset();
     retired_recorder_.reset();
     retired_watch_.reset();
 }
@@ -43,6 +51,7 @@ ReplayDesk::~ReplayDesk() {
 void ReplayDesk::forget_router_if_gone() {
     if (!recorder_router_ || recorder_router_ == &idle_router_ || player_router(engine_) == recorder_router_) return;
     if (recorder_) recorder_->router_gone();
+    if (match_recorder_) match_recorder_->router_gone();
     recorder_router_ = nullptr;
 }
 
@@ -58,7 +67,9 @@ void ReplayDesk::scene_building(const std::string& scene) {
     if (watch_) end_watch(true);
     // A level left before its end is kept as it went so far.
     if (recorder_) finish_recording(Result::Unfinished, 0);
+    if (match_recorder_) finish_match_recording(true);
     if (const auto level = level_number(scene)) start_recording(*level);
+    else if (scene == scenes::Match) start_match_recording();
 }
 
 void ReplayDesk::start_recording(int level) {
@@ -75,10 +86,39 @@ void ReplayDesk::finish_recording(Result result, int stars) {
     // Its frame() may still be running (a scene left inside the frame).
     retired_recorder_ = std::move(recorder_);
     level_end_.reset();
+    keep(replay);
+}
+
+void ReplayDesk::keep(const Replay& replay) {
     if (replay.frame_count() == 0) return;
     if (const auto file = shelf_.keep(replay))
         engine_.log().debug(fmt::format("replay kept: {} ({})", describe(replay), file->filename().string()));
-    last_ = std::move(replay);
+    last_ = replay;
+}
+
+void ReplayDesk::start_match_recording() {
+    forget_router_if_gone();
+    InputRouter* router = player_router(engine_);
+    recorder_router_ = router ? router : &idle_router_;
+    match_recorder_ = std::make_unique<MatchRecorder>(engine_, *recorder_router_, MatchRecorder::MatchBeingLoaded{});
+    match_kept_ = false;
+}
+
+void ReplayDesk::finish_match_recording(bool scene_left) {
+    forget_router_if_gone();
+    if (scene_left) match_recorder_->scene_left();
+    if (match_recorder_->finished() && !match_kept_) {
+        match_kept_ = true;
+        keep(*match_recorder_->finished());
+    }
+    // Its frame() may still be running (the scene left inside the frame).
+    if (scene_left) retired_match_recorder_ = std::move(match_recorder_);
+}
+
+void ReplayDesk::record_match_frame(float real_seconds) {
+    MatchRecorder* recorder = match_recorder_.get();
+    recorder->frame(real_seconds);
+    if (match_recorder_.get() == recorder && !recorder->recording()) finish_match_recording(false);
 }
 
 void ReplayDesk::record_frame(float real_seconds) {
@@ -106,7 +146,10 @@ void ReplayDesk::record_frame(float real_seconds) {
 bool ReplayDesk::can_watch_again() const {
     if (watch_) return true;
     if (!last_ || last_->result == Result::Unfinished) return false;
-    return level_number(engine_.scenes().active_name()) == last_->level;
+    const std::string& scene = engine_.scenes().active_name();
+    // The match scene's panel plays the match just played there.
+    if (last_->kind == ReplayKind::Match) return scene == scenes::Match && match_kept_;
+    return level_number(scene) == last_->level;
 }
 
 void ReplayDesk::watch_again() {
@@ -141,6 +184,7 @@ void ReplayDesk::start_watch() {
     auto [replay, from_file] = std::move(*requested_);
     requested_.reset();
     if (recorder_) finish_recording(Result::Unfinished, 0);
+    if (match_recorder_) finish_match_recording(true);
     // Watching again from a replay's own end: the player's game is already put aside.
     std::unique_ptr<Watch> w;
     if (watch_) {
@@ -162,6 +206,14 @@ void ReplayDesk::start_watch() {
     }
     w->replay = std::move(replay);
     w->from_file = from_file;
+    if (w->replay.kind == ReplayKind::Match && !w->live_rooms) {
+        // The match is over: its room and connection are left, and the
+        // replay plays against its recording (see MatchPlayer).
+        net::RoomService& rooms = net::room_service(engine_.services());
+        if (net::RoomClient* live = rooms.existing_client(); live && live->state() != net::ClientState::Disconnected)
+            live->disconnect();
+        w->live_rooms = rooms.factory();
+    }
     try {
         w->scratch_folder.emplace("korvalin-replay");
         w->scratch = std::make_unique<SaveStore>(w->scratch_folder->path(), engine_.log());
@@ -176,7 +228,9 @@ void ReplayDesk::start_watch() {
     w->router = std::make_unique<InputRouter>(engine_);
     own_load_ = true;
     try {
-        w->player = std::make_unique<Player>(engine_, *w->router, w->replay);
+        if (w->replay.kind == ReplayKind::Match)
+            w->player = std::make_unique<MatchPlayer>(engine_, *w->router, w->replay);
+        else w->player = std::make_unique<Player>(engine_, *w->router, w->replay);
     } catch (const std::exception& e) {
         own_load_ = false;
         give_up(std::move(w), e.what());
@@ -222,9 +276,8 @@ void ReplayDesk::play_frame(float real_seconds) {
     if (watch_.get() != w || !w->player->done()) return;
     w->over = true;
     // Said in the log, as the headless check says it.
-    const LevelEnd& end = w->player->level_end();
-    const bool as_recorded = !w->player->diverged_at() && end.result() == w->replay.result &&
-                             end.stars() == w->replay.stars;
+    const bool as_recorded = !w->player->diverged_at() && w->player->result() == w->replay.result &&
+                             w->player->stars() == w->replay.stars;
     if (as_recorded) engine_.log().debug(fmt::format("replay watched: {}, as recorded", describe(w->replay)));
     else
         engine_.log().warning(fmt::format("replay watched: {}; it diverges at frame {}", describe(w->replay),
@@ -246,6 +299,8 @@ void ReplayDesk::end_watch(bool in_game) {
     engine_.services().clock.restore(w.clock);
     engine_.random().seed(w.resume_seed);
     if (in_game) make_music_manager_if_missing(engine_);
+    // The recorded room client gives way: the next use makes a live one.
+    if (in_game && w.live_rooms) net::room_service(engine_.services()).set_factory(std::move(*w.live_rooms));
     // The Player may be inside its step: taken apart after the frame.
     retired_watch_ = std::move(watch_);
 }
@@ -254,6 +309,7 @@ void ReplayDesk::take_frame(float real_seconds) {
     if (requested_) start_watch();
     if (watch_) play_frame(real_seconds);
     else if (recorder_) record_frame(real_seconds);
+    else if (match_recorder_ && match_recorder_->recording()) record_match_frame(real_seconds);
     else engine_.frame(real_seconds);
     if (retired_watch_) {
         retired_watch_->player.reset();
@@ -261,6 +317,7 @@ void ReplayDesk::take_frame(float real_seconds) {
         retired_watch_.reset();
     }
     retired_recorder_.reset();
+    retired_match_recorder_.reset();
 }
 
 ReplayDesk& install_replay_desk(Game& game) {

@@ -8,6 +8,7 @@
 #include "battle/autoplay.h"
 #include "platform/store/save_store.h"
 #include "replay/level_end.h"
+#include "replay/match_player.h"
 #include "replay/player.h"
 #include "replay/recorder.h"
 #include "replay/replay_file.h"
@@ -48,14 +49,18 @@ int run_export_replay(const std::filesystem::path& save_dir, const std::filesyst
     const std::filesystem::path folder = replays_folder(dir);
     const std::vector<std::filesystem::path> kept = kept_replays(folder);
     if (kept.empty()) {
-        std::fprintf(stderr, "korvalin: no replays are kept in %s yet: play a level first\n", folder.string().c_str());
+        std::fprintf(stderr, "korvalin: no replays are kept in %s yet: play a level or a match first\n",
+                     folder.string().c_str());
         return 1;
     }
     try {
         const Replay replay = read_replay_file(kept.back(), this_game_version());
         write_replay_file(target, replay);
-        std::printf("level %d: %s, %d %s after %llu frames; replay %s (%zu bytes)\n", replay.level,
-                    result_name(replay.result), replay.stars, replay.stars == 1 ? "star" : "stars",
+        const std::string played = replay.kind == ReplayKind::Match
+                                       ? fmt::format("{}: {}", match_title(replay), result_name(replay.result))
+                                       : fmt::format("level {}: {}, {} {}", replay.level, result_name(replay.result),
+                                                     replay.stars, replay.stars == 1 ? "star" : "stars");
+        std::printf("%s after %llu frames; replay %s (%zu bytes)\n", played.c_str(),
                     static_cast<unsigned long long>(replay.frame_count()), target.string().c_str(),
                     encode(replay).size());
         return 0;
@@ -68,8 +73,7 @@ int run_export_replay(const std::filesystem::path& save_dir, const std::filesyst
 std::optional<Replay> replay_to_watch(const std::filesystem::path& file) {
     try {
         Replay replay = read_replay_file(file, this_game_version());
-        if (replay.kind == ReplayKind::Match)
-            throw ReplayError("a match's replay is checked with --headless --replay; only levels play in the window");
+        if (replay.kind == ReplayKind::Match) return replay;
         if (replay.level < 1 || replay.level > scenes::LevelCount)
             throw ReplayError(fmt::format("the replay is of level {}, which this game does not have", replay.level));
         return replay;

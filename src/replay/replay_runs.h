@@ -21,8 +21,8 @@ int run_replay_check(const std::filesystem::path& file, const std::filesystem::p
 // standard error (none kept, unreadable, cannot be written).
 int run_export_replay(const std::filesystem::path& save_dir, const std::filesystem::path& target);
 
-// Reads the replay `file` to watch in the window; the reason on standard
-// error, and nothing, when it cannot be played here.
+// Reads the replay `file` (a level's or a match's) to watch in the window;
+// the reason on standard error, and nothing, when it cannot be played here.
 std::optional<Replay> replay_to_watch(const std::filesystem::path& file);
 
 // play_level with a recording: the autoplay plays level `number` for at most

@@ -13,7 +13,7 @@ namespace korvalin::replay {
 
 namespace {
 
-// The running number of a shelf file's name ("000042-level07.krr"), or nothing.
+// The running number of a shelf file's name ("000042-level07.krr", "000043-match.krr"), or nothing.
 std::optional<std::uint64_t> running_number(const std::filesystem::path& file) {
     const std::string name = file.filename().string();
     constexpr std::size_t kDigits = 6;
@@ -46,7 +46,7 @@ std::vector<std::filesystem::path> kept_replays(const std::filesystem::path& fol
 void ReplayShelf::failed(const std::string& what) {
     if (failure_logged_) return;
     failure_logged_ = true;
-    log_.warning(fmt::format("{}; replays of the levels played are not kept", what));
+    log_.warning(fmt::format("{}; replays of the levels and matches played are not kept", what));
 }
 
 std::optional<std::filesystem::path> ReplayShelf::keep(const Replay& replay) {
@@ -58,7 +58,9 @@ std::optional<std::filesystem::path> ReplayShelf::keep(const Replay& replay) {
     }
     std::vector<std::filesystem::path> kept = kept_replays(folder_);
     const std::uint64_t next = kept.empty() ? 1 : running_number(kept.back()).value_or(0) + 1;
-    const std::filesystem::path file = folder_ / fmt::format("{:06}-level{:02}.krr", next, replay.level);
+    const std::string what = replay.kind == ReplayKind::Match ? std::string("match")
+                                                              : fmt::format("level{:02}", replay.level);
+    const std::filesystem::path file = folder_ / fmt::format("{:06}-{}.krr", next, what);
     try {
         write_replay_file(file, replay);
     } catch (const std::exception& e) {  // ReplayError, or no memory for the bytes

@@ -1,7 +1,8 @@
 #pragma once
 // The replays kept beside the save: the folder "Replays" in the save folder,
-// one file per level played, named by a running number and the level
-// ("000042-level07.krr"), the last ten kept. A replay that cannot be written
+// one file per level or match played, named by a running number and the
+// level ("000042-level07.krr") or "match" ("000043-match.krr"), the last ten
+// kept. A replay that cannot be written
 // costs the game nothing: the first failure is logged, the play goes on.
 #include <cstddef>
 #include <filesystem>

@@ -7,84 +7,35 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <thread>
 
 #include "app/program_run.h"
 #include "multiplayer/match_multiplayer.h"
 #include "multiplayer/match_weapons.h"
-#include "multiplayer/two_games.h"
 #include "platform/net/wire/codec.h"
-#include "platform/sdl/input_router.h"
-#include "platform/sdl/painter.h"
 #include "progress/keys.h"
 #include "replay/last_match.h"
 #include "replay/match_player.h"
 #include "replay/match_recorder.h"
 #include "replay/replay_file.h"
+#include "replay/tapped_match.h"
 
 namespace korvalin::test {
 namespace {
 
 using replay::Result;
 
-class MatchReplayTest : public TwoGames {
+class MatchReplayTest : public TappedMatch {
 protected:
-    InputRouter router{a.engine()};
     replay::MatchRecorder recorder{a.engine(), router};
 
-    // A's frames go through the recorder, B's straight to its engine.
-    void step() {
-        router.set_world_view(camera_view(a.engine().world(), a.engine().time().real));
-        recorder.frame(kFrame);
-        b.engine().frame(kFrame);
-        std::this_thread::sleep_for(std::chrono::microseconds(500));
-    }
-    bool run_until(const std::function<bool()>& done, double seconds = 10) {
-        return frames_until([this] { step(); }, done, seconds);
-    }
+    void a_frame() override { recorder.frame(kFrame); }
+    bool a_recorded() override { return recorder.finished().has_value(); }
 
-    // B creates the room (so his name is the room's), A joins it; both in the match scene.
-    void enter_recorded_match(const std::string& room) {
-        a.engine().scenes().load_now("Lobby");
-        b.engine().scenes().load_now("Lobby");
-        ASSERT_TRUE(run_until([&] { return a.shown("Canvas/Lobby") && b.shown("Canvas/Lobby"); }));
-        b.type("Canvas/Lobby/CreateInput", room);
-        b.press("Canvas/Lobby/Create");
-        ASSERT_TRUE(run_until([&] { return b.shown("Canvas/Wait"); }));
-        a.type("Canvas/Lobby/JoinInput", room);
-        a.press("Canvas/Lobby/Join");
-        ASSERT_TRUE(run_until([&] { return a.scene() == "Game" && b.scene() == "Game"; })) << "not both in the match";
+    void match_entered() override {
         ASSERT_TRUE(recorder.recording()) << "the recorder did not see the match scene start";
     }
-
-    // A tap where the player sees `object`, as the window hands it to the router.
-    void tap_at(const std::string& object) {
-        const WorldView view = camera_view(a.engine().world(), a.engine().time().real);
-        const Vec3 at = a.find(object).position();
-        const Vec2 point = view.to_reference({at.x, at.y});
-        const InputRouter::Reach reach = router.reach(point);
-        ASSERT_EQ(reach.kind, InputRouter::Reach::Kind::TapArea) << object << " takes no tap there";
-        ASSERT_EQ(reach.object, &a.find(object));
-        router.set_world_view(view);
-        router.pointer_down(point);
-        router.pointer_up(point);
-    }
-
-    // The match played to its end: each fires from its ground floor at the
-    // other's; A (the second player, on the right) by taps through the
-    // router (recorded), B by his tap areas.
     replay::Replay record_match() {
-        a.store().WriteText(keys::PlayerName, "Mira");
-        b.store().WriteText(keys::PlayerName, "Bo");
-        enter_recorded_match("replayed");
-        EXPECT_TRUE(run_until([&] { return a.has("GegnerTurm1") && b.has("GegnerTurm1"); }))
-            << "the copies were not built";
-        for (int i = 0; i < 20; ++i) step();
-        tap_at("Turm2/Platz0/Tap");  // A's own ground floor
-        tap_at("Turm1/Platz0/Tap");  // B's ground floor
-        b.component<TapArea>("Turm1/Platz0/Tap").Tap();
-        b.component<TapArea>("Turm2/Platz0/Tap").Tap();
-        EXPECT_TRUE(run_until([&] { return recorder.finished().has_value(); }, 120)) << "the match never ended";
+        play_tapped_match("replayed");
         return recorder.finished().value_or(replay::Replay{});
     }
 };
@@ -158,7 +109,7 @@ TEST_F(MatchReplayTest, TheNextMatchOfTheRunIsRecordedAfresh) {
     a.press("Canvas/Result/Card/Back");
     ASSERT_TRUE(run_until([&] { return a.scene() == "Hauptmenue"; }));
     EXPECT_FALSE(recorder.recording());
-    enter_recorded_match("again");
+    enter_tapped_match("again");
     for (int i = 0; i < 120; ++i) step();
     b.press("Canvas/MenuButton");
     ASSERT_TRUE(run_until([&] { return recorder.finished() && recorder.finished()->match.room.room_name == "again"; }));
@@ -175,7 +126,7 @@ TEST_F(MatchReplayTest, TheNextMatchOfTheRunIsRecordedAfresh) {
 // A match whose connection is lost has no winner, and neither has its
 // replay: the lost connection is one of the recorded events.
 TEST_F(MatchReplayTest, AMatchWhoseConnectionIsLostPlaysAgainWithoutAWinner) {
-    enter_recorded_match("cut");
+    enter_tapped_match("cut");
     for (int i = 0; i < 60; ++i) step();
     a.client().disconnect();
     ASSERT_TRUE(run_until([&] { return recorder.finished().has_value(); })) << "the match never ended";

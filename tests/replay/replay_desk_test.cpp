@@ -165,7 +165,8 @@ TEST(ReplayShelfTest, TheLastTenAreKeptAndAFailureIsLoggedOnce) {
     EXPECT_FALSE(blocked.keep(r));
     EXPECT_FALSE(blocked.keep(r));
     int warnings = 0;
-    for (const std::string& line : log.lines()) warnings += line.find("replays of the levels played") != line.npos;
+    for (const std::string& line : log.lines())
+        warnings += line.find("replays of the levels and matches played") != line.npos;
     EXPECT_EQ(warnings, 1);
 }
 

@@ -39,15 +39,8 @@ struct ReplayScreens : ::testing::Test {
         router.pointer_down(at);
         router.pointer_up(at);
     }
-    // The findings on the objects under `path` (the rest of the level's screen is audited elsewhere).
     std::vector<std::string> findings_under(const std::string& path, const std::string& screen) {
-        Painter painter;
-        PaintedFrame frame;
-        painter.paint(game.engine().world(), Letterbox(1280, 720), game.engine().time().real, router.state(), frame);
-        std::vector<std::string> out;
-        for (const Finding& f : audit.audit(game.engine().world(), frame, router, screen))
-            if (f.object.rfind(path, 0) == 0) out.push_back(f.line());
-        return out;
+        return audit.audit_under(game.engine().world(), game.engine().time().real, router, path, screen);
     }
 };
 
