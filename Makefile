@@ -7,6 +7,11 @@ ARGS ?=
 # make serve BIND=0.0.0.0 (or this machine's address) to play on a phone on the same network.
 BIND ?= 127.0.0.1
 PORT ?= 8080
+# make serve also runs the room service beside the page (ROOM=0: the page alone):
+# UDP ROOM_PORT for desktop copies, WebSocket WS_PORT for pages.
+ROOM ?= 1
+ROOM_PORT ?= 47410
+WS_PORT ?= 47411
 
 .PHONY: play test bench build package deps clean web serve
 
@@ -35,7 +40,14 @@ web: deps
 	JOBS=$(JOBS) scripts/web-build
 
 serve: web
+ifeq ($(ROOM),1)
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS) --target korvalin-server
+	scripts/web-serve --bind $(BIND) --port $(PORT) --room-server build/release/server/korvalin-server \
+	  --room-port $(ROOM_PORT) --ws-port $(WS_PORT)
+else
 	scripts/web-serve --bind $(BIND) --port $(PORT)
+endif
 
 # A Debian package of the game, the server and the scenario runner, in build/package.
 package: deps

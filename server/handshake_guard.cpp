@@ -10,6 +10,9 @@ namespace korvalin::server {
 namespace {
 
 constexpr TimeMs kSweepIntervalMs = 100;
+// A handshake's wait counts only the time its host could serve it: of a gap
+// between two sweeps, at most this much (a host short of CPU sweeps late).
+constexpr TimeMs kMostCreditedGapMs = 3 * kSweepIntervalMs;
 constexpr TimeMs kFloodQuietMs = 10000;
 
 // Slots a client holds before its connect event: ENet answered the connect
@@ -40,6 +43,12 @@ void HandshakeGuard::log(net::LogSeverity severity, const std::string& text) con
 void HandshakeGuard::sweep(TimeMs now) {
     if (now < next_sweep_) return;
     next_sweep_ = now + kSweepIntervalMs;
+    // Waits are timed in the host's serving time: when the machine starves the
+    // host, handshakes that could not be answered are not its clients' fault,
+    // and dropping them would only have the clients try again, and again.
+    if (last_sweep_) served_ms_ += std::clamp<TimeMs>(now - *last_sweep_, 0, kMostCreditedGapMs);
+    last_sweep_ = now;
+    const TimeMs served = served_ms_;
 
     struct Waiting {
         TimeMs since;
@@ -57,8 +66,8 @@ void HandshakeGuard::sweep(TimeMs now) {
             continue;
         }
         // A slot reused by another handshake since the last sweep starts its wait anew.
-        if (!slot.half_open || slot.connect_id != peer.connectID) slot = Slot{peer.connectID, now, true};
-        if (now - slot.since >= limits_.half_open_timeout_ms) {
+        if (!slot.half_open || slot.connect_id != peer.connectID) slot = Slot{peer.connectID, served, true};
+        if (served - slot.since >= limits_.half_open_timeout_ms) {
             enet_peer_reset(&peer);
             slot.half_open = false;
             ++stats_.half_open_dropped_overdue;

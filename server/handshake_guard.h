@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "platform/net/transport/net_log.h"
@@ -36,7 +37,9 @@ public:
     HandshakeGuard(ENetHost& host, HandshakeLimits limits, net::LogSink log);
 
     // Looks at every slot; call every few milliseconds (it is cheap: one pass
-    // over the slots, at most ten times a second).
+    // over the slots, at most ten times a second). A handshake is overdue
+    // after the timeout in the host's serving time: of a long gap between two
+    // sweeps (the host starved of CPU) only a few sweeps' worth counts.
     void sweep(TimeMs now);
     const HandshakeStats& stats() const { return stats_; }
 
@@ -56,6 +59,8 @@ private:
     std::vector<Slot> slots_;
     HandshakeStats stats_;
     TimeMs next_sweep_ = 0;
+    std::optional<TimeMs> last_sweep_;
+    TimeMs served_ms_ = 0;  // the host's serving time, the clock of the waits
     // A flood lasts from the first sweep that had to act until ten quiet seconds.
     bool flooding_ = false;
     TimeMs flood_started_ = 0;

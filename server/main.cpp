@@ -51,6 +51,11 @@ int main(int argc, char** argv) {
                    "an origin browser pages may connect from, exactly as sent (https://play.example.org); may be\n"
                    "given more than once. A page from any other origin is refused; a client that sends no Origin\n"
                    "header is a program, not a page, and is let in");
+    app.add_option("--ws-cert", config.websocket.cert_file,
+                   "PEM file with the certificate (and its chain) for the WebSocket door: with --ws-key it\n"
+                   "speaks wss://, as pages served over https need; without both, plain ws://");
+    app.add_option("--ws-key", config.websocket.key_file,
+                   "PEM file with the private key of --ws-cert (without a passphrase: the server never asks)");
     app.add_option("--ws-max-queued-bytes", config.websocket.max_queued_bytes,
                    "bytes one WebSocket client may leave unread before it is cut off as too slow (unreliable\n"
                    "messages to it are dropped from a sixteenth of that)")
@@ -164,8 +169,8 @@ int main(int argc, char** argv) {
         ->capture_default_str()
         ->check(CLI::NonNegativeNumber);
     app.add_option("--turn-us", config.turn_us,
-                   "under traffic, least time between two turns of a room host's loop, in microseconds: a\n"
-                   "little traffic gathered per turn makes relaying cheaper (0: a turn per wake-up)")
+                   "under traffic, least time between two turns of a room host's loop, in microseconds\n"
+                   "(0: a turn as soon as datagrams arrive)")
         ->capture_default_str()
         ->check(CLI::Range(0, 20000));
     app.add_option("--run-seconds", run_seconds, "stop after this many seconds (0: run until interrupted)")
@@ -182,6 +187,15 @@ int main(int argc, char** argv) {
         app, {"the room service for Korvalin's two-player matches",
               {{"Stopping", {"SIGINT (Ctrl+C) or SIGTERM closes every connection and ends the server."}}}});
     if (auto done = korvalin::cli::parse(app, argc, argv)) return *done;
+    if (config.websocket.cert_file.empty() != config.websocket.key_file.empty()) {
+        std::fprintf(stderr, "korvalin-server: --ws-cert and --ws-key go together: give both for wss://, or neither\n");
+        return korvalin::cli::kExitFailure;
+    }
+    if (config.websocket.tls() && ws_port < 0) {
+        std::fprintf(stderr,
+                     "korvalin-server: --ws-cert and --ws-key need --ws-port: they secure its WebSocket door\n");
+        return korvalin::cli::kExitFailure;
+    }
     if (ws_port >= 0) {
         config.websocket.enabled = true;
         config.websocket.port = static_cast<std::uint16_t>(ws_port);
@@ -239,7 +253,9 @@ int main(int argc, char** argv) {
         hosts = ", room hosts on";
         for (const auto& host : node->room_host_addresses()) hosts += " " + std::to_string(host.port);
     }
-    if (node->ws_port() != 0) hosts += ", WebSocket on port " + std::to_string(node->ws_port());
+    if (node->ws_port() != 0)
+        hosts += std::string(", WebSocket") + (config.websocket.tls() ? " (TLS)" : "") + " on port " +
+                 std::to_string(node->ws_port());
     std::fprintf(stderr, "korvalin-server: listening on %s for game version %s%s\n", node->address().c_str(),
                  config.game_version.c_str(), hosts.c_str());
 

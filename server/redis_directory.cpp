@@ -33,8 +33,11 @@ std::string text_of(const redisReply* reply) {
                : std::string();
 }
 
-// A room as stored: order, maximum, flags, players, port and host, one a
-// line (names and hosts hold no control characters).
+// A room as stored: order, maximum, flags, players, port, host and the
+// host's WebSocket port (0: none), one a line (names and hosts hold no
+// control characters). The WebSocket port comes last: a node that reads no
+// further than the host still reads these, and an entry without it is a
+// host without a WebSocket door.
 std::string encode_room(const DirectoryRoom& room, std::uint64_t order) {
     std::ostringstream out;
     out << order << '\n'
@@ -42,7 +45,8 @@ std::string encode_room(const DirectoryRoom& room, std::uint64_t order) {
         << (room.settings.visible ? 1 : 0) + (room.settings.open ? 2 : 0) << '\n'
         << int(room.players) << '\n'
         << room.home.port << '\n'
-        << room.home.host;
+        << room.home.host << '\n'
+        << room.home.ws_port;
     return out.str();
 }
 
@@ -55,12 +59,15 @@ bool decode_room(const std::string& name, const std::string& value, DirectoryRoo
     if (!(in >> ordinal >> max_players >> flags >> players >> port)) return false;
     in.ignore(1);
     std::getline(in, host);
+    unsigned ws_port = 0;
+    if (!(in >> ws_port)) ws_port = 0;
     if (max_players < 1 || max_players > 255 || players < 0 || players > 255 || port == 0 || port > 65535 ||
-        host.empty())
+        host.empty() || ws_port > 65535)
         return false;
     room = DirectoryRoom{name,
                          wire::RoomSettings{static_cast<std::uint8_t>(max_players), (flags & 1) != 0, (flags & 2) != 0},
-                         static_cast<std::uint8_t>(players), HostAddress{host, static_cast<std::uint16_t>(port)}};
+                         static_cast<std::uint8_t>(players),
+                         HostAddress{host, static_cast<std::uint16_t>(port), static_cast<std::uint16_t>(ws_port)}};
     order = ordinal;
     return true;
 }

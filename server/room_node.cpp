@@ -87,40 +87,53 @@ RoomNode::~RoomNode() {
     room_hosts_.clear();
 }
 
-std::optional<HostAddress> RoomNode::place_newcomer() {
+Placement RoomNode::place_newcomer() {
     // Rooms live on their creator's host, so placing by turns lets the order
     // in which players arrive pile the rooms onto some hosts; the fewest
     // sessions keeps the relay spread over every host.
-    constexpr auto kWindow = std::chrono::milliseconds(500);
+    constexpr auto kHandoffPatience = std::chrono::seconds(10);
+    constexpr double kLeastWindow = 4;
+    const std::size_t most_on_their_way = std::max<std::size_t>(1, config_.host.max_half_open / 2);
     std::lock_guard lock(placing_);
     const std::size_t count = room_hosts_.size();
-    if (placed_now_.size() != count) {
-        placed_now_.assign(count, 0);
-        placed_before_.assign(count, 0);
-    }
+    if (handoffs_.size() != count) handoffs_.assign(count, Handoffs{});
     const auto now = std::chrono::steady_clock::now();
-    if (now - window_start_ >= kWindow) {
-        const bool one_window = now - window_start_ < 2 * kWindow;
-        placed_before_ = one_window ? placed_now_ : std::vector<int>(count, 0);
-        placed_now_.assign(count, 0);
-        window_start_ = now;
-    }
     std::optional<std::size_t> best;
     std::uint64_t best_load = 0;
+    bool busy = false;
     for (std::size_t tried = 0; tried < count; ++tried) {
         const std::size_t i = (next_host_ + tried) % count;
-        const std::uint64_t sessions = room_hosts_[i]->stats().sessions;
-        if (sessions >= config_.host.max_sessions) continue;
-        const std::uint64_t load = sessions + static_cast<std::uint64_t>(placed_now_[i] + placed_before_[i]);
+        const ServerStats stats = room_hosts_[i]->stats();
+        Handoffs& h = handoffs_[i];
+        // Connections the host counted since the last look (newcomers, mostly) answer the oldest handoffs.
+        const std::uint64_t arrived = stats.sessions_total - std::min(stats.sessions_total, h.connections_seen);
+        for (std::uint64_t k = 0; k < arrived && !h.on_their_way.empty(); ++k) h.on_their_way.pop_front();
+        h.connections_seen = std::max(h.connections_seen, stats.sessions_total);
+        bool lost = false;
+        while (!h.on_their_way.empty() && now - h.on_their_way.front() >= kHandoffPatience) {
+            h.on_their_way.pop_front();
+            lost = true;
+        }
+        const std::uint64_t drops = stats.half_open_dropped_overdue + stats.half_open_dropped_over_limit;
+        lost |= drops > h.drops_seen;
+        h.drops_seen = std::max(h.drops_seen, drops);
+        h.window = std::min(static_cast<double>(most_on_their_way), h.window + static_cast<double>(arrived));
+        if (lost) h.window = std::max(kLeastWindow, h.window / 2);
+        const std::uint64_t load = stats.sessions + h.on_their_way.size();
+        if (load >= config_.host.max_sessions) continue;
+        if (static_cast<double>(h.on_their_way.size()) >= h.window) {
+            busy = true;
+            continue;
+        }
         if (!best || load < best_load) {
             best = i;
             best_load = load;
         }
     }
-    if (!best) return std::nullopt;
-    ++placed_now_[*best];
+    if (!best) return Placement{busy ? Placement::Outcome::Busy : Placement::Outcome::Full, {}};
+    handoffs_[*best].on_their_way.push_back(now);
     next_host_ = *best + 1;
-    return addresses_[*best];
+    return Placement{Placement::Outcome::Placed, addresses_[*best]};
 }
 
 std::vector<HostReport> RoomNode::report() const {
@@ -150,6 +163,7 @@ ServerStats RoomNode::stats() const {
         total.unconfirmed_results += s.unconfirmed_results;
         total.half_open += s.half_open;
         total.redirects += s.redirects;
+        total.newcomers_held += s.newcomers_held;
     }
     return total;
 }

@@ -8,6 +8,7 @@
 // room's host with a one-time ticket.
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,9 +64,12 @@ public:
 
 private:
     RoomNode() = default;
-    // The room host with the fewest sessions, counting those handed to it a
-    // moment ago that may not have arrived yet; ties go round robin.
-    std::optional<HostAddress> place_newcomer();
+    // The room host with the fewest sessions, counting those handed to it
+    // that have not arrived yet; ties go round robin. A host has at most its
+    // window of newcomers on their way at once (at most half its handshake
+    // slots), so under a CPU shortage they arrive at the rate it serves them
+    // instead of timing out and trying again.
+    Placement place_newcomer();
     void pin_room_hosts(const net::LogSink& log);
 
     NodeConfig config_;
@@ -74,13 +78,21 @@ private:
     std::vector<HostAddress> addresses_;
     std::unique_ptr<RoomServiceThread> front_;  // stopped first: it hands clients to the room hosts
     RoomServiceThread* public_ = nullptr;
+    // Newcomers handed to one room host that it has not seen arrive yet,
+    // oldest first: each connection the host counts answers the oldest, and
+    // one not there after a while has gone elsewhere or given up.
+    struct Handoffs {
+        std::deque<std::chrono::steady_clock::time_point> on_their_way;
+        std::uint64_t connections_seen = 0;  // the host's sessions_total when last looked at
+        std::uint64_t drops_seen = 0;        // the host's dropped handshakes when last looked at
+        // How many may be on their way at once: one more for each arrival,
+        // half as many after a handshake the host dropped or a newcomer that
+        // never came, so it follows the rate the host serves them at.
+        double window = 16;
+    };
     std::mutex placing_;
     std::size_t next_host_ = 0;
-    // Newcomers handed to each room host in the current and the previous
-    // window: a redirected client takes a few round trips to arrive, and its
-    // host's counters are copied once a turn.
-    std::vector<int> placed_now_, placed_before_;
-    std::chrono::steady_clock::time_point window_start_{};
+    std::vector<Handoffs> handoffs_;
 };
 
 }  // namespace korvalin::server

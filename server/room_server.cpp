@@ -17,6 +17,8 @@ namespace {
 // The directory answers at once unless it asks another node's store, which
 // it gives up on well within this.
 constexpr TimeMs kDirectoryPatienceMs = 3000;
+// A newcomer held at a front while every room host is busy waits at most this long.
+constexpr TimeMs kPlacementPatienceMs = 30000;
 }  // namespace
 
 RoomServer::RoomServer(ServerConfig config, Outbox& outbox, net::LogSink log, HostLinks links)
@@ -194,14 +196,41 @@ void RoomServer::hello(Session& s, const wire::Hello& m, TimeMs now) {
         return;
     }
     s.phase = Phase::Ready;
+    s.asked_at = now;
     if (links_.place_newcomer) {
-        // A front holds nobody: with every room host full the newcomer is
-        // told so, as one full host tells him, and may try again later.
-        auto to = links_.place_newcomer();
-        if (!to) return close(s, DisconnectReason::ServerFull, "every room host is full", false);
-        if (!(*to == links_.self)) return redirect(s, *to, 0, now);
+        place(s, now);
+        return;
     }
     outbox_.send(s.peer, Delivery::Reliable, wire::encode(wire::ServerMessage{wire::Welcome{s.number}}));
+}
+
+bool RoomServer::place(Session& s, TimeMs now) {
+    const Placement placement = links_.place_newcomer();
+    switch (placement.outcome) {
+        case Placement::Outcome::Placed:
+            if (placement.to == links_.self) {
+                outbox_.send(s.peer, Delivery::Reliable, wire::encode(wire::ServerMessage{wire::Welcome{s.number}}));
+            } else {
+                redirect(s, placement.to, 0, now);
+            }
+            return true;
+        case Placement::Outcome::Full:
+            // A front keeps nobody for good: with every room host full the
+            // newcomer is told so, as one full host tells him, and may try again later.
+            close(s, DisconnectReason::ServerFull, "every room host is full", false);
+            return true;
+        case Placement::Outcome::Busy: break;
+    }
+    // The room hosts take newcomers at the rate they can serve: sending more
+    // than that would only have them time out and try again, over and over.
+    if (now - s.asked_at >= kPlacementPatienceMs) {
+        close(s, DisconnectReason::ServerFull, "the room hosts were too busy to take a newcomer in time", false);
+        return true;
+    }
+    s.waiting = Waiting{Waiting::Step::Place, Operation::Connect, {}, {}, 0, {}};
+    waiting_peers_.push_back(s.peer);
+    ++stats_.newcomers_held;
+    return false;
 }
 
 void RoomServer::redirect(Session& s, const HostAddress& to, std::uint64_t ticket, TimeMs now) {
@@ -301,6 +330,11 @@ void RoomServer::join_elsewhere(Session& s, Operation op, const DirectoryRoom& l
     if (!listed.settings.open) return refuse(s, op, RefusalReason::RoomClosed, "room '" + listed.name + "' is closed");
     if (listed.players >= listed.settings.max_players)
         return refuse(s, op, RefusalReason::RoomFull, "room '" + listed.name + "' is full");
+    // A WebSocket client can only be handed to a host with a WebSocket door:
+    // no ticket is spent on a move it cannot make.
+    if (is_websocket_peer(s.peer) && listed.home.ws_port == 0)
+        return refuse(s, op, RefusalReason::ServerBusy,
+                      "room '" + listed.name + "' is on a host that takes no WebSocket clients; join over UDP");
     hand_on(s, op, listed.home, directory_->issue(Ticket{op, listed.name, s.nickname}, now), now);
 }
 
@@ -351,13 +385,26 @@ void RoomServer::resume_waiting(TimeMs now) {
     if (waiting_peers_.empty()) return;
     std::vector<PeerId> peers;
     peers.swap(waiting_peers_);
+    // Held newcomers go on in the order they came; once the room hosts are
+    // busy again the rest wait for a later turn without asking.
+    bool hosts_busy = false;
     for (PeerId peer : peers) {
         Session* s = find(peer);
         if (!s || !s->waiting) continue;
+        if (s->waiting->step == Waiting::Step::Place && hosts_busy) {
+            waiting_peers_.push_back(peer);
+            continue;
+        }
         Waiting w = std::move(*s->waiting);
         s->waiting.reset();
         if (s->phase != Phase::Ready) continue;
         switch (w.step) {
+            case Waiting::Step::Place:
+                if (!place(*s, now)) {
+                    hosts_busy = true;
+                    --stats_.newcomers_held;  // counted once, when first held
+                }
+                break;
             case Waiting::Step::Join: join_room(*s, w.op, w.name, now); break;
             case Waiting::Step::JoinOrCreate:
                 join_or_create(*s, wire::JoinOrCreateRoom{w.name, w.settings}, now);

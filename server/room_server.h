@@ -26,13 +26,21 @@
 
 namespace korvalin::server {
 
+// Where a front sends a new client: a room host, none now (each host not
+// full already has as many newcomers on their way as it can take; the
+// client waits at the front), or none at all (every host is full).
+struct Placement {
+    enum class Outcome { Placed, Busy, Full } outcome = Outcome::Full;
+    HostAddress to;
+};
+
 // How a room host meets the other hosts of its deployment. A lone host (the
 // default) keeps a directory of its own and hands nobody on.
 struct HostLinks {
     std::shared_ptr<RoomDirectory> directory;  // null: one of its own
     HostAddress self;                          // where clients reach this host
     // Set on a front host: the room host each new client is handed on to.
-    std::function<std::optional<HostAddress>()> place_newcomer;
+    std::function<Placement()> place_newcomer;
 };
 
 class RoomServer {
@@ -58,7 +66,7 @@ private:
     // A join that waits for the room directory (it asks another node's
     // store): taken up again on a later turn, where it stopped.
     struct Waiting {
-        enum class Step { Join, JoinOrCreate, Redeem, HandOn } step = Step::Join;
+        enum class Step { Join, JoinOrCreate, Redeem, HandOn, Place } step = Step::Join;
         net::Operation op = net::Operation::JoinRoom;
         std::string name;
         wire::RoomSettings settings;
@@ -84,6 +92,9 @@ private:
     void handle(Session& s, const wire::ClientMessage& message, Delivery delivery, std::span<const std::uint8_t> packet,
                 TimeMs now);
     void hello(Session& s, const wire::Hello& m, TimeMs now);
+    // On a front: hands a newcomer on, or holds it until a room host can take
+    // it; false when it was held because the room hosts are busy.
+    bool place(Session& s, TimeMs now);
     void join_lobby(Session& s, TimeMs now);
     void create_room(Session& s, net::Operation op, const std::string& name, const wire::RoomSettings& settings,
                      TimeMs now);

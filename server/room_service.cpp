@@ -33,14 +33,9 @@ struct HostDeleter {
 constexpr std::size_t kTransportPacketLimit = 64 * 1024;
 constexpr std::size_t kTransportWaitingLimit = 256 * 1024;
 // One turn of the loop handles at most this many events, so timeouts and
-// lists still run under a flood.
+// lists still run under a flood (the rest wait for the next turn).
 constexpr int kMaxEventsPerTurn = 20000;
 constexpr int kSocketBufferBytes = 4 * 1024 * 1024;
-
-bool datagrams_waiting(ENetSocket socket) {
-    enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE;
-    return enet_socket_wait(socket, &condition, 0) == 0 && (condition & ENET_SOCKET_WAIT_RECEIVE) != 0;
-}
 
 }  // namespace
 
@@ -123,6 +118,10 @@ std::unique_ptr<RoomService> RoomService::open(const ServerConfig& config, net::
         }
         if (links.self.ws_port == 0) links.self.ws_port = door->port();
     }
+    // Events come back before anything is sent, and service() flushes once
+    // it has handled them: a peer's acknowledgements and the answers to it
+    // share its datagram, and one call sends every datagram of the turn.
+    host->deferSends = 1;
     host->maximumPacketSize = kTransportPacketLimit;
     host->maximumWaitingData = kTransportWaitingLimit;
     if (links.self.port == 0 || links.self.host.empty()) {
@@ -155,21 +154,18 @@ std::string RoomService::address() const {
 int RoomService::service(int wait_ms) {
     ENetHost* host = impl_->host.get();
     ENetEvent event;
-    // enet_host_service sends to every peer and reads a batch of datagrams;
-    // the events of that batch are then drained with enet_host_check_events,
-    // which does neither. One send pass per batch, not per event, is what
-    // keeps thousands of peers cheap.
+    // enet_host_service waits for the socket, reads the waiting datagrams (up
+    // to 256, 32 a system call) and returns their first event; the rest are
+    // drained with enet_host_check_events, which neither sends nor reads.
+    // Anything that arrives meanwhile is read on the next turn. ENet
+    // (third_party/enet) visits only the peers with work in a send pass, and
+    // sends the turn's datagrams in one call at the flush below.
     int result = enet_host_service(host, &event, static_cast<enet_uint32>(std::max(0, wait_ms)));
     int handled = 0;
     while (result > 0) {
-        do {
-            impl_->handle(event, net::steady_milliseconds());
-            ++handled;
-        } while (enet_host_check_events(host, &event) > 0);
-        // Each call of enet_host_service walks every peer slot twice; read
-        // again only when datagrams are waiting (ENet reads 256 a call).
-        if (handled >= kMaxEventsPerTurn || !datagrams_waiting(host->socket)) break;
-        result = enet_host_service(host, &event, 0);
+        impl_->handle(event, net::steady_milliseconds());
+        if (++handled >= kMaxEventsPerTurn) break;
+        result = enet_host_check_events(host, &event);
     }
     const TimeMs now = net::steady_milliseconds();
     if (impl_->door) handled += static_cast<int>(impl_->door->poll(now));
@@ -223,9 +219,7 @@ void RoomServiceThread::run() {
     const auto turn = std::chrono::microseconds(service_->turn_us());
     while (!stop_) {
         const auto started = std::chrono::steady_clock::now();
-        // A turn that had traffic is followed by a short gather: every turn
-        // walks all of ENet's peer slots and wakes the thread, so one turn
-        // per datagram costs far more than relaying it.
+        // A turn as soon as datagrams arrive; --turn-us asks for a gather after a busy turn.
         const int handled = service_->service(2);
         {
             std::lock_guard lock(stats_mutex_);

@@ -43,6 +43,11 @@ struct WebSocketConfig {
     std::size_t max_queued_bytes = 256 * 1024;
     // A message sent in more frames than this is refused as a fragment flood.
     std::size_t max_fragments = 8;
+    // With both set, the door speaks TLS (wss://) with this PEM certificate
+    // chain and its PEM private key; with neither, plain ws://.
+    std::string cert_file;
+    std::string key_file;
+    bool tls() const { return !cert_file.empty() || !key_file.empty(); }
 };
 
 struct ServerConfig {
@@ -73,10 +78,11 @@ struct ServerConfig {
     std::uint32_t link_timeout_max_ms = 15000;
     // Room list updates to one lobby member are at least this far apart.
     std::int64_t room_list_interval_ms = 100;
-    // Under traffic, a room host's turns are at least this far apart (each
-    // turn walks every peer slot; gathering a little traffic per turn cuts
-    // the cost of a relayed message). 0: a turn for every wake-up.
-    int turn_us = 1000;
+    // Under traffic, a room host's turns are at least this far apart. 0 (the
+    // default): a turn as soon as datagrams arrive; a turn visits only the
+    // peers with work, so waiting to gather traffic saves little and adds
+    // its whole length to every relayed message.
+    int turn_us = 0;
     // A connection being closed that lingers longer than this is reset.
     std::int64_t closing_grace_ms = 3000;
     WebSocketConfig websocket;

@@ -10,6 +10,7 @@ struct WebSocketStats {
     std::uint64_t upgrading = 0;       // right now
     std::uint64_t refused_origin = 0;
     std::uint64_t refused_not_upgrade = 0;  // plain HTTP or a broken upgrade request
+    std::uint64_t refused_tls = 0;          // a TLS handshake that failed (a ws:// client at a wss:// door, say)
     std::uint64_t upgrade_timeouts = 0;
     std::uint64_t upgrades_dropped_over_limit = 0;
     std::uint64_t refused_per_address = 0;  // over the connections one address may hold
@@ -61,6 +62,7 @@ struct ServerStats {
     std::uint64_t connection_floods = 0;
     // Clients handed on to another room host (new ones by a front host, and joins).
     std::uint64_t redirects = 0;
+    std::uint64_t newcomers_held = 0;  // on a front: new clients that waited for a room host to take them
     WebSocketStats websocket;
 };
 

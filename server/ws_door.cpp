@@ -2,19 +2,24 @@
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl/context.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
 
 #include <algorithm>
 #include <cctype>
 #include <deque>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 #include "platform/net/wire/protocol_constants.h"
 #include "platform/net/wire/reasons.h"
 #include "server/room_server.h"
+#include "server/ws_tls.h"
 
 namespace korvalin::server {
 
@@ -22,6 +27,7 @@ namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace http = beast::http;
 namespace websocket = beast::websocket;
+namespace ssl = asio::ssl;
 using tcp = asio::ip::tcp;
 
 namespace {
@@ -45,13 +51,18 @@ bool same_origin(std::string_view a, std::string_view b) {
 
 using Packet = std::shared_ptr<const std::vector<std::uint8_t>>;
 
-}  // namespace
+enum class ConnectionState { Upgrading, Open, Closing, Gone };
 
-struct WebSocketConnection : std::enable_shared_from_this<WebSocketConnection> {
-    enum class State { Upgrading, Open, Closing, Gone };
-    WebSocketConnection(tcp::socket socket, PeerId peer, TimeMs now) : ws(std::move(socket)), id(peer), since(now) {}
+// One client's connection; NextLayer is the plain TCP stream (ws://) or TLS
+// over it (wss://).
+template <class NextLayer>
+struct WebSocketConnection {
+    using State = ConnectionState;
+    template <class... StreamArgs>
+    WebSocketConnection(PeerId peer, TimeMs now, StreamArgs&&... stream)
+        : ws(std::forward<StreamArgs>(stream)...), id(peer), since(now) {}
 
-    websocket::stream<beast::tcp_stream> ws;
+    websocket::stream<NextLayer> ws;
     PeerId id;
     TimeMs since;  // accepted, or closing since
     State state = State::Upgrading;
@@ -68,11 +79,33 @@ struct WebSocketConnection : std::enable_shared_from_this<WebSocketConnection> {
     websocket::close_reason close_reason;
 };
 
-struct WebSocketDoor::Impl {
-    using ConnectionPtr = std::shared_ptr<WebSocketConnection>;
+}  // namespace
 
-    Impl(WebSocketConfig c, net::LogSink l) : config(std::move(c)), log(std::move(l)), acceptor(io) {}
-    ~Impl() {
+// What WebSocketDoor asks of its door, plain or over TLS.
+struct WebSocketDoor::Impl {
+    virtual ~Impl() = default;
+    virtual void attach(RoomServer& server) = 0;
+    virtual std::uint16_t port() const = 0;
+    virtual std::size_t poll(TimeMs now) = 0;
+    virtual const WebSocketStats& stats() const = 0;
+    virtual void send_to_many(std::span<const PeerId> peers, Delivery delivery,
+                              std::span<const std::uint8_t> packet) = 0;
+    virtual void disconnect(PeerId peer, net::DisconnectReason reason, bool flush_first) = 0;
+    virtual void reset(PeerId peer) = 0;
+};
+
+namespace {
+
+template <class NextLayer>
+class Door final : public WebSocketDoor::Impl {
+public:
+    using Connection = WebSocketConnection<NextLayer>;
+    using ConnectionPtr = std::shared_ptr<Connection>;
+    static constexpr bool kTls = !std::is_same_v<NextLayer, beast::tcp_stream>;
+
+    Door(WebSocketConfig c, net::LogSink l, std::shared_ptr<ssl::context> tls_context)
+        : config(std::move(c)), log(std::move(l)), tls(std::move(tls_context)), acceptor(io) {}
+    ~Door() override {
         // Pending handlers hold their connections: let them finish, aborted.
         beast::error_code ignored;
         acceptor.close(ignored);
@@ -85,11 +118,12 @@ struct WebSocketDoor::Impl {
     asio::io_context io;
     WebSocketConfig config;
     net::LogSink log;
+    std::shared_ptr<ssl::context> tls;  // null for plain ws://
     tcp::acceptor acceptor;
     RoomServer* server = nullptr;
     std::unordered_map<PeerId, ConnectionPtr> connections;
     std::vector<PeerId> lost_while_sending;  // told to the room logic on the next poll
-    WebSocketStats stats;
+    WebSocketStats counters;
     PeerId next_id = 1;
     TimeMs now = 0;
     bool accepting = false;
@@ -129,25 +163,43 @@ struct WebSocketDoor::Impl {
         const auto same_address = std::count_if(connections.begin(), connections.end(),
                                                 [&](const auto& entry) { return entry.second->remote == from; });
         if (static_cast<std::size_t>(same_address) >= config.max_per_address) {
-            ++stats.refused_per_address;
+            ++counters.refused_per_address;
             socket.close(ec);
             return;
         }
         std::vector<ConnectionPtr> upgrading;
         for (auto& [id, c] : connections)
-            if (c->state == WebSocketConnection::State::Upgrading) upgrading.push_back(c);
+            if (c->state == Connection::State::Upgrading) upgrading.push_back(c);
         if (upgrading.size() >= config.max_upgrading) {
             auto oldest = std::min_element(upgrading.begin(), upgrading.end(),
                                            [](const ConnectionPtr& a, const ConnectionPtr& b) {
                                                return a->since < b->since;
                                            });
-            ++stats.upgrades_dropped_over_limit;
+            ++counters.upgrades_dropped_over_limit;
             drop(*oldest);
         }
-        auto c = std::make_shared<WebSocketConnection>(std::move(socket), take_id(), now);
+        ConnectionPtr c;
+        if constexpr (kTls) c = std::make_shared<Connection>(take_id(), now, std::move(socket), *tls);
+        else c = std::make_shared<Connection>(take_id(), now, std::move(socket));
         c->remote = from;
         c->address = from.to_string() + ":" + std::to_string(remote.port());
         connections.emplace(c->id, c);
+        if constexpr (kTls) {
+            // The TLS handshake is part of the upgrade: bounded by the same time and number.
+            c->ws.next_layer().async_handshake(ssl::stream_base::server, [this, c](beast::error_code handshake_error) {
+                if (c->state != Connection::State::Upgrading) return;
+                if (handshake_error) {
+                    ++counters.refused_tls;
+                    return drop(c);
+                }
+                read_request(c);
+            });
+        } else {
+            read_request(c);
+        }
+    }
+
+    void read_request(const ConnectionPtr& c) {
         c->request.emplace();
         c->request->header_limit(kMaxRequestHeaderBytes);
         http::async_read(c->ws.next_layer(), c->buffer, *c->request,
@@ -160,21 +212,21 @@ struct WebSocketDoor::Impl {
     }
 
     void on_request(const ConnectionPtr& c, beast::error_code ec) {
-        if (c->state != WebSocketConnection::State::Upgrading) return;
+        if (c->state != Connection::State::Upgrading) return;
         if (ec) {
-            ++stats.refused_not_upgrade;
+            ++counters.refused_not_upgrade;
             return drop(c);
         }
         const auto& request = c->request->get();
         if (!websocket::is_upgrade(request)) {
-            ++stats.refused_not_upgrade;
+            ++counters.refused_not_upgrade;
             return refuse_http(c, http::status::upgrade_required, "this port takes WebSocket connections only\n");
         }
         // A browser always names the page's origin; a program names none.
         const auto origin = request.find(http::field::origin);
         if (origin != request.end() &&
             !origin_allowed(std::string_view(origin->value().data(), origin->value().size()))) {
-            ++stats.refused_origin;
+            ++counters.refused_origin;
             return refuse_http(c, http::status::forbidden, "this origin may not connect\n");
         }
         c->ws.read_message_max(net::kMaxClientPacketBytes);
@@ -196,17 +248,17 @@ struct WebSocketDoor::Impl {
     }
 
     void on_upgraded(const ConnectionPtr& c, beast::error_code ec) {
-        if (c->state != WebSocketConnection::State::Upgrading) return;
+        if (c->state != Connection::State::Upgrading) return;
         if (ec) {
-            ++stats.refused_not_upgrade;
+            ++counters.refused_not_upgrade;
             return drop(c);
         }
         c->request.reset();
-        c->state = WebSocketConnection::State::Open;
+        c->state = Connection::State::Open;
         c->known_to_server = true;
-        ++stats.sessions_total;
+        ++counters.sessions_total;
         if (server) server->on_connect(c->id, "ws " + c->address, now);
-        if (c->state != WebSocketConnection::State::Gone) read_next(c);
+        if (c->state != Connection::State::Gone) read_next(c);
     }
 
     void read_next(const ConnectionPtr& c) {
@@ -215,34 +267,34 @@ struct WebSocketDoor::Impl {
     }
 
     void on_read(const ConnectionPtr& c, beast::error_code ec) {
-        if (c->state == WebSocketConnection::State::Gone) return;
+        if (c->state == Connection::State::Gone) return;
         if (ec) {
             if (ec == websocket::error::message_too_big) {
-                ++stats.refused_oversized;
+                ++counters.refused_oversized;
                 return refuse(c, websocket::close_code::too_big, "message too big");
             }
             return end(c);  // the client closed, or the link broke
         }
         if (c->ws.got_text()) {
-            ++stats.refused_text;
+            ++counters.refused_text;
             return refuse(c, websocket::close_code::bad_payload, "binary messages only");
         }
         if (!c->ws.is_message_done()) {
             if (++c->fragments > config.max_fragments) {
-                ++stats.refused_fragment_flood;
+                ++counters.refused_fragment_flood;
                 return refuse(c, websocket::close_code::policy_error, "message in too many frames");
             }
             return read_next(c);
         }
         c->fragments = 0;
-        if (c->state == WebSocketConnection::State::Open && server) {
+        if (c->state == Connection::State::Open && server) {
             const auto data = c->buffer.cdata();
             server->on_receive(
                 c->id, net::kReliableChannel,
                 std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(data.data()), data.size()), now);
         }
         c->buffer.consume(c->buffer.size());
-        if (c->state != WebSocketConnection::State::Gone) read_next(c);
+        if (c->state != Connection::State::Gone) read_next(c);
     }
 
     // The door refuses what a client sent: the room logic forgets the session
@@ -253,8 +305,8 @@ struct WebSocketDoor::Impl {
     }
 
     void close_with(const ConnectionPtr& c, websocket::close_reason reason, bool flush_first) {
-        if (c->state == WebSocketConnection::State::Gone) return;
-        c->state = WebSocketConnection::State::Closing;
+        if (c->state == Connection::State::Gone) return;
+        c->state = Connection::State::Closing;
         c->since = now;
         c->close_reason = std::move(reason);
         if (!flush_first) {
@@ -281,14 +333,14 @@ struct WebSocketDoor::Impl {
 
     // The connection is over: the room logic hears of it once.
     void end(const ConnectionPtr& c) {
-        if (c->state == WebSocketConnection::State::Gone) return;
+        if (c->state == Connection::State::Gone) return;
         drop(c);
         forget_session(c);
     }
 
     // Closes the socket at once; handlers still pending see Gone and stop.
     void drop(const ConnectionPtr& c) {
-        c->state = WebSocketConnection::State::Gone;
+        c->state = Connection::State::Gone;
         beast::error_code ignored;
         beast::get_lowest_layer(c->ws).socket().close(ignored);
         connections.erase(c->id);
@@ -297,14 +349,14 @@ struct WebSocketDoor::Impl {
     }
 
     void enqueue(const ConnectionPtr& c, Delivery delivery, const Packet& packet) {
-        if (c->state != WebSocketConnection::State::Open) return;
+        if (c->state != Connection::State::Open) return;
         if (delivery == Delivery::Unreliable && c->queued_bytes >= config.unreliable_queue_bytes) {
-            ++stats.unreliable_dropped;
+            ++counters.unreliable_dropped;
             return;
         }
         if (c->queued_bytes + packet->size() > config.max_queued_bytes) {
             // A reader this far behind is cut off rather than buffered for.
-            ++stats.slow_readers;
+            ++counters.slow_readers;
             if (c->known_to_server) {
                 c->known_to_server = false;
                 lost_while_sending.push_back(c->id);
@@ -325,28 +377,91 @@ struct WebSocketDoor::Impl {
 
     void on_written(const ConnectionPtr& c, beast::error_code ec) {
         c->writing = false;
-        if (c->state == WebSocketConnection::State::Gone) return;
+        if (c->state == Connection::State::Gone) return;
         if (ec) return end(c);
         c->queued_bytes -= c->queue.front()->size();
         c->queue.pop_front();
         if (!c->queue.empty()) return write_next(c);
-        if (c->state == WebSocketConnection::State::Closing) start_close(c);
+        if (c->state == Connection::State::Closing) start_close(c);
     }
 
     void sweep() {
         std::vector<ConnectionPtr> overdue;
         for (auto& [id, c] : connections) {
-            const bool upgrading = c->state == WebSocketConnection::State::Upgrading;
+            const bool upgrading = c->state == Connection::State::Upgrading;
             // A close the room logic asked for is bounded by its own grace time.
-            const bool refused_closing = c->state == WebSocketConnection::State::Closing && !c->known_to_server;
+            const bool refused_closing = c->state == Connection::State::Closing && !c->known_to_server;
             if ((upgrading || refused_closing) && now - c->since >= config.upgrade_timeout_ms) overdue.push_back(c);
         }
         for (auto& c : overdue) {
-            if (c->state == WebSocketConnection::State::Upgrading) ++stats.upgrade_timeouts;
+            if (c->state == Connection::State::Upgrading) ++counters.upgrade_timeouts;
             drop(c);
         }
     }
+
+    bool listen(const tcp::endpoint& endpoint, beast::error_code& ec) {
+        acceptor.open(endpoint.protocol(), ec);
+        if (!ec) acceptor.set_option(asio::socket_base::reuse_address(true), ec);
+        if (!ec) acceptor.bind(endpoint, ec);
+        if (!ec) acceptor.listen(asio::socket_base::max_listen_connections, ec);
+        if (!ec) start_accept();
+        return !ec;
+    }
+
+    void attach(RoomServer& room_server) override { server = &room_server; }
+
+    std::uint16_t port() const override {
+        beast::error_code ec;
+        const auto endpoint = acceptor.local_endpoint(ec);
+        return ec ? 0 : endpoint.port();
+    }
+
+    std::size_t poll(TimeMs at) override {
+        now = at;
+        if (!accepting && now >= accept_retry_at) start_accept();
+        const std::size_t handled = io.poll();
+        std::vector<PeerId> lost;
+        lost.swap(lost_while_sending);
+        if (server)
+            for (PeerId peer : lost) server->on_disconnect(peer, now);
+        sweep();
+        counters.upgrading = static_cast<std::uint64_t>(
+            std::count_if(connections.begin(), connections.end(),
+                          [](const auto& entry) { return entry.second->state == Connection::State::Upgrading; }));
+        return handled + lost.size();
+    }
+
+    const WebSocketStats& stats() const override { return counters; }
+
+    void send_to_many(std::span<const PeerId> peers, Delivery delivery, std::span<const std::uint8_t> packet) override {
+        Packet shared;
+        for (PeerId peer : peers) {
+            auto c = find(peer);
+            if (!c) continue;
+            if (!shared) shared = std::make_shared<const std::vector<std::uint8_t>>(packet.begin(), packet.end());
+            enqueue(c, delivery, shared);
+        }
+    }
+
+    void disconnect(PeerId peer, net::DisconnectReason reason, bool flush_first) override {
+        auto c = find(peer);
+        if (!c || c->state != Connection::State::Open) return;
+        const auto code = static_cast<std::uint16_t>(kReasonCloseCodeBase + static_cast<std::uint32_t>(reason));
+        const std::string_view text = net::to_text(reason);
+        websocket::close_reason close(code);
+        close.reason.assign(text.data(), text.size());
+        close_with(c, std::move(close), flush_first);
+    }
+
+    void reset(PeerId peer) override {
+        auto c = find(peer);
+        if (!c) return;
+        c->known_to_server = false;
+        drop(c);
+    }
 };
+
+}  // namespace
 
 std::unique_ptr<WebSocketDoor> WebSocketDoor::open(const std::string& bind_address, const WebSocketConfig& config,
                                                    net::LogSink log, std::string* error) {
@@ -354,82 +469,53 @@ std::unique_ptr<WebSocketDoor> WebSocketDoor::open(const std::string& bind_addre
         if (error) *error = std::move(why);
         return nullptr;
     };
-    auto impl = std::make_unique<Impl>(config, std::move(log));
     beast::error_code ec;
     const auto address = asio::ip::make_address(bind_address, ec);
     if (ec) return fail("the WebSocket door needs a numeric bind address, not '" + bind_address + "'");
     const tcp::endpoint endpoint(address, config.port);
     const std::string where = bind_address + ":" + std::to_string(config.port);
-    impl->acceptor.open(endpoint.protocol(), ec);
-    if (!ec) impl->acceptor.set_option(asio::socket_base::reuse_address(true), ec);
-    if (!ec) impl->acceptor.bind(endpoint, ec);
-    if (!ec) impl->acceptor.listen(asio::socket_base::max_listen_connections, ec);
-    if (ec) return fail("cannot listen for WebSocket connections on " + where + " (" + ec.message() + ")");
-    impl->start_accept();
+    bool listening = false;
+    std::unique_ptr<Impl> impl;
+    if (config.tls()) {
+        std::string why;
+        auto context = load_tls_context(config.cert_file, config.key_file, &why);
+        if (!context) return fail(why);
+        auto door = std::make_unique<Door<beast::ssl_stream<beast::tcp_stream>>>(config, std::move(log),
+                                                                                 std::move(context));
+        listening = door->listen(endpoint, ec);
+        impl = std::move(door);
+    } else {
+        auto door = std::make_unique<Door<beast::tcp_stream>>(config, std::move(log), nullptr);
+        listening = door->listen(endpoint, ec);
+        impl = std::move(door);
+    }
+    if (!listening) return fail("cannot listen for WebSocket connections on " + where + " (" + ec.message() + ")");
     return std::unique_ptr<WebSocketDoor>(new WebSocketDoor(std::move(impl)));
 }
 
 WebSocketDoor::WebSocketDoor(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 WebSocketDoor::~WebSocketDoor() = default;
 
-void WebSocketDoor::attach(RoomServer& server) { impl_->server = &server; }
-
-std::uint16_t WebSocketDoor::port() const {
-    beast::error_code ec;
-    const auto endpoint = impl_->acceptor.local_endpoint(ec);
-    return ec ? 0 : endpoint.port();
-}
-
-std::size_t WebSocketDoor::poll(TimeMs now) {
-    Impl& d = *impl_;
-    d.now = now;
-    if (!d.accepting && now >= d.accept_retry_at) d.start_accept();
-    const std::size_t handled = d.io.poll();
-    std::vector<PeerId> lost;
-    lost.swap(d.lost_while_sending);
-    if (d.server)
-        for (PeerId peer : lost) d.server->on_disconnect(peer, now);
-    d.sweep();
-    d.stats.upgrading = static_cast<std::uint64_t>(
-        std::count_if(d.connections.begin(), d.connections.end(),
-                      [](const auto& entry) { return entry.second->state == WebSocketConnection::State::Upgrading; }));
-    return handled + lost.size();
-}
-
-const WebSocketStats& WebSocketDoor::stats() const { return impl_->stats; }
+void WebSocketDoor::attach(RoomServer& server) { impl_->attach(server); }
+std::uint16_t WebSocketDoor::port() const { return impl_->port(); }
+std::size_t WebSocketDoor::poll(TimeMs now) { return impl_->poll(now); }
+const WebSocketStats& WebSocketDoor::stats() const { return impl_->stats(); }
 
 void WebSocketDoor::send(PeerId peer, Delivery delivery, std::span<const std::uint8_t> packet) {
     const PeerId one[] = {peer};
-    send_to_many(one, delivery, packet);
+    impl_->send_to_many(one, delivery, packet);
 }
 
 void WebSocketDoor::send_to_many(std::span<const PeerId> peers, Delivery delivery,
                                  std::span<const std::uint8_t> packet) {
-    Packet shared;
-    for (PeerId peer : peers) {
-        auto c = impl_->find(peer);
-        if (!c) continue;
-        if (!shared) shared = std::make_shared<const std::vector<std::uint8_t>>(packet.begin(), packet.end());
-        impl_->enqueue(c, delivery, shared);
-    }
+    impl_->send_to_many(peers, delivery, packet);
 }
 
 void WebSocketDoor::disconnect(PeerId peer, net::DisconnectReason reason, bool flush_first) {
-    auto c = impl_->find(peer);
-    if (!c || c->state != WebSocketConnection::State::Open) return;
-    const auto code = static_cast<std::uint16_t>(kReasonCloseCodeBase + static_cast<std::uint32_t>(reason));
-    const std::string_view text = net::to_text(reason);
-    websocket::close_reason close(code);
-    close.reason.assign(text.data(), text.size());
-    impl_->close_with(c, std::move(close), flush_first);
+    impl_->disconnect(peer, reason, flush_first);
 }
 
-void WebSocketDoor::reset(PeerId peer) {
-    auto c = impl_->find(peer);
-    if (!c) return;
-    c->known_to_server = false;
-    impl_->drop(c);
-}
+void WebSocketDoor::reset(PeerId peer) { impl_->reset(peer); }
 
 Outbox& SplitOutbox::of(PeerId peer) const { return is_websocket_peer(peer) && websocket_ ? *websocket_ : enet_; }
 

@@ -3,9 +3,10 @@
 // with physics; and the same frame with items in play on both sides (a
 // shield, a fire and a poison cloud on every floor, a comet shower, a
 // tornado crossing, and the enemy's item bookkeeping). Beside each, a bare
-// Box2D step of the same bodies, fixtures and overlaps, cloned frame by
-// frame from the battle's own physics world: the floor that everything our
-// layer adds is measured against.
+// Box2D step of the same bodies, fixtures, overlaps and proxies, in a world
+// that follows the battle's own body for body: the floor that everything our
+// layer adds is measured against. Both sides report Box2D's own timing of its
+// step and of the step's parts (b2_*_us), so Box2D's share can be compared.
 #include <benchmark/benchmark.h>
 
 #include <box2d/box2d.h>
@@ -23,6 +24,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "battle/autoplay.h"
@@ -177,20 +179,38 @@ struct Battle {
 // meets the same frames (50 s of battle, many item lifetimes).
 // Each times only its frame or its step, by the clock, on both sides alike.
 constexpr benchmark::IterationCount kMeasuredFrames = 3000;
+constexpr int kRepetitions = 5;
 using Clock = std::chrono::steady_clock;
-// Over repetitions on a shared machine, the fastest run is the one least disturbed.
+// Over repetitions on a shared machine, the fastest run is the one least
+// disturbed: each benchmark here runs five times, and the closing summary of
+// `make bench` takes the fastest of each.
 double fastest(const std::vector<double>& runs) {
     return runs.empty() ? 0.0 : *std::min_element(runs.begin(), runs.end());
 }
 double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 void per_frame(benchmark::internal::Benchmark* b) {
-    b->Unit(benchmark::kMicrosecond)->Iterations(kMeasuredFrames)->UseManualTime()->ComputeStatistics("min", fastest);
+    b->Unit(benchmark::kMicrosecond)
+        ->Iterations(kMeasuredFrames)
+        ->UseManualTime()
+        ->Repetitions(kRepetitions)
+        ->ComputeStatistics("min", fastest);
 }
 
 // What each frame had, summed outside the timing: the bare steps report the
 // same means, so the two sides can be seen to hold the same bodies.
 struct WorldMeans {
     std::size_t bodies = 0, contacts = 0, awake = 0, samples = 0;
+    // Box2D's own timing of its last step (milliseconds, by its own clock),
+    // and of the parts of that step: where the time inside Box2D goes.
+    double step_ms = 0, collide_ms = 0, solve_ms = 0, broadphase_ms = 0, toi_ms = 0;
+    void add_step(const b2World& world) {
+        const b2Profile& profile = world.GetProfile();
+        step_ms += profile.step;
+        collide_ms += profile.collide;
+        solve_ms += profile.solve;
+        broadphase_ms += profile.broadphase;
+        toi_ms += profile.solveTOI;
+    }
     void add(b2World& world) {
         bodies += static_cast<std::size_t>(world.GetBodyCount());
         contacts += static_cast<std::size_t>(world.GetContactCount());
@@ -205,6 +225,12 @@ struct WorldMeans {
         state.counters["bodies"] = mean(bodies);
         state.counters["contacts"] = mean(contacts);
         state.counters["awake"] = mean(awake);
+        const auto mean_us = [this](double ms) { return samples ? ms * 1e3 / static_cast<double>(samples) : 0.0; };
+        state.counters["b2_step_us"] = mean_us(step_ms);
+        state.counters["b2_collide_us"] = mean_us(collide_ms);
+        state.counters["b2_solve_us"] = mean_us(solve_ms);
+        state.counters["b2_broadphase_us"] = mean_us(broadphase_ms);
+        state.counters["b2_toi_us"] = mean_us(toi_ms);
     }
 };
 
@@ -217,6 +243,7 @@ void battle_frames(benchmark::State& state, bool with_items) {
         battle.frame();
         state.SetIterationTime(seconds_since(start));
         means.add(e.physics().box2d());
+        means.add_step(e.physics().box2d());
     }
     means.report(state);
     state.counters["objects"] = static_cast<double>(e.world().size());
@@ -316,91 +343,141 @@ BENCHMARK(BM_FullLevelHeadless)
     ->Args({50, 1})
     ->Unit(benchmark::kMillisecond);
 
-// What the bare world needs to rebuild one body with its fixtures.
-struct BodyCopy {
-    b2BodyDef def;
-    struct Fixture {
-        std::unique_ptr<b2Shape> shape;
-        b2FixtureDef def;
-    };
-    std::vector<Fixture> fixtures;
+// The bare world, kept body for body beside the battle's own: a body the
+// battle made is made here with the same fixtures when it first appears, one
+// the battle destroyed goes, and what the game set by hand since (a position,
+// a velocity, awake, enabled) is copied over; the rest the bare world's own
+// steps do, as the battle's world does. So its proxies live the life of the
+// battle's: those of fast projectiles are re-inserted in the tree as they
+// leave their enlarged boxes, every few steps. (A world rebuilt for each frame
+// would time every step just after its proxies were made, when no proxy has
+// to move yet: a floor lower than any running world has.)
+class BareTwin {
+public:
+    explicit BareTwin(Physics& source) : source_(source), world_(b2Vec2(0, -9.81f)) {}
+    b2World& world() { return world_; }
+    // What following took, summed: bodies made and destroyed, and what was
+    // copied over because the game set it by hand.
+    struct Counts {
+        std::size_t made = 0, destroyed = 0, moved = 0, pushed = 0, woken_or_slept = 0;
+    } counts;
+
+    // Brings the bare world to the battle's as its last frame left it.
+    void follow() {
+        b2World& from = source_.box2d();
+        world_.SetGravity(from.GetGravity());
+        // Oldest first, so that the bare world's list of bodies keeps the battle's order.
+        std::vector<b2Body*> bodies;
+        for (b2Body* b = from.GetBodyList(); b; b = b->GetNext()) bodies.push_back(b);
+        std::unordered_map<std::uint64_t, b2Body*> kept;
+        for (auto it = bodies.rbegin(); it != bodies.rend(); ++it) {
+            const std::uint64_t key = Physics::key_of(**it);
+            auto twin = twins_.find(key);
+            b2Body* copy = twin == twins_.end() ? make(**it) : twin->second;
+            if (twin != twins_.end()) copy_changes(**it, *copy);
+            else ++counts.made;
+            kept.emplace(key, copy);
+        }
+        for (auto& [key, body] : twins_)
+            if (!kept.count(key)) {
+                world_.DestroyBody(body);
+                ++counts.destroyed;
+            }
+        twins_.swap(kept);
+    }
+
+private:
+    // Differences smaller than this are the two worlds' own rounding, not a move by hand.
+    static constexpr float kSame = 1e-4f;
+    static bool differs(b2Vec2 a, b2Vec2 b) { return std::abs(a.x - b.x) > kSame || std::abs(a.y - b.y) > kSame; }
+
+    b2Body* make(b2Body& from) {
+        b2BodyDef def;
+        def.type = from.GetType();
+        def.position = from.GetPosition();
+        def.angle = from.GetAngle();
+        def.linearVelocity = from.GetLinearVelocity();
+        def.angularVelocity = from.GetAngularVelocity();
+        def.gravityScale = from.GetGravityScale();
+        def.fixedRotation = from.IsFixedRotation();
+        def.bullet = from.IsBullet();
+        // Made awake, as the battle makes each body: its first step tests its
+        // overlaps; whether it sleeps after is copied from the battle's.
+        def.awake = true;
+        def.enabled = from.IsEnabled();
+        def.linearDamping = from.GetLinearDamping();
+        def.angularDamping = from.GetAngularDamping();
+        b2Body* body = world_.CreateBody(&def);
+        for (b2Fixture* f = from.GetFixtureList(); f; f = f->GetNext()) {
+            b2FixtureDef fd;
+            fd.shape = f->GetShape();  // copied by CreateFixture
+            fd.density = f->GetDensity();
+            fd.friction = f->GetFriction();
+            fd.restitution = f->GetRestitution();
+            fd.isSensor = f->IsSensor();
+            fd.filter = f->GetFilterData();
+            body->CreateFixture(&fd);
+        }
+        return body;
+    }
+
+    void copy_changes(b2Body& from, b2Body& to) {
+        if (from.IsEnabled() != to.IsEnabled()) to.SetEnabled(from.IsEnabled());
+        if (differs(from.GetPosition(), to.GetPosition()) || std::abs(from.GetAngle() - to.GetAngle()) > kSame) {
+            to.SetTransform(from.GetPosition(), from.GetAngle());
+            ++counts.moved;
+        }
+        if (differs(from.GetLinearVelocity(), to.GetLinearVelocity()) ||
+            std::abs(from.GetAngularVelocity() - to.GetAngularVelocity()) > kSame) {
+            to.SetLinearVelocity(from.GetLinearVelocity());
+            to.SetAngularVelocity(from.GetAngularVelocity());
+            ++counts.pushed;
+        }
+        if (from.IsAwake() != to.IsAwake()) {
+            to.SetAwake(from.IsAwake());
+            ++counts.woken_or_slept;
+        }
+    }
+
+    Physics& source_;
+    b2World world_;
+    std::unordered_map<std::uint64_t, b2Body*> twins_;  // by the battle's physics key
 };
 
-std::vector<BodyCopy> snapshot(b2World& world) {
-    std::vector<BodyCopy> out;
-    for (b2Body* b = world.GetBodyList(); b; b = b->GetNext()) {
-        BodyCopy c;
-        c.def.type = b->GetType();
-        c.def.position = b->GetPosition();
-        c.def.angle = b->GetAngle();
-        c.def.linearVelocity = b->GetLinearVelocity();
-        c.def.angularVelocity = b->GetAngularVelocity();
-        c.def.gravityScale = b->GetGravityScale();
-        c.def.fixedRotation = b->IsFixedRotation();
-        c.def.bullet = b->IsBullet();
-        c.def.awake = b->IsAwake();
-        c.def.enabled = b->IsEnabled();
-        c.def.linearDamping = b->GetLinearDamping();
-        c.def.angularDamping = b->GetAngularDamping();
-        for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
-            BodyCopy::Fixture fc;
-            if (f->GetType() == b2Shape::e_circle)
-                fc.shape = std::make_unique<b2CircleShape>(*static_cast<b2CircleShape*>(f->GetShape()));
-            else fc.shape = std::make_unique<b2PolygonShape>(*static_cast<b2PolygonShape*>(f->GetShape()));
-            fc.def.shape = fc.shape.get();
-            fc.def.density = f->GetDensity();
-            fc.def.friction = f->GetFriction();
-            fc.def.restitution = f->GetRestitution();
-            fc.def.isSensor = f->IsSensor();
-            fc.def.filter = f->GetFilterData();
-            c.fixtures.push_back(std::move(fc));
-        }
-        out.push_back(std::move(c));
-    }
-    return out;
-}
-
-// The bare world made to hold the bodies as they are: the old ones go (the
-// world and its allocators stay, warm, as a running world's would be), the
-// overlaps are found (a step of no time moves nothing) and every body is as
-// awake or asleep as it was.
-void rebuild(b2World& world, const std::vector<BodyCopy>& bodies) {
-    while (b2Body* b = world.GetBodyList()) world.DestroyBody(b);
-    std::vector<b2Body*> made;
-    made.reserve(bodies.size());
-    for (const BodyCopy& c : bodies) {
-        b2Body* b = world.CreateBody(&c.def);
-        for (const auto& f : c.fixtures) b->CreateFixture(&f.def);
-        made.push_back(b);
-    }
-    world.Step(0, 8, 3);
-    // Touching fixtures wake their bodies when their contact is made.
-    for (std::size_t i = 0; i < made.size(); ++i) made[i]->SetAwake(bodies[i].def.awake);
-}
-
 // Like for like: a battle of its own, with the same seed and inputs as the
-// battle frame's benchmark, runs frame by frame outside the timing; before
-// each timed step the bare world is rebuilt from the battle's world as that
-// frame left it. So the step measured at iteration n has the bodies, awake
-// flags and overlaps of the battle's frame n, items and all (one bare step
-// on, see below); the means of both sides show it.
+// battle frame's benchmark, runs frame by frame outside the timing; after each
+// of its frames the bare world follows it (above) and takes as many steps as
+// the battle's frame took, the last one timed. So the step measured at
+// iteration n has the bodies, awake flags, overlaps and proxies of the
+// battle's frame n, items and all, one step on; the means of both sides show it.
 void bare_steps(benchmark::State& state, bool with_items) {
     Battle battle(with_items);
-    b2World& source = battle.game->engine().physics().box2d();
-    b2World world(b2Vec2(0, -9.81f));
+    Physics& physics = battle.game->engine().physics();
+    BareTwin bare(physics);
+    b2World& world = bare.world();
     WorldMeans means;
+    bare.follow();
     for (auto _ : state) {
+        const std::uint64_t steps_before = physics.steps_taken();
         battle.frame();
-        rebuild(world, snapshot(source));
+        bare.follow();
         means.add(world);
-        // One step first, so that the timed one finds what a running world
-        // has: its contacts' impulses to start from, its proxies settled.
-        world.Step(kFrame, 8, 3);
+        for (std::uint64_t s = steps_before + 1; s < physics.steps_taken(); ++s) world.Step(kFrame, 8, 3);
         const auto start = Clock::now();
         world.Step(kFrame, 8, 3);
         state.SetIterationTime(seconds_since(start));
+        means.add_step(world);
     }
     means.report(state);
+    // Per frame: what the bare world had to be told to stay with the battle's.
+    const auto per_frame_count = [&state](std::size_t n) {
+        return static_cast<double>(n) / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    };
+    state.counters["made"] = per_frame_count(bare.counts.made);
+    state.counters["destroyed"] = per_frame_count(bare.counts.destroyed);
+    state.counters["moved"] = per_frame_count(bare.counts.moved);
+    state.counters["pushed"] = per_frame_count(bare.counts.pushed);
+    state.counters["woken_or_slept"] = per_frame_count(bare.counts.woken_or_slept);
 }
 void BM_BareBox2dStepOfTheSameBodies(benchmark::State& state) { bare_steps(state, false); }
 BENCHMARK(BM_BareBox2dStepOfTheSameBodies)->Apply(per_frame);

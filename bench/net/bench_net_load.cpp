@@ -1,5 +1,6 @@
-// Load driver for the room service: its own bots on ENet, loopback only,
-// bounded in count and time. Three measurements:
+// Load driver for the room service: its own bots on ENet or WebSocket
+// (--transport; "udp,websocket" measures both in one run and prints them
+// side by side), loopback only, bounded in count and time. Three measurements:
 //   sessions  connections held at once (hello answered, still open after the hold)
 //   churn     rooms created and joined per second by pairs of bots
 //   relay     latency of match messages (p50, p99) in many two-player rooms,
@@ -11,6 +12,8 @@
 // loads a korvalin-server already running on this machine (--server-pid for
 // its CPU and memory).
 #include <CLI/CLI.hpp>
+
+#include <sys/prctl.h>
 
 #include <algorithm>
 #include <atomic>
@@ -44,11 +47,16 @@ struct Options {
     std::vector<std::uint16_t> more_ports;  // other nodes of the same deployment
     int room_hosts = 1;
     std::vector<long> server_pids;
+    std::uint16_t ws_port = 0;  // the WebSocket door of that server
     std::vector<std::uint16_t> ports() const {
+        if (transport == Transport::WebSocket) return {ws_port};
         std::vector<std::uint16_t> all{port};
         all.insert(all.end(), more_ports.begin(), more_ports.end());
         return all;
     }
+    std::string transports = "udp";
+    Transport transport = Transport::Enet;  // the one being measured now
+    const char* transport_name() const { return transport == Transport::WebSocket ? "WebSocket" : "UDP"; }
     std::string phases = "sessions,churn,relay";
     int driver_threads = 1;
     int sessions = 4000;
@@ -63,8 +71,14 @@ struct Options {
     int shards = 1;
     int drivers = 0;  // >0: fork this many driver processes for the relay
     std::string driver_cpus;
+    int driver_poll_us = 20;   // 0: the relay's bots wake on every datagram
     double setup_rate = 2000;  // connections (and room creations) per second while setting up
     bool record = false;       // add the figures to $KORVALIN_BENCH_FIGURES (budgets: bench/budgets.txt)
+    // Recorded figures are named record_as + "_" + figure over UDP and
+    // record_as + "_ws_" + figure over WebSocket.
+    std::string record_as = "net";
+    // Every figure of this transport's phases, for the side-by-side table.
+    std::map<std::string, double>* figures = nullptr;
 };
 
 // Services the fleet until done() or the time is up; sleeps a little when idle.
@@ -72,6 +86,7 @@ template <class Done>
 bool drive(BotFleet& fleet, double seconds, Done done) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < deadline) {
+        fleet.keep_alive();
         const int handled = fleet.service();
         if (done()) return true;
         if (handled == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -123,14 +138,20 @@ void print_per_host(const char* phase, const std::map<std::uint16_t, int>& count
     std::printf("\n");
 }
 
-// Appends a figure to the `make bench` summary's file, when asked to; its
-// budget is in bench/budgets.txt under the same name.
-void record_figure(const Options& o, const std::string& name, double value, const char* unit, const std::string& what) {
-    if (o.record) bench::record_figure(name, value, unit, what);
+// Keeps a figure for the side-by-side table and appends it to the `make
+// bench` summary's file, when asked to; its budget is in bench/budgets.txt
+// under the same name.
+void record_figure(const Options& o, const std::string& figure, double value, const char* unit,
+                   const std::string& what) {
+    if (o.figures) (*o.figures)[figure] = value;
+    const bool ws = o.transport == Transport::WebSocket;
+    if (o.record)
+        bench::record_figure(o.record_as + (ws ? "_ws_" : "_") + figure, value, unit,
+                             what + (ws ? ", over WebSocket" : ", over UDP"));
 }
 
 void measure_sessions(const Options& o, const server::RoomNode* local, const std::optional<ServerProbe>& probe) {
-    BotFleet fleet(o.host, o.ports());
+    BotFleet fleet(o.host, o.ports(), o.transport);
     PhaseCost cost(probe);
     const auto start = std::chrono::steady_clock::now();
     // In steps, as players arrive: a storm of 30,000 handshakes at once would
@@ -146,17 +167,24 @@ void measure_sessions(const Options& o, const server::RoomNode* local, const std
     const int welcomed = fleet.welcomed();
     settle(fleet, o.hold_seconds);
     const int held = fleet.welcomed();
-    std::printf("sessions: requested %d, welcomed %d in %.2f s, held %d after %.1f s, %d redirects", o.sessions,
-                welcomed, connect_s, held, o.hold_seconds, fleet.redirects());
+    const double per_second = welcomed / std::max(connect_s, 1e-9);
+    std::printf("sessions: requested %d, welcomed %d in %.2f s (%.0f a second), held %d after %.1f s, %d redirects, "
+                "%d lost",
+                o.sessions, welcomed, connect_s, per_second, held, o.hold_seconds, fleet.redirects(), fleet.lost());
     if (local) std::printf(", server counts %llu", static_cast<unsigned long long>(local->stats().sessions));
     std::printf("; %s\n", cost.text().c_str());
     print_per_host("sessions", held_per_host(fleet.bots()), "");
-    record_figure(o, "net_sessions_held", held, "sessions", std::to_string(o.sessions) + " asked for");
+    const std::string asked = std::to_string(o.sessions) + " asked for";
+    record_figure(o, "sessions_held", held, "sessions", asked);
+    record_figure(o, "sessions_welcomed_per_second", per_second, "sessions/s", asked);
+    // Each bot is handed on once by the front; more redirects than bots would be clients going round.
+    record_figure(o, "sessions_redirects_per_session", static_cast<double>(fleet.redirects()) / std::max(1, o.sessions),
+                  "x", asked);
     fleet.disconnect_all();
 }
 
 void measure_churn(const Options& o, const std::optional<ServerProbe>& probe) {
-    BotFleet fleet(o.host, o.ports());
+    BotFleet fleet(o.host, o.ports(), o.transport);
     std::map<std::uint16_t, int> completed_per_host;
     const int bots = o.churn_pairs * 2;
     std::vector<double> cycle_ms;
@@ -220,6 +248,8 @@ void measure_churn(const Options& o, const std::optional<ServerProbe>& probe) {
                 percentile(cycle_ms, 99), refused, cost.text().c_str());
     for (auto& [port, count] : completed_per_host) count = static_cast<int>(count / elapsed);
     print_per_host("churn", completed_per_host, " rooms/s");
+    record_figure(o, "churn_per_second", completed / elapsed, "rooms/s",
+                  std::to_string(o.churn_pairs) + " pairs creating, joining and leaving rooms");
     fleet.disconnect_all();
 }
 
@@ -257,7 +287,7 @@ struct StartGate {
 };
 
 void run_relay_shard(const Options& o, int shard, int rooms, double setup_rate, RelayResult& out, StartGate& gate) {
-    BotFleet fleet(o.host, o.ports());
+    BotFleet fleet(o.host, o.ports(), o.transport);
     const int bots = rooms * 2;
     int rooms_ready = 0;
     bool measuring = false;
@@ -266,8 +296,8 @@ void run_relay_shard(const Options& o, int shard, int rooms, double setup_rate, 
         if (const auto* joined = std::get_if<wire::RoomJoined>(&m)) {
             bot.actor = joined->local_actor;
             ++out.in_rooms;
-            if (bot.index % 2 == 0)
-                fleet.send(all[static_cast<std::size_t>(bot.index + 1)], wire::JoinRoom{joined->name});
+            if (bot.index < rooms)
+                fleet.send(all[static_cast<std::size_t>(bot.index + rooms)], wire::JoinRoom{joined->name});
             else ++rooms_ready;
         } else if (const auto* refusal = std::get_if<wire::Refused>(&m)) {
             if (out.refused++ == 0)
@@ -282,7 +312,10 @@ void run_relay_shard(const Options& o, int shard, int rooms, double setup_rate, 
     });
     // Set up as players arrive, at a steady rate with a bounded number in
     // flight: a burst of thousands of handshakes or creations at once is a
-    // flood, and the service treats it as one.
+    // flood, and the service treats it as one. Room i is bot i's, and bot
+    // i + rooms joins it: the front hands newcomers to the room hosts in turn,
+    // and creators that arrived one after another spread their rooms over
+    // every host (every other bot would leave some hosts without a room).
     constexpr int kStep = 10;
     paced(
         fleet, (bots + kStep - 1) / kStep, setup_rate / kStep, 20,
@@ -292,7 +325,7 @@ void run_relay_shard(const Options& o, int shard, int rooms, double setup_rate, 
     paced(
         fleet, rooms, setup_rate / 2, 100,
         [&](int i) {
-            fleet.send(fleet.bots()[static_cast<std::size_t>(2 * i)],
+            fleet.send(fleet.bots()[static_cast<std::size_t>(i)],
                        wire::CreateRoom{"relay-" + std::to_string(shard) + "-" + std::to_string(i), {2, true, true}});
         },
         [&] { return rooms_ready + out.refused; });
@@ -304,21 +337,37 @@ void run_relay_shard(const Options& o, int shard, int rooms, double setup_rate, 
 
     const auto interval_ns = static_cast<std::int64_t>(1e9 / o.relay_rate);
     const std::int64_t start = now_ns();
-    for (auto& bot : fleet.bots()) bot.next_send_ns = start + interval_ns * bot.index / std::max(1, bots);
+    // Over the interval room by room, a room's two players one after the other.
+    for (auto& bot : fleet.bots()) {
+        const int slot = 2 * (bot.index % rooms) + bot.index / rooms;
+        bot.next_send_ns = start + interval_ns * slot / std::max(1, bots);
+    }
     const std::int64_t end = start + static_cast<std::int64_t>(o.relay_seconds * 1e9);
     measuring = true;
     std::vector<std::uint8_t> payload(32, 0);
     while (now_ns() < end) {
         const std::int64_t now = now_ns();
+        std::int64_t next_due = std::min(end, now + 1'000'000);
         for (auto& bot : fleet.bots()) {
-            if (bot.actor == 0 || now < bot.next_send_ns) continue;
-            bot.next_send_ns += interval_ns;
-            const std::int64_t stamp = now_ns();
-            std::memcpy(payload.data(), &stamp, sizeof stamp);
-            fleet.send(bot, wire::Match{static_cast<std::uint16_t>(bot.actor), 0, 0, 1, payload}, !o.unreliable);
-            ++out.sent;
+            if (bot.actor == 0) continue;
+            if (now >= bot.next_send_ns) {
+                bot.next_send_ns += interval_ns;
+                const std::int64_t stamp = now_ns();
+                std::memcpy(payload.data(), &stamp, sizeof stamp);
+                fleet.send(bot, wire::Match{static_cast<std::uint16_t>(bot.actor), 0, 0, 1, payload}, !o.unreliable);
+                ++out.sent;
+            }
+            next_due = std::min(next_due, bot.next_send_ns);
         }
-        if (fleet.service() == 0) std::this_thread::sleep_for(std::chrono::microseconds(100));
+        if (fleet.service() > 0) continue;
+        if (o.driver_poll_us > 0) {
+            // As a game client polls its connection each frame (at a far finer
+            // rate): a datagram waits here at most this long.
+            std::this_thread::sleep_for(std::chrono::microseconds(o.driver_poll_us));
+        } else {
+            // Asleep until the next message is due or one arrives.
+            fleet.wait_for_traffic(next_due);
+        }
     }
     // Let the last messages arrive before counting.
     settle(fleet, 0.3);
@@ -430,8 +479,45 @@ void measure_relay(const Options& o, const server::RoomNode* local, const std::o
                              std::to_string(static_cast<int>(o.relay_rate)) + " msg/s per player";
     const double delivered = all.sent > 0 ? static_cast<double>(all.received) / static_cast<double>(all.sent) : 0;
     // A tail of what arrived says nothing when much did not: then it fails.
-    record_figure(o, "net_relay_p99", delivered >= 0.99 ? p99 : 1e9, "ms", load);
-    if (probe && all.received > 0) record_figure(o, "net_relay_cpu_per_1000", per_thousand_ms, "ms", load);
+    const bool delivered_enough = delivered >= 0.999;
+    std::printf("relay: %.3f %% delivered\n", 100 * delivered);
+    record_figure(o, "relay_p50", delivered_enough ? percentile(every, 50) : 1e9, "ms", load);
+    record_figure(o, "relay_p99", delivered_enough ? p99 : 1e9, "ms", load);
+    record_figure(o, "relay_delivered", 100 * delivered, "%", load);
+    if (probe && all.received > 0) record_figure(o, "relay_cpu_per_1000", per_thousand_ms, "ms", load);
+}
+
+// The figures of every transport, one column each.
+void print_side_by_side(const std::vector<Transport>& transports,
+                        const std::vector<std::map<std::string, double>>& figures) {
+    struct Row {
+        const char* figure;
+        const char* what;
+        const char* format;
+    };
+    const Row rows[] = {
+        {"sessions_held", "sessions held", "%12.0f"},
+        {"churn_per_second", "churn, rooms created and joined per second", "%12.0f"},
+        {"relay_p50", "relay p50, ms", "%12.3f"},
+        {"relay_p99", "relay p99, ms", "%12.3f"},
+        {"relay_cpu_per_1000", "server CPU per 1,000 relayed, ms", "%12.2f"},
+    };
+    std::printf("\nside by side %-32s", "");
+    for (Transport t : transports) std::printf("%12s", t == Transport::WebSocket ? "WebSocket" : "UDP");
+    std::printf("\n");
+    for (const Row& row : rows) {
+        const bool any = std::any_of(figures.begin(), figures.end(),
+                                     [&](const auto& f) { return f.contains(row.figure); });
+        if (!any) continue;
+        std::printf("%-45s", row.what);
+        for (const auto& f : figures) {
+            const auto it = f.find(row.figure);
+            if (it == f.end()) std::printf("%12s", "-");
+            else if (it->second >= 1e9) std::printf("%12s", "lost > 0.1 %");
+            else std::printf(row.format, it->second);
+        }
+        std::printf("\n");
+    }
 }
 
 }  // namespace
@@ -439,12 +525,19 @@ void measure_relay(const Options& o, const server::RoomNode* local, const std::o
 
 int main(int argc, char** argv) {
     using namespace korvalin;
+    // Short sleeps of the relay's bots end when asked, not up to 50 us later.
+    prctl(PR_SET_TIMERSLACK, 1000UL);
     bench::Options o;
     CLI::App app{"bench_net_load: load driver for the room service (loopback only, bounded)"};
     app.allow_extras();  // scripts/run-benchmarks passes Google Benchmark flags; they mean nothing here
     app.add_option("--host", o.host, "address of a korvalin-server on this machine (127.x only)")
         ->capture_default_str();
     app.add_option("--port", o.port, "load a korvalin-server at this port (0: run one in this process)");
+    app.add_option("--transport", o.transports,
+                   "udp, websocket, or both (udp,websocket): each phase runs over each, and the figures are\n"
+                   "printed side by side at the end")
+        ->capture_default_str();
+    app.add_option("--ws-port", o.ws_port, "the WebSocket door of the korvalin-server at --port (its --ws-port)");
     app.add_option("--room-hosts", o.room_hosts, "room hosts of the service run in this process")
         ->check(CLI::Range(1, 64))
         ->capture_default_str();
@@ -486,11 +579,19 @@ int main(int argc, char** argv) {
                    "fork this many driver processes for the relay, results merged (needs --port)")
         ->check(CLI::Range(0, 64));
     app.add_option("--driver-cpus", o.driver_cpus, "cores for the driver processes, one each in turn (e.g. 4-13)");
+    app.add_option("--driver-poll-us", o.driver_poll_us,
+                   "relay bots look for datagrams this often, as game clients poll each frame (0: they sleep on\n"
+                   "their sockets and wake on each datagram)")
+        ->check(CLI::Range(0, 10000))
+        ->capture_default_str();
     app.add_option("--setup-rate", o.setup_rate,
                    "connections and room creations per second while setting up the relay rooms")
         ->check(CLI::Range(10.0, 100000.0))
         ->capture_default_str();
     app.add_flag("--record", o.record, "add the figures to $KORVALIN_BENCH_FIGURES for the make bench summary");
+    app.add_option("--record-as", o.record_as,
+                   "the recorded figures' names: NAME_figure over UDP, NAME_ws_figure over WebSocket")
+        ->capture_default_str();
 
     CLI11_PARSE(app, argc, argv);
     if (std::sscanf(shard.c_str(), "%d/%d", &o.shard, &o.shards) != 2 || o.shards < 1 || o.shard < 0 ||
@@ -505,6 +606,29 @@ int main(int argc, char** argv) {
     }
     if (!o.driver_cpus.empty() && bench::parse_cpu_list(o.driver_cpus).empty()) {
         std::fprintf(stderr, "bench_net_load: --driver-cpus wants a list such as 4-13 or 4,5,6\n");
+        return 1;
+    }
+    std::vector<bench::Transport> transports;
+    for (std::size_t at = 0; at <= o.transports.size();) {
+        const std::size_t comma = std::min(o.transports.find(',', at), o.transports.size());
+        const std::string name = o.transports.substr(at, comma - at);
+        at = comma + 1;
+        if (name == "udp") transports.push_back(bench::Transport::Enet);
+        else if (name == "websocket" || name == "ws") transports.push_back(bench::Transport::WebSocket);
+        else {
+            std::fprintf(stderr, "bench_net_load: --transport wants udp, websocket or udp,websocket, not '%s'\n",
+                         name.c_str());
+            return 1;
+        }
+    }
+    const bool over_websocket = std::find(transports.begin(), transports.end(), bench::Transport::WebSocket) !=
+                                transports.end();
+    if (over_websocket && o.port != 0 && o.ws_port == 0) {
+        std::fprintf(stderr, "bench_net_load: --transport websocket against --port needs the server's --ws-port\n");
+        return 1;
+    }
+    if (over_websocket && !o.more_ports.empty()) {
+        std::fprintf(stderr, "bench_net_load: over WebSocket it loads one node (no --also-port)\n");
         return 1;
     }
     if (o.host.rfind("127.", 0) != 0) {
@@ -528,6 +652,12 @@ int main(int argc, char** argv) {
         // Every bot comes from 127.0.0.1, and hundreds connect at once.
         config.host.max_peers_per_address = 4095;
         config.host.max_half_open = 1024;
+        if (over_websocket) {
+            config.host.websocket.enabled = true;
+            config.host.websocket.port = 0;
+            config.host.websocket.max_per_address = 4095;
+            config.host.websocket.max_upgrading = 1024;
+        }
         std::string error;
         local = server::RoomNode::start(config, nullptr, &error);
         if (!local) {
@@ -535,6 +665,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         o.port = local->port();
+        o.ws_port = local->ws_port();
         std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the threads note their ids
         std::vector<long> threads;
         for (const auto& host : local->report()) threads.push_back(host.thread_id);
@@ -543,28 +674,34 @@ int main(int argc, char** argv) {
                     static_cast<unsigned>(o.port), o.room_hosts);
     }
     if (probe) std::printf("server CPU and memory: %s\n", probe->what().c_str());
+    std::vector<std::map<std::string, double>> figures(transports.size());
     try {
         bool first = true;
         for (std::size_t at = 0; at <= o.phases.size();) {
             const std::size_t comma = std::min(o.phases.find(',', at), o.phases.size());
             const std::string phase = o.phases.substr(at, comma - at);
             at = comma + 1;
-            if (!first) std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            first = false;
-            if (phase == "sessions") {
-                bench::measure_sessions(o, local.get(), probe);
-            } else if (phase == "churn") {
-                bench::measure_churn(o, probe);
-            } else if (phase == "relay") {
-                bench::measure_relay(o, local.get(), probe);
-            } else {
+            if (phase != "sessions" && phase != "churn" && phase != "relay") {
                 std::fprintf(stderr, "bench_net_load: unknown phase '%s'\n", phase.c_str());
                 return 1;
+            }
+            // Each transport in turn, on the same service, so the figures compare.
+            for (std::size_t t = 0; t < transports.size(); ++t) {
+                if (!first) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                first = false;
+                bench::Options run = o;
+                run.transport = transports[t];
+                run.figures = &figures[t];
+                if (transports.size() > 1) std::printf("== %s over %s\n", phase.c_str(), run.transport_name());
+                if (phase == "sessions") bench::measure_sessions(run, local.get(), probe);
+                else if (phase == "churn") bench::measure_churn(run, probe);
+                else bench::measure_relay(run, local.get(), probe);
             }
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_net_load: %s\n", e.what());
         return 1;
     }
+    if (transports.size() > 1) bench::print_side_by_side(transports, figures);
     return 0;
 }

@@ -32,6 +32,8 @@ function(korvalin_game_fuzz_targets)
     return()
   endif()
   message(STATUS "The game's fuzz targets are built with ${clangxx}")
+  # The C code (ENet, third_party/enet) takes the same clang's flags: its C compiler.
+  string(REGEX REPLACE "clang\\+\\+" "clang" clangc ${clangxx})
   set(programs)
   foreach(name ${KORVALIN_GAME_FUZZ_TARGETS})
     list(APPEND programs --target fuzz_${name})
@@ -39,7 +41,7 @@ function(korvalin_game_fuzz_targets)
   ExternalProject_Add(korvalin_game_fuzz
     SOURCE_DIR ${CMAKE_SOURCE_DIR}
     BINARY_DIR ${dir}
-    CMAKE_ARGS -DCMAKE_CXX_COMPILER=${clangxx} -DCMAKE_BUILD_TYPE=Debug -DKORVALIN_FUZZ=ON -DKORVALIN_TESTS=OFF
+    CMAKE_ARGS -DCMAKE_CXX_COMPILER=${clangxx} -DCMAKE_C_COMPILER=${clangc} -DCMAKE_BUILD_TYPE=Debug -DKORVALIN_FUZZ=ON -DKORVALIN_TESTS=OFF
                -DKORVALIN_BENCH=OFF -DKORVALIN_WERROR=${KORVALIN_WERROR}
     BUILD_COMMAND ${CMAKE_COMMAND} --build ${dir} -j ${KORVALIN_FUZZ_BUILD_JOBS} ${programs}
     BUILD_ALWAYS TRUE

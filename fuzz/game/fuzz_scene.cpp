@@ -6,6 +6,7 @@
 
 #include "fuzz_support.h"
 #include "platform/core/assets.h"
+#include "platform/core/data_json.h"
 #include "platform/core/json_limits.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -15,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto game = fuzz::quiet_game();
     Engine& engine = game->engine();
     try {
-        const nlohmann::json doc = parse_json_bounded(fuzz::text_of(data + 1, size - 1));
+        const rapidjson::Document doc = parse_data_json(fuzz::text_of(data + 1, size - 1));
         if (as_template) {
             const auto blueprint = engine.assets().parse_template(doc, "templates/fuzz.json");
             engine.instantiate(*blueprint, {0, 0, 0}, 0);

@@ -4,6 +4,7 @@
 
 #include "platform/cli/program_cli.h"
 #include "platform/cli/quoted.h"
+#include "platform/net/server_address.h"
 #include "shell/scene_names.h"
 
 namespace korvalin::app {
@@ -24,34 +25,19 @@ cli::ProgramInfo program_info() {
                "--headless --frames N runs N frames as fast as it can and ends;",
                "--headless --autoplay plays one level by itself and prints the outcome;",
                "--headless --replay FILE checks a replay: exit 0 when it ends as recorded, 1 when it diverges.",
+               "--replay FILE without --headless plays the replay in the window.",
                "Without a display, run the window under a virtual one:",
                "xvfb-run -a korvalin --frames 30 --screenshot shot.png"}},
+             {"Replays",
+              {"The last ten levels played are kept as replays in the folder Replays beside the save file;",
+               "--export-replay FILE copies the newest of them to FILE, to share it: another copy of the",
+               "same version plays it with --replay FILE."}},
              {"Scenes",
               {fmt::format("{}, {}, {}, {}, {}, {} and {} to {}", scenes::Launch, scenes::Menu, scenes::Builder,
                            scenes::Settings, scenes::Lobby, scenes::Match, scenes::Level(1),
                            scenes::Level(scenes::LevelCount))}},
              {"Files",
               {"Saves.sqlite in --save-dir, else $XDG_DATA_HOME/korvalin, else $HOME/.local/share/korvalin"}}}};
-}
-
-// "host" or "host:port": a host of printable characters without spaces, a port 1 to 65535.
-bool parse_server_address(const std::string& text, std::string& host, std::uint16_t& port) {
-    const auto colon = text.rfind(':');
-    std::string name = colon == std::string::npos ? text : text.substr(0, colon);
-    std::uint16_t number = net::kDefaultPort;
-    if (colon != std::string::npos) {
-        const std::string digits = text.substr(colon + 1);
-        if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos)
-            return false;
-        const unsigned long value = std::stoul(digits);
-        if (value < 1 || value > 65535) return false;
-        number = static_cast<std::uint16_t>(value);
-    }
-    if (name.empty() || name.size() > 253 || name.find_first_of(" \t") != std::string::npos || !is_printable_utf8(name))
-        return false;
-    host = std::move(name);
-    port = number;
-    return true;
 }
 
 }  // namespace
@@ -129,12 +115,18 @@ std::optional<int> read_command_line(int argc, const char* const* argv, CommandL
         ->check([](const std::string& text) {
             std::string host;
             std::uint16_t port = 0;
-            return parse_server_address(text, host, port)
+            return net::parse_server_address(text, net::kDefaultPort, host, port)
                        ? std::string()
                        : fmt::format(
                              "needs a host name or address with an optional port 1 to 65535, like 127.0.0.1:{}, not {}",
                              net::kDefaultPort, quoted_input(text));
         });
+    auto* room = app.add_option("--room", game.room,
+                                "With --autoplay, play a two-player match in room NAME (joined, or created when "
+                                "nobody holds it) instead of a level; headless, print its outcome")
+                     ->type_name("NAME")
+                     ->excludes(scene)
+                     ->excludes(level_option);
     auto* fullscreen = app.add_flag("--fullscreen", window.fullscreen, "Fill the screen");
     auto* screenshot = app.add_option(
                               "--screenshot", window.screenshot,
@@ -154,17 +146,22 @@ std::optional<int> read_command_line(int argc, const char* const* argv, CommandL
                "--frame-stats", window.frame_stats,
                "Write each frame's time in milliseconds to FILE, one line per frame, and the peak memory at the end")
             ->type_name("FILE");
-    auto* replay = app.add_option(
-                          "--replay", out.replay,
-                          "With --headless, play the replay FILE and check that it reaches its recorded "
-                          "result on its recorded frame (exit 0), or name the frame where it diverges (exit 1); "
-                          "it plays on a scratch save, never on yours")
+    auto* replay = app.add_option("--replay", out.replay,
+                                  "Play the replay FILE in the window; with --headless, check that it reaches its "
+                                  "recorded result on its recorded frame (exit 0), or name the frame where it diverges "
+                                  "(exit 1). It plays on a scratch save, never on yours")
                        ->type_name("FILE");
+    auto* export_replay = app.add_option("--export-replay", out.export_replay,
+                                         "Copy the newest replay kept beside the save (see Replays) to FILE and end")
+                              ->type_name("FILE");
     auto* record = app.add_option("--record", out.record,
                                   "With --headless --autoplay, write the replay of the level played to FILE")
                        ->type_name("FILE");
-    for (CLI::Option* other : {scene, level_option, autoplay, frames, seed_option}) replay->excludes(other);
+    for (CLI::Option* other : {scene, level_option, autoplay, seed_option, room}) replay->excludes(other);
     replay->excludes(record);
+    record->excludes(room);
+    for (CLI::Option* other : {replay, record, scene, level_option, autoplay, frames, seed_option, headless, room})
+        export_replay->excludes(other);
     for (CLI::Option* windowed : {size, fullscreen, screenshot, frame_stats}) windowed->excludes(headless);
     cli::add_program_flags(app, info);
 
@@ -174,9 +171,11 @@ std::optional<int> read_command_line(int argc, const char* const* argv, CommandL
         return cli::usage_error(app, "--headless --autoplay plays the level to its end; leave out --frames");
     if (game.headless && game.autoplay && scene->count() > 0)
         return cli::usage_error(app, "--headless --autoplay plays a level; choose it with --level, not --scene");
+    if (room->count() > 0 && !game.autoplay)
+        return cli::usage_error(app, "--room names the room of an --autoplay match: add --autoplay");
     (void)autoplay;
-    if (replay->count() > 0 && !game.headless)
-        return cli::usage_error(app, "--replay checks a replay headless: add --headless");
+    if (replay->count() > 0 && game.headless && frames->count() > 0)
+        return cli::usage_error(app, "--headless --replay plays the replay to its end; leave out --frames");
     if (record->count() > 0 && !(game.headless && game.autoplay))
         return cli::usage_error(app, "--record writes the replay of a --headless --autoplay run");
 
@@ -187,7 +186,9 @@ std::optional<int> read_command_line(int argc, const char* const* argv, CommandL
     if (seed_option->count() > 0) game.seed = seed;
     else if (game.frames > 0) game.seed = kScriptedRunSeed;
     window.frames = game.frames;
-    if (!server.empty()) parse_server_address(server, game.room_service.server_host, game.room_service.server_port);
+    if (!server.empty())
+        net::parse_server_address(server, net::kDefaultPort, game.room_service.server_host,
+                                  game.room_service.server_port);
     return std::nullopt;
 }
 

@@ -12,8 +12,9 @@ namespace korvalin::app {
 struct CommandLine {
     GameOptions game;
     sdl::WindowOptions window;
-    std::filesystem::path replay;  // --replay: a replay to check (headless)
-    std::filesystem::path record;  // --record: where a headless autoplay run writes its replay
+    std::filesystem::path replay;         // --replay: a replay to watch (in the window) or check (headless)
+    std::filesystem::path record;         // --record: where a headless autoplay run writes its replay
+    std::filesystem::path export_replay;  // --export-replay: where the newest kept replay is copied
 };
 
 // Reads the command line into `out`. Nothing when the game should start;

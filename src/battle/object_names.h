@@ -53,5 +53,7 @@ inline constexpr std::string_view MusicManager = "MusicManager";
 
 // The object that carries the autoplay driving the player's side.
 inline constexpr std::string_view AutoplayDriver = "Autoplay";
+// The canvas of a level's replay controls (ReplayControls).
+inline constexpr std::string_view ReplayHud = "ReplayHud";
 
 }  // namespace korvalin::names

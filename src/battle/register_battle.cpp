@@ -22,9 +22,11 @@
 #include "battle/levels.h"
 #include "battle/meteorit.h"
 #include "battle/pause_level.h"
+#include "battle/replay_controls.h"
 #include "battle/schiessen_gegner.h"
 #include "battle/spawn_komet.h"
 #include "battle/view_level.h"
+#include "battle/watch_again.h"
 #include "platform/core/reflection.h"
 
 namespace korvalin {
@@ -308,6 +310,18 @@ void register_scenery(TypeRegistry& types) {
     types.add<LevelEndHud>().field("Panels", &LevelEndHud::Panels).field("Hud", &LevelEndHud::Hud);
 }
 
+void register_replay_screens(TypeRegistry& types) {
+    types.add<WatchAgain>().op("Watch", &WatchAgain::Watch);
+    types.add<ReplayControls>()
+        .field("Status", &ReplayControls::Status)
+        .field("PauseLabel", &ReplayControls::PauseLabel)
+        .op("Pause", &ReplayControls::Pause)
+        .op("Speed1", &ReplayControls::Speed1)
+        .op("Speed2", &ReplayControls::Speed2)
+        .op("Speed4", &ReplayControls::Speed4)
+        .op("Leave", &ReplayControls::Leave);
+}
+
 }  // namespace
 
 void register_battle_types(TypeRegistry& types) {
@@ -318,6 +332,7 @@ void register_battle_types(TypeRegistry& types) {
     register_level_flow(types);
     register_items(types);
     register_scenery(types);
+    register_replay_screens(types);
 }
 
 }  // namespace korvalin

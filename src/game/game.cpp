@@ -9,7 +9,9 @@
 
 #include "battle/autoplay.h"
 #include "battle/object_names.h"
+#include "battle/replay_theatre.h"
 #include "battle/tags.h"
+#include "multiplayer/match_autoplay.h"
 #include "platform/ads/house_video.h"
 #include "platform/cli/quoted.h"
 #include "platform/net/room_service.h"
@@ -84,6 +86,9 @@ void Game::use_room_service(net::ClientSettings settings, RoomTransport transpor
 Game::~Game() {
     // The room client goes first: its listeners are components of the engine.
     net::room_service(engine_->services()).reset();
+    // The replays next: a replay being watched plays on a save of its own,
+    // and what is recorded listens to the store.
+    engine_->services().game.remove<ReplayTheatre>();
     // The store closes first, while the log it reports to (the engine's) is
     // still there; the engine forgets it before, so nothing torn down with
     // the engine afterwards can reach a closed store: has_store() reads false.
@@ -112,6 +117,7 @@ std::string scene_list(const AssetLibrary& assets) {
 }  // namespace
 
 std::string first_scene(const AssetLibrary& assets, const GameOptions& options) {
+    if (options.autoplay && !options.room.empty()) return std::string(scenes::Lobby);
     if (options.level || (options.autoplay && options.scene.empty())) {
         const int level = options.level.value_or(1);
         if (!assets.has_scene(scenes::Level(level)))
@@ -134,8 +140,11 @@ std::string first_scene(const AssetLibrary& assets, const GameOptions& options) 
 void load_first_scene(Engine& engine, const GameOptions& options) {
     engine.scenes().load_now(first_scene(engine.assets(), options));
     // The launch scene makes the music manager, which lives on through every
-    // scene change; a game started in another scene makes it there (a data
-    // folder without one, as the tests' small ones, plays no music).
+    // scene change; a game started in another scene makes it there.
+    make_music_manager_if_missing(engine);
+}
+
+void make_music_manager_if_missing(Engine& engine) {
     const std::string manager(names::MusicManager);
     if (!engine.world().find_with_tag(tags::Audio) && engine.assets().has_template(manager))
         engine.instantiate(*engine.assets().template_blueprint(manager), {0, 0, 0}, 0)
@@ -161,9 +170,15 @@ std::unique_ptr<Game> start_game(const GameOptions& options, SaveStore::Options 
     Engine& engine = game->engine();
     if (options.clock) engine.services().clock.set(*options.clock);
     if (options.autoplay) count_tutorial_done(engine);
+    if (options.prepare) options.prepare(*game);
     load_first_scene(engine, options);
-    // Watching the autoplay: it drives the player's side of the level.
-    if (options.autoplay) engine.add_component<Autoplay>(engine.create_object(std::string(names::AutoplayDriver)));
+    // Watching the autoplay: it drives the player's side of the level, or of the match.
+    if (options.autoplay && !options.room.empty()) {
+        engine.add_component<MatchAutoplay>(engine.create_object(std::string(names::AutoplayDriver))).Room =
+            options.room;
+    } else if (options.autoplay) {
+        engine.add_component<Autoplay>(engine.create_object(std::string(names::AutoplayDriver)));
+    }
     return game;
 }
 

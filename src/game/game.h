@@ -17,8 +17,10 @@
 namespace korvalin {
 
 // Makes the client of the room service: the program's network transport.
-// A program without one (the browser game) has no online play.
+// A program without one has no online play.
 using RoomTransport = std::function<std::unique_ptr<net::RoomClient>(net::ClientSettings)>;
+
+class Game;
 
 struct GameOptions {
     bool headless = false;
@@ -28,6 +30,7 @@ struct GameOptions {
     std::optional<std::uint64_t> seed;  // nothing: a fresh seed each run
     std::string scene;
     bool autoplay = false;               // the autoplay plays one level (headless: prints the outcome)
+    std::string room;                    // with autoplay: a match in this room (joined or created), not a level
     std::optional<int> level;            // the level to start in; an autoplay run plays level 1 without it
     std::function<bool()> interrupted;   // asked each headless frame; true ends the run
     std::optional<LocalDateTime> clock;  // the device's local date and time to start from
@@ -35,6 +38,9 @@ struct GameOptions {
     // default), and how the game hosts one itself when none answers here.
     net::ClientSettings room_service;
     RoomTransport room_transport;  // empty: no online play
+    // Called once the game is made and before its first scene loads (the
+    // program installs its replays there).
+    std::function<void(Game&)> prepare;
 };
 
 // "YYYY-MM-DD HH:MM" as a local date and time, or nothing when it is not one.
@@ -54,6 +60,9 @@ std::string first_scene(const AssetLibrary& assets, const GameOptions& options);
 // launch scene would have made when it is another scene (--scene, --level,
 // --autoplay).
 void load_first_scene(Engine& engine, const GameOptions& options);
+// Makes the music manager that the launch scene makes, where there is none
+// (a data folder without its template, as the tests' small ones, has none).
+void make_music_manager_if_missing(Engine& engine);
 
 // Registers every component type of the game's own.
 void register_game_types(TypeRegistry& types);
@@ -93,6 +102,12 @@ using WindowLoop = std::function<int(Engine& engine)>;
 // Plays `options.level` with the tower in the store, the player's side driven
 // by the autoplay; prints one line: won or lost, stars, seconds of game time.
 int run_autoplay(const GameOptions& options);
+
+// Plays a match in `options.room` against whoever joins it there, the
+// player's side driven by the match autoplay, in real time; prints one line
+// ("match won: WHY", "match lost: WHY", "match over: WHY") and returns 0 when the match
+// ended within `limit_seconds`, else says so and returns 1.
+int run_match_autoplay(const GameOptions& options, double limit_seconds);
 
 // The game as the options start it, its first scene loaded: what run_game
 // runs, and the browser game steps one frame at a time.

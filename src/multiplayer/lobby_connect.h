@@ -14,7 +14,7 @@ class LobbyConnect : public RoomListeningComponent {
 public:
     static constexpr std::string_view kTypeName = "LobbyConnect";
     // On the lost panel when this program has no network transport at all.
-    static constexpr std::string_view kNoOnlinePlay = "Online play needs the desktop game";
+    static constexpr std::string_view kNoOnlinePlay = "This copy of the game has no online play";
 
     std::string versionName = "0.1";  // the game version the service checks
     ObjectRef sectionView1;           // shown while connecting

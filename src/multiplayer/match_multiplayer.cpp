@@ -87,6 +87,9 @@ void MatchMultiplayer::end(Outcome outcome, const std::string& why) {
     if (over_) return;
     over_ = true;
     won_ = outcome == Outcome::Won;
+    no_winner_ = outcome == Outcome::NoWinner;
+    lost_ = outcome == Outcome::Lost;
+    why_ = why;
     static constexpr const char* kTitles[] = {"You win!", "You lose", "Match over"};
     if (ResultTitle) ResultTitle->text = kTitles[static_cast<int>(outcome)];
     if (ResultText) ResultText->text = why;

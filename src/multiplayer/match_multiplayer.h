@@ -40,6 +40,10 @@ public:
 
     bool over() const { return over_; }
     bool won() const { return won_; }
+    // Over with no winner: the connection to the service was lost.
+    bool without_winner() const { return over_ && no_winner_; }
+    bool lost() const { return lost_; }  // false when won, and when over with no winner
+    const std::string& why() const { return why_; }
     int dropped() const { return dropped_; }
 
 private:
@@ -52,6 +56,9 @@ private:
     bool both_present_ = false;
     bool over_ = false;
     bool won_ = false;
+    bool no_winner_ = false;
+    bool lost_ = false;
+    std::string why_;
     double last_heard_ = 0;
     double last_beat_ = -1;
 };

@@ -3,6 +3,7 @@
 #include "multiplayer/lobby_buttons.h"
 #include "multiplayer/lobby_canvas.h"
 #include "multiplayer/lobby_connect.h"
+#include "multiplayer/match_autoplay.h"
 #include "multiplayer/match_items.h"
 #include "multiplayer/match_multiplayer.h"
 #include "multiplayer/match_sensor.h"
@@ -66,6 +67,7 @@ void register_lobby(TypeRegistry& types) {
 }
 
 void register_match_setup(TypeRegistry& types) {
+    types.add<MatchAutoplay>().field("Room", &MatchAutoplay::Room);
     types.add<RoomHandler>()
         .field("lobbyButtons", &RoomHandler::lobbyButtons)
         .field("Wait", &RoomHandler::Wait)

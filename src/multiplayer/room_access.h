@@ -17,7 +17,7 @@ inline net::RoomClient* room_client(const Component& c) { return net::room_servi
 inline net::RoomClient* existing_room_client(const Component& c) {
     return net::room_service(c.engine().services()).existing_client();
 }
-// False when this program has no network transport at all (the browser game).
+// False when this program has no network transport at all (tests, by default).
 inline bool has_online_play(const Component& c) { return net::room_service(c.engine().services()).has_factory(); }
 
 // A component that hears the room service.

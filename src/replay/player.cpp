@@ -11,6 +11,7 @@
 #include "platform/physics/physics.h"
 #include "platform/store/save_store.h"
 #include "platform/store/temp_folder.h"
+#include "replay/match_player.h"
 #include "replay/replay_file.h"
 #include "replay/state_hash.h"
 #include "shell/scene_names.h"
@@ -34,6 +35,8 @@ void put_saved_values(SaveStore& store, const Replay& replay) {
 
 Player::Player(Engine& engine, InputRouter& router, const Replay& replay)
     : engine_(engine), router_(router), replay_(replay), total_(replay.frame_count()) {
+    if (replay.kind == ReplayKind::Match)
+        throw ReplayError("the replay is of a match: it plays in the match scene (MatchPlayer)");
     if (replay.level < 1 || replay.level > scenes::LevelCount ||
         !engine.assets().has_scene(scenes::Level(replay.level)))
         throw ReplayError(fmt::format("the replay is of level {}, which this game does not have", replay.level));
@@ -77,6 +80,7 @@ void Player::step() {
 }
 
 CheckReport play_replay(Engine& engine, const Replay& replay) {
+    if (replay.kind == ReplayKind::Match) return play_match_replay(engine, replay);
     CheckReport report;
     InputRouter router(engine);
     Player player(engine, router, replay);
@@ -106,6 +110,7 @@ CheckReport play_replay(Engine& engine, const Replay& replay) {
 }
 
 CheckReport check_replay(const Replay& replay, const std::filesystem::path& assets) {
+    if (replay.kind == ReplayKind::Match) return check_match_replay(replay, assets);
     // The check's own save file, in a folder removed with what is in it.
     std::optional<TempFolder> folder;
     try {

@@ -10,11 +10,12 @@
 #include "platform/core/engine.h"
 #include "platform/sdl/input_router.h"
 #include "replay/level_end.h"
+#include "replay/playback.h"
 #include "replay/replay.h"
 
 namespace korvalin::replay {
 
-class Player {
+class Player final : public Playback {
 public:
     // Loads the replay's level; throws ReplayError when the data folder has
     // no such level. The engine's store must be a scratch one: the level
@@ -22,12 +23,15 @@ public:
     Player(Engine& engine, InputRouter& router, const Replay& replay);
 
     // Runs the next recorded frame with the inputs that came before it.
-    void step();
-    bool done() const { return frame_ >= total_; }
-    std::uint64_t frame() const { return frame_; }
+    void step() override;
+    bool done() const override { return frame_ >= total_; }
+    std::uint64_t frame() const override { return frame_; }
     std::uint64_t total_frames() const { return total_; }
+    float next_frame_seconds() const override { return done() ? 0.0f : replay_.frames[run_].seconds; }
     // The first recorded state check this play did not agree with: the frame after which it was taken.
-    std::optional<std::uint64_t> diverged_at() const { return diverged_at_; }
+    std::optional<std::uint64_t> diverged_at() const override { return diverged_at_; }
+    Result result() const override { return end_->result(); }
+    int stars() const override { return end_->stars(); }
     const LevelEnd& level_end() const { return *end_; }
 
 private:

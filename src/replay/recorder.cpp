@@ -10,12 +10,32 @@
 
 namespace korvalin::replay {
 
-Recorder::Recorder(Engine& engine, InputRouter& router, int level, bool autoplay) : engine_(engine), router_(router) {
+Recorder::Recorder(Engine& engine, InputRouter& router, int level, bool autoplay) : engine_(engine), router_(&router) {
     engine.clear_scene();
     engine.physics().restart_if_empty();
-    replay_.game_version = this_game_version();
     replay_.level = level;
     replay_.autoplay = autoplay;
+    keep_start();
+    try {
+        engine.scenes().load_now(scenes::Level(level));
+    } catch (...) {
+        stop_listening();
+        throw;
+    }
+    if (autoplay) engine.add_component<Autoplay>(engine.create_object(std::string(names::AutoplayDriver)));
+}
+
+Recorder::Recorder(Engine& engine, InputRouter& router, int level, LevelBeingLoaded)
+    : engine_(engine), router_(&router) {
+    engine.physics().restart_if_empty();
+    replay_.level = level;
+    keep_start();
+}
+
+// What the level starts from, and the listening to the store and the router.
+void Recorder::keep_start() {
+    Engine& engine = engine_;
+    replay_.game_version = this_game_version();
     replay_.seed = engine.random().draw_seed();
     engine.random().seed(replay_.seed);
     replay_.clock = engine.services().clock.now();
@@ -27,14 +47,7 @@ Recorder::Recorder(Engine& engine, InputRouter& router, int level, bool autoplay
     replay_.physics_pending = engine.physics().pending_time();
     replay_.ids = engine.world().id_allocation();
     if (engine.has_store()) engine.store().set_key_observer([this](std::string_view key) { saw_key(key); });
-    router.set_observer([this](const RoutedInput& input) { heard(input); });
-    try {
-        engine.scenes().load_now(scenes::Level(level));
-    } catch (...) {
-        stop_listening();
-        throw;
-    }
-    if (autoplay) engine.add_component<Autoplay>(engine.create_object(std::string(names::AutoplayDriver)));
+    router_->set_observer([this](const RoutedInput& input) { heard(input); });
 }
 
 Recorder::~Recorder() { stop_listening(); }
@@ -43,7 +56,7 @@ void Recorder::stop_listening() {
     if (!listening_) return;
     listening_ = false;
     if (engine_.has_store()) engine_.store().set_key_observer({});
-    router_.set_observer({});
+    if (router_) router_->set_observer({});
 }
 
 // The first time the level asks for a key, its value then is what the level started from.
@@ -87,6 +100,11 @@ void Recorder::heard(const RoutedInput& input) {
 
 void Recorder::frame(float real_seconds) {
     engine_.frame(real_seconds);
+    frame_ran(real_seconds);
+}
+
+void Recorder::frame_ran(float real_seconds) {
+    if (!listening_) return;
     ++frames_;
     if (!replay_.frames.empty() && replay_.frames.back().seconds == real_seconds) ++replay_.frames.back().frames;
     else replay_.frames.push_back({1, real_seconds});

@@ -20,20 +20,29 @@ public:
     // asked), and listens to the store and to the router until it is
     // finished or destroyed. Throws LoadError as a scene load does.
     Recorder(Engine& engine, InputRouter& router, int level, bool autoplay = false);
+    // For a level the scene manager is loading in the game itself: made once
+    // the scene before is gone and before the level is built (the scene
+    // manager's build observer); the recorder loads nothing.
+    struct LevelBeingLoaded {};
+    Recorder(Engine& engine, InputRouter& router, int level, LevelBeingLoaded);
     ~Recorder();
     Recorder(const Recorder&) = delete;
     Recorder& operator=(const Recorder&) = delete;
 
     // Runs one frame of the engine and records it.
     void frame(float real_seconds);
+    // Records a frame the caller has run.
+    void frame_ran(float real_seconds);
     std::uint64_t frames() const { return frames_; }
 
     // The recording, ending with the level's result; the recorder stops listening.
     Replay finish(Result result, int stars);
+    // The router it listens to is gone: it is not to be told to stop.
+    void router_gone() { router_ = nullptr; }
 
 private:
     Engine& engine_;
-    InputRouter& router_;
+    InputRouter* router_;
     Replay replay_;
     std::uint64_t frames_ = 0;
     std::map<std::string, bool, std::less<>> keys_seen_;
@@ -41,6 +50,7 @@ private:
     bool listening_ = true;
     std::optional<WorldView> last_view_;
 
+    void keep_start();
     void saw_key(std::string_view key);
     void heard(const RoutedInput& input);
     void stop_listening();

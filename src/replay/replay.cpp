@@ -13,6 +13,7 @@ const char* result_name(Result result) {
         case Result::Won: return "won";
         case Result::Lost: return "lost";
         case Result::Unfinished: return "unfinished";
+        case Result::NoWinner: return "over without a winner";
     }
     return "unfinished";
 }

@@ -10,6 +10,7 @@
 #include "platform/core/world.h"
 #include "platform/sdl/input_router.h"
 #include "platform/store/stored_value.h"
+#include "replay/match_record.h"
 
 namespace korvalin::replay {
 
@@ -37,9 +38,14 @@ struct TimedInput {
     RoutedInput input;
 };
 
-enum class Result : std::uint8_t { Unfinished = 0, Won = 1, Lost = 2 };
+// NoWinner: a match that ended without one (the connection was lost).
+enum class Result : std::uint8_t { Unfinished = 0, Won = 1, Lost = 2, NoWinner = 3 };
+
+// A level, or an online match seen from one of its two devices.
+enum class ReplayKind : std::uint8_t { Level = 0, Match = 1 };
 
 struct Replay {
+    ReplayKind kind = ReplayKind::Level;
     std::string game_version;
     int level = 1;
     bool autoplay = false;  // the autoplay drove the player's side
@@ -61,11 +67,12 @@ struct Replay {
     std::vector<std::uint32_t> hashes;
     Result result = Result::Unfinished;
     int stars = 0;
+    MatchRecord match;  // a match only
 
     std::uint64_t frame_count() const;
 };
 
-// "won", "lost", "unfinished".
+// "won", "lost", "unfinished", "over without a winner".
 const char* result_name(Result result);
 
 }  // namespace korvalin::replay

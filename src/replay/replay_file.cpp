@@ -9,6 +9,8 @@
 #include <fstream>
 
 #include "platform/cli/quoted.h"
+#include "platform/net/wire/codec.h"
+#include "platform/net/wire/protocol_constants.h"
 
 namespace korvalin::replay {
 
@@ -81,6 +83,13 @@ public:
         at_ += size;
         return s;
     }
+    std::vector<std::uint8_t> bytes(std::size_t size) {
+        need(size);
+        std::vector<std::uint8_t> out(bytes_.begin() + static_cast<std::ptrdiff_t>(at_),
+                                      bytes_.begin() + static_cast<std::ptrdiff_t>(at_ + size));
+        at_ += size;
+        return out;
+    }
     // A count of records of at least `min_bytes` each: more than the file holds is refused before anything is kept.
     std::uint32_t count(std::uint32_t limit, std::size_t min_bytes, const char* what) {
         const std::uint32_t n = u32();
@@ -120,6 +129,145 @@ void check_range(long long v, long long min, long long max, const char* what) {
 
 constexpr std::size_t kTrailerBytes = 4;  // the CRC-32
 
+// The match's room as the session held it.
+void put_room(Writer& w, const net::SessionSnapshot& room) {
+    w.u8(static_cast<std::uint8_t>(room.state));
+    w.u8(static_cast<std::uint8_t>(room.state_before_join));
+    w.text(room.room_name);
+    w.u8(static_cast<std::uint8_t>(room.room_options.max_players));
+    w.u8(room.room_options.visible ? 1 : 0);
+    w.u8(room.room_options.open ? 1 : 0);
+    w.u16(static_cast<std::uint16_t>(room.master_actor));
+    w.u16(static_cast<std::uint16_t>(room.local_actor));
+    w.text(room.room_scene);
+    w.text(room.nickname);
+    w.u32(static_cast<std::uint32_t>(room.players.size()));
+    for (const net::Player& p : room.players) {
+        w.u16(static_cast<std::uint16_t>(p.actor));
+        w.text(p.nickname);
+    }
+    w.u32(static_cast<std::uint32_t>(room.objects.size()));
+    for (const auto& o : room.objects) {
+        w.u32(o.id);
+        w.u16(static_cast<std::uint16_t>(o.owner));
+        w.u8(o.instantiated ? 1 : 0);
+    }
+    w.u32(room.next_object_serial);
+}
+
+void put_messages(Writer& w, const std::vector<TimedMessage>& messages) {
+    w.u32(static_cast<std::uint32_t>(messages.size()));
+    for (const TimedMessage& m : messages) {
+        w.u32(m.frame);
+        w.u8(static_cast<std::uint8_t>(m.event.kind));
+        if (m.event.kind == net::SessionEvent::Kind::Packet) {
+            w.u8(m.event.delivery == net::Delivery::Reliable ? 0 : 1);
+            w.u32(static_cast<std::uint32_t>(m.event.packet.size()));
+            w.raw(m.event.packet.data(), m.event.packet.size());
+        } else {
+            w.u32(static_cast<std::uint32_t>(m.event.reason));
+        }
+    }
+}
+
+bool get_flag(Reader& in, const char* what) {
+    const std::uint8_t b = in.u8();
+    if (b > 1) throw ReplayError(fmt::format("{} is neither yes nor no", what));
+    return b == 1;
+}
+
+net::ClientState get_client_state(Reader& in) {
+    const std::uint8_t state = in.u8();
+    if (state > static_cast<std::uint8_t>(net::ClientState::InRoom))
+        throw ReplayError(fmt::format("a room client state {} that does not exist", state));
+    return static_cast<net::ClientState>(state);
+}
+
+int get_actor(Reader& in, const char* what) {
+    const int actor = in.u16();
+    check_range(actor, 0, net::kMaxActorNumber, what);
+    return actor;
+}
+
+net::SessionSnapshot get_room(Reader& in) {
+    net::SessionSnapshot room;
+    room.state = get_client_state(in);
+    room.state_before_join = get_client_state(in);
+    room.room_name = in.text(net::kMaxWireStringBytes, "a room name");
+    room.room_options.max_players = in.u8();
+    check_range(room.room_options.max_players, 0, net::kMaxPlayersPerRoom, "room size");
+    room.room_options.visible = get_flag(in, "the room's visibility");
+    room.room_options.open = get_flag(in, "the room's openness");
+    room.master_actor = get_actor(in, "master actor");
+    room.local_actor = get_actor(in, "local actor");
+    room.room_scene = in.text(net::kMaxSceneNameBytes, "the room's scene");
+    room.nickname = in.text(net::kMaxWireStringBytes, "a nickname");
+    const std::uint32_t players = in.count(static_cast<std::uint32_t>(net::kMaxPlayersPerRoom), 4, "players");
+    for (std::uint32_t i = 0; i < players; ++i) {
+        net::Player p;
+        p.actor = get_actor(in, "player actor");
+        p.nickname = in.text(net::kMaxWireStringBytes, "a nickname");
+        room.players.push_back(std::move(p));
+    }
+    const std::uint32_t objects = in.count(kMaxNetworkObjects, 7, "network objects");
+    room.objects.reserve(objects);
+    for (std::uint32_t i = 0; i < objects; ++i) {
+        net::SessionSnapshot::Object o;
+        o.id = in.u32();
+        if (!room.objects.empty() && o.id <= room.objects.back().id)
+            throw ReplayError("network objects out of order or listed twice");
+        o.owner = get_actor(in, "object owner");
+        o.instantiated = get_flag(in, "an object's origin");
+        room.objects.push_back(o);
+    }
+    room.next_object_serial = in.u32();
+    if (room.next_object_serial == 0 || room.next_object_serial > net::kSceneObjectIdLimit)
+        throw ReplayError("the next network object number is out of range");
+    return room;
+}
+
+std::vector<TimedMessage> get_messages(Reader& in, std::uint64_t frames) {
+    const std::uint32_t count = in.count(static_cast<std::uint32_t>(kMaxFileBytes / 9), 9, "match messages");
+    std::vector<TimedMessage> messages;
+    messages.reserve(count);
+    std::uint32_t last_frame = 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        TimedMessage m;
+        m.frame = in.u32();
+        if (m.frame < last_frame)
+            throw ReplayError(fmt::format("match message {} comes before the one ahead of it", i + 1));
+        if (m.frame >= frames)
+            throw ReplayError(fmt::format("match message {} at frame {} is past the end ({} frames)", i + 1, m.frame,
+                                          frames));
+        last_frame = m.frame;
+        const std::uint8_t kind = in.u8();
+        if (kind == static_cast<std::uint8_t>(net::SessionEvent::Kind::Packet)) {
+            m.event.kind = net::SessionEvent::Kind::Packet;
+            m.event.delivery = get_flag(in, "a message's delivery") ? net::Delivery::Unreliable
+                                                                    : net::Delivery::Reliable;
+            const std::uint32_t size = in.u32();
+            if (size > net::kMaxServerPacketBytes)
+                throw ReplayError(fmt::format("match message {} of {} bytes (at most {})", i + 1, size,
+                                              net::kMaxServerPacketBytes));
+            m.event.packet = in.bytes(size);
+            // The service's own check of what it sends: a packet that would not reach the game is refused here.
+            const auto decoded = net::wire::decode_server(m.event.packet);
+            if (!decoded)
+                throw ReplayError(fmt::format("match message {} is not one the room service sends ({}: {})", i + 1,
+                                              net::wire::to_text(decoded.error.problem), decoded.error.detail));
+        } else if (kind == static_cast<std::uint8_t>(net::SessionEvent::Kind::Lost)) {
+            m.event.kind = net::SessionEvent::Kind::Lost;
+            m.event.reason = static_cast<net::DisconnectReason>(in.u32());
+            if (net::to_text(m.event.reason) == "unknown reason")
+                throw ReplayError(fmt::format("match message {}: a lost connection of unknown reason", i + 1));
+        } else {
+            throw ReplayError(fmt::format("match message {} of unknown type {}", i + 1, kind));
+        }
+        messages.push_back(std::move(m));
+    }
+    return messages;
+}
+
 }  // namespace
 
 const std::string& this_game_version() {
@@ -132,8 +280,10 @@ std::vector<std::uint8_t> encode(const Replay& r) {
     w.raw(kMagic, sizeof kMagic);
     w.u16(kFormatVersion);
     w.text(r.game_version);
+    const bool match = r.kind == ReplayKind::Match;
+    w.u8(static_cast<std::uint8_t>(r.kind));
     w.u8(r.autoplay ? 1 : 0);
-    w.u16(static_cast<std::uint16_t>(r.level));
+    if (!match) w.u16(static_cast<std::uint16_t>(r.level));
     w.u64(r.seed);
     w.u16(static_cast<std::uint16_t>(r.clock.year));
     for (int part : {r.clock.month, r.clock.day, r.clock.hour, r.clock.minute, r.clock.second})
@@ -149,6 +299,7 @@ std::vector<std::uint8_t> encode(const Replay& r) {
         w.varint(index);
         w.varint(generation);
     }
+    if (match) put_room(w, r.match.room);
 
     w.u32(static_cast<std::uint32_t>(r.saved.size()));
     for (const SavedKey& k : r.saved) {
@@ -194,6 +345,7 @@ std::vector<std::uint8_t> encode(const Replay& r) {
             case Kind::Back: break;
         }
     }
+    if (match) put_messages(w, r.match.messages);
     w.u16(r.hash_period);
     w.u32(static_cast<std::uint32_t>(r.hashes.size()));
     for (const std::uint32_t h : r.hashes) w.u32(h);
@@ -210,9 +362,9 @@ Replay decode(std::span<const std::uint8_t> bytes, const std::string& game_versi
         throw ReplayError("not a Korvalin replay (its first bytes are not KRVLRPLY)");
     Reader head(bytes.subspan(sizeof kMagic));
     const std::uint16_t format = head.u16();
-    if (format != kFormatVersion)
-        throw ReplayError(fmt::format("replay format {}; this copy of the game reads format {}", format,
-                                      kFormatVersion));
+    if (format < kOldestFormatVersion || format > kFormatVersion)
+        throw ReplayError(fmt::format("replay format {}; this copy of the game reads formats {} to {}", format,
+                                      kOldestFormatVersion, kFormatVersion));
     Replay r;
     r.game_version = head.text(32, "a game version");
     if (r.game_version != game_version)
@@ -227,10 +379,18 @@ Replay decode(std::span<const std::uint8_t> bytes, const std::string& game_versi
     Reader in(body.subspan(sizeof kMagic));
     in.u16();
     in.text(32, "a game version");
+    // Format 1 held levels only; format 2 says which kind of play it holds.
+    if (format >= 2) {
+        const std::uint8_t kind = in.u8();
+        if (kind > static_cast<std::uint8_t>(ReplayKind::Match))
+            throw ReplayError(fmt::format("a replay of unknown kind {}", kind));
+        r.kind = static_cast<ReplayKind>(kind);
+    }
+    const bool match = r.kind == ReplayKind::Match;
     const std::uint8_t flags = in.u8();
-    if (flags > 1) throw ReplayError(fmt::format("unknown flags {}", flags));
+    if (flags > (match ? 0 : 1)) throw ReplayError(fmt::format("unknown flags {}", flags));
     r.autoplay = flags == 1;
-    r.level = in.u16();
+    r.level = match ? 0 : in.u16();
     r.seed = in.u64();
     r.clock.year = in.u16();
     r.clock.month = in.u8();
@@ -272,6 +432,7 @@ Replay decode(std::span<const std::uint8_t> bytes, const std::string& game_versi
         listed[index] = true;
         r.ids.free.emplace_back(index, generation);
     }
+    if (match) r.match.room = get_room(in);
 
     const std::uint32_t keys = in.count(kMaxSavedKeys, 4, "saved values");
     r.saved.reserve(keys);
@@ -348,6 +509,7 @@ Replay decode(std::span<const std::uint8_t> bytes, const std::string& game_versi
         }
         r.inputs.push_back(std::move(t));
     }
+    if (match) r.match.messages = get_messages(in, frames);
 
     r.hash_period = in.u16();
     if (r.hash_period == 0) throw ReplayError("a state check every 0 frames");
@@ -358,10 +520,12 @@ Replay decode(std::span<const std::uint8_t> bytes, const std::string& game_versi
     r.hashes.reserve(hashes);
     for (std::uint32_t i = 0; i < hashes; ++i) r.hashes.push_back(in.u32());
     const std::uint8_t result = in.u8();
-    if (result > static_cast<std::uint8_t>(Result::Lost)) throw ReplayError(fmt::format("unknown result {}", result));
+    // Only a match can end without a winner.
+    if (result > static_cast<std::uint8_t>(match ? Result::NoWinner : Result::Lost))
+        throw ReplayError(fmt::format("unknown result {}", result));
     r.result = static_cast<Result>(result);
     r.stars = in.u8();
-    check_range(r.stars, 0, 3, "stars");
+    check_range(r.stars, 0, match ? 0 : 3, "stars");
     if (in.left() != 0) throw ReplayError(fmt::format("{} bytes after the end of the replay", in.left()));
     return r;
 }

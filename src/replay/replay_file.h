@@ -20,7 +20,9 @@ public:
 };
 
 inline constexpr char kMagic[8] = {'K', 'R', 'V', 'L', 'R', 'P', 'L', 'Y'};
-inline constexpr std::uint16_t kFormatVersion = 1;
+// Format 1 held levels only; format 2 adds matches. Both are read, 2 is written.
+inline constexpr std::uint16_t kFormatVersion = 2;
+inline constexpr std::uint16_t kOldestFormatVersion = 1;
 // Larger than a level with a tap every frame for its whole time limit.
 inline constexpr std::size_t kMaxFileBytes = 8u << 20;
 inline constexpr std::uint32_t kMaxFrames = 900 * 60 * 2;  // twice the longest level, at 60 frames a second
@@ -28,6 +30,7 @@ inline constexpr std::uint32_t kMaxSavedKeys = 4096;
 inline constexpr std::size_t kMaxKeyBytes = 256;
 inline constexpr std::size_t kMaxTextBytes = 4096;
 inline constexpr std::uint32_t kMaxObjectSlots = 1u << 20;
+inline constexpr std::uint32_t kMaxNetworkObjects = 65536;
 inline constexpr float kLongestFrame = 0.25f;
 inline constexpr float kFarthestPoint = 100000;  // reference pixels and world units
 

@@ -2,6 +2,7 @@
 // The replay runs of the korvalin program: checking a replay headless, and
 // recording the autoplay's play of a level.
 #include <filesystem>
+#include <optional>
 
 #include "battle/autoplay.h"
 #include "game/game.h"
@@ -14,6 +15,15 @@ namespace korvalin::replay {
 // recorded result on the recorded frame, 1 when it diverged or the file
 // cannot be played (with the reason on standard error).
 int run_replay_check(const std::filesystem::path& file, const std::filesystem::path& assets);
+
+// Copies the newest replay kept beside the save in `save_dir` (empty: the
+// per-user folder) to `target`, and says so: 0, or 1 with the reason on
+// standard error (none kept, unreadable, cannot be written).
+int run_export_replay(const std::filesystem::path& save_dir, const std::filesystem::path& target);
+
+// Reads the replay `file` (a level's or a match's) to watch in the window;
+// the reason on standard error, and nothing, when it cannot be played here.
+std::optional<Replay> replay_to_watch(const std::filesystem::path& file);
 
 // play_level with a recording: the autoplay plays level `number` for at most
 // `limit` seconds of game time. The level's draws start from a seed of the

@@ -74,11 +74,15 @@ T get_or(const json& j, const char* key, T fallback, const std::string& where) {
 // Replaces the template's "$Name" values and "{level}" inside texts.
 void fill(json& node, const json& values, int number) {
     if (node.is_string()) {
-        const std::string s = node.get<std::string>();
-        if (s.size() > 1 && s[0] == '$' && values.contains(s.substr(1))) {
-            node = values.at(s.substr(1));
-            return;
+        // Most texts have nothing to fill: they are left as they are, not copied.
+        const std::string& s = node.get_ref<const std::string&>();
+        if (s.size() > 1 && s[0] == '$') {
+            if (const auto value = values.find(s.substr(1)); value != values.end()) {
+                node = *value;
+                return;
+            }
         }
+        if (s.find("{level}") == std::string::npos) return;
         std::string out = s;
         for (std::size_t at = out.find("{level}"); at != std::string::npos; at = out.find("{level}", at))
             out.replace(at, 7, std::to_string(number));
@@ -166,12 +170,25 @@ std::optional<int> level_number(const std::string& scene_name) {
     return n;
 }
 
-std::optional<json> build_level_scene(const json& level_template, const json& table, int number) {
+namespace {
+const json& level_rows(const json& table) {
     const json& rows = member(table, "levels", "the table");
     if (!rows.is_array()) bad_table("\"levels\" must be a list");
+    return rows;
+}
+
+// The last row of the level's number, or nullptr.
+const json* level_row(const json& rows, int number) {
     const json* row = nullptr;
     for (const auto& r : rows)
         if (row_number(r) == number) row = &r;
+    return row;
+}
+}  // namespace
+
+std::optional<json> build_level_scene(const json& level_template, const json& table, int number) {
+    const json& rows = level_rows(table);
+    const json* row = level_row(rows, number);
     if (!row) return std::nullopt;
     const std::string where = fmt::format("level {}", number);
 
@@ -209,19 +226,28 @@ void install_level_scenes(AssetLibrary& assets) {
     };
     auto sources = std::make_shared<Sources>();
     AssetLibrary* library = &assets;
-    assets.add_scene_generator([sources, library](const std::string& name) -> std::optional<json> {
-        const auto number = level_number(name);
-        if (!number) return std::nullopt;
+    // The two files, read on the first request; false when the data folder has none.
+    auto read = [sources, library] {
         if (!sources->read) {
             sources->read = true;
             std::error_code ec;
-            if (!std::filesystem::exists(library->root() / kLevelTableFile, ec)) return std::nullopt;
+            if (!std::filesystem::exists(library->root() / kLevelTableFile, ec)) return false;
             sources->level_template = library->data(kLevelTemplateFile);
             sources->table = library->data(kLevelTableFile);
         }
-        if (!sources->table || !sources->level_template) return std::nullopt;
+        return sources->table && sources->level_template;
+    };
+    AssetLibrary::Generator levels;
+    levels.has = [sources, read](const std::string& name) {
+        const auto number = level_number(name);
+        return number && read() && level_row(level_rows(*sources->table), *number) != nullptr;
+    };
+    levels.make = [sources, read](const std::string& name) -> std::optional<json> {
+        const auto number = level_number(name);
+        if (!number || !read()) return std::nullopt;
         return build_level_scene(*sources->level_template, *sources->table, *number);
-    });
+    };
+    assets.add_scene_generator(std::move(levels));
 }
 
 }  // namespace korvalin

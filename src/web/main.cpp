@@ -10,6 +10,8 @@
 #include <string>
 
 #include "game/game.h"
+#include "platform/media/controls.h"
+#include "platform/net/websocket/websocket_room_client.h"
 #include "platform/sdl/window_loop.h"
 #include "web/page_options.h"
 
@@ -58,6 +60,7 @@ void step(void* arg) {
 }
 
 std::string page_query() { return emscripten_run_script_string("location.search"); }
+std::string page_host() { return emscripten_run_script_string("location.hostname"); }
 
 }  // namespace
 
@@ -77,6 +80,14 @@ EMSCRIPTEN_KEEPALIVE int korvalin_shown(const char* path) {
     const GameObject* o = running->game->engine().world().find_any(path);
     return o && o->active_in_hierarchy() ? 1 : 0;
 }
+// The text of the label at `path`, or empty when there is none.
+EMSCRIPTEN_KEEPALIVE const char* korvalin_text(const char* path) {
+    static std::string text;
+    const GameObject* o = running ? running->game->engine().world().find_any(path) : nullptr;
+    const Text* label = o ? o->get<Text>() : nullptr;
+    text = label ? label->text : std::string();
+    return text.c_str();
+}
 // The game's own clock, in seconds.
 EMSCRIPTEN_KEEPALIVE double korvalin_game_time() { return running ? running->game->engine().time().game : 0; }
 EMSCRIPTEN_KEEPALIVE int korvalin_read_int(const char* key) {
@@ -86,11 +97,13 @@ EMSCRIPTEN_KEEPALIVE int korvalin_read_int(const char* key) {
 }
 
 int main() {
-    web::PageOptions page = web::read_page_options(page_query());
+    web::PageOptions page = web::read_page_options(page_query(), page_host());
     for (const std::string& problem : page.problems) std::fprintf(stderr, "korvalin: %s\n", problem.c_str());
     GameOptions& options = page.game;
     options.assets = "/assets";
     options.save_dir = "/save";  // the page mounts it on IndexedDB
+    // Browsers cannot send UDP: the two-player mode reaches the room service's WebSocket door.
+    options.room_transport = net::make_websocket_room_client;
     auto web = std::make_unique<WebGame>();
     if (!web->video.available()) {
         tell_page("failed", "no canvas to draw in: " + web->video.error());

@@ -4,6 +4,8 @@
 
 #include <charconv>
 
+#include "platform/net/server_address.h"
+
 namespace korvalin::web {
 
 namespace {
@@ -38,8 +40,13 @@ bool read_number(const std::string& text, Number& out) {
 
 }  // namespace
 
-PageOptions read_page_options(std::string_view query) {
+PageOptions read_page_options(std::string_view query, std::string_view page_host) {
     PageOptions page;
+    net::ClientSettings& service = page.game.room_service;
+    service.server_host = page_host.empty() ? std::string("127.0.0.1") : std::string(page_host);
+    service.server_port = net::kDefaultWebSocketPort;
+    // A page cannot host the service: with nobody answering, the lobby says so.
+    service.host_service_when_alone = false;
     if (!query.empty() && query.front() == '?') query.remove_prefix(1);
     while (!query.empty()) {
         const auto amp = query.find('&');
@@ -68,6 +75,12 @@ PageOptions read_page_options(std::string_view query) {
             page.frame_stats = true;
         } else if (name == "scene") {
             page.game.scene = value;
+        } else if (name == "room") {
+            if (!value.empty()) page.game.room = value;
+            else problem();
+        } else if (name == "server") {
+            if (!net::parse_server_address(value, net::kDefaultWebSocketPort, service.server_host, service.server_port))
+                problem();
         } else if (name == "clock") {
             if (auto clock = parse_clock_option(value)) page.game.clock = clock;
             else problem();

@@ -57,6 +57,9 @@ const Case kCases[] = {
     {"HeadlessAutoplayFrames", "--headless --autoplay --frames 10", 2,
      R"(plays the level to its end; leave out --frames)"},
     {"WindowSize", "--window 12x", 2, R"(--window: needs WIDTHxHEIGHT)"},
+    // A match's room is for the autoplay, which then plays no level.
+    {"RoomWithoutAutoplay", "--headless --room duel", 2, R"(--room names the room of an --autoplay match)"},
+    {"RoomAndLevel", "--headless --autoplay --room duel --level 2", 2, R"(excludes)"},
     // What was typed is echoed safely: no raw line break or invalid UTF-8.
     {"SceneWithControlCharacters", "--headless --frames 1 --scene \"$(printf 'Menu\\nrm\\377')\"", 2,
      R"(--scene: a scene name is a word like Hauptmenue, not "Menu\\nrm\\xff"\n)"},

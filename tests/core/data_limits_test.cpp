@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/probe.h"
+#include "platform/core/data_json.h"
 #include "platform/core/json_limits.h"
 #include "support/scratch_saves.h"
 
@@ -52,6 +53,16 @@ TEST_F(DataLimits, DeeplyNestedListsAreRefusedWhileParsingWithAShortMessage) {
     EXPECT_NE(what.find("deep.json: not valid JSON: lists and objects nest deeper than 256 levels"), std::string::npos)
         << what.substr(0, 300);
     EXPECT_LT(what.size(), 1000u);
+}
+
+TEST_F(DataLimits, AZeroByteEndsNoFileEarly) {
+    // A reader that takes a zero byte for the end of the text would accept
+    // the first scene and never see what follows.
+    write("scenes/zero.json", std::string(R"({"objects": []})") + '\0' + R"({"objects": 7})");
+    Engine engine(probe_config(root.path().string()));
+    engine.log().set_echo(false);
+    const std::string what = refusal(engine, "zero");
+    EXPECT_NE(what.find("zero.json: not valid JSON: line 1, column 16"), std::string::npos) << what;
 }
 
 TEST_F(DataLimits, ARefusedHugeValueIsQuotedAsAnExcerpt) {
@@ -109,6 +120,38 @@ TEST_F(DataLimits, ManyPlainObjectsPastTheBoundAreRefused) {
     EXPECT_NE(what.find("crowd.json: (scene root): the file builds more than 20000 objects (20001 so far)"),
               std::string::npos)
         << what;
+}
+
+// Both trees (the data files' and the tables') get the number as written:
+// the nearest double, a whole number as a whole number while it fits 64 bits.
+TEST(JsonNumbers, AreReadAsWrittenIntoBothTrees) {
+    struct Case {
+        const char* text;
+        double value;
+        bool whole;
+    };
+    for (const Case& c : {Case{"10.350000000000001", 10.350000000000001, false}, Case{"0.075", 0.075, false},
+                          Case{"-98.719000000000051", -98.719000000000051, false},
+                          Case{"0.00000000000000000000000000000000000000000000000000", 0.0, false},
+                          Case{"0.0000000000000000000000000000000000000000000545483111", 5.45483111e-44, false},
+                          Case{"1e-310", 1e-310, false}, Case{"-0", 0.0, true}, Case{"7", 7.0, true},
+                          Case{"-9223372036854775808", -9223372036854775808.0, true},
+                          Case{"18446744073709551615", 18446744073709551615.0, true},
+                          Case{"18446744073709551616", 18446744073709551616.0, false}}) {
+        SCOPED_TRACE(c.text);
+        const std::string list = std::string("[") + c.text + "]";
+        const nlohmann::json table = parse_json_bounded(list);
+        EXPECT_EQ(table[0].get<double>(), c.value);
+        EXPECT_EQ(table[0].is_number_integer(), c.whole);
+        const rapidjson::Document data = parse_data_json(list);
+        EXPECT_EQ(data[0].GetDouble(), c.value);
+        EXPECT_EQ(data[0].IsInt64() || data[0].IsUint64(), c.whole);
+    }
+    for (const char* text : {"[1e400]", "[-1e400]", "[1e-400]", "[1e999999999999]"}) {
+        SCOPED_TRACE(text);
+        EXPECT_THROW(parse_json_bounded(text), JsonError);
+        EXPECT_THROW(parse_data_json(text), JsonError);
+    }
 }
 
 TEST(QuoteExcerpt, CutsLongTextAndShowsControlAndInvalidBytes) {

@@ -53,6 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadData{"bad_polygon_on_a_line", "points lie on one line"},
         BadData{"bad_huge_position", "A: \"position\" needs numbers"}, BadData{"bad_number_overflow", "not valid JSON"},
         BadData{"bad_nan_position", "not valid JSON"},
+        BadData{"bad_duplicate_key", "A: key \"value\" is given twice"},
+        BadData{"bad_trailing_json", "not valid JSON: line 2, column 1"},
         BadData{"bad_int_range", "Probe.value needs a whole number from -2147483648 to 2147483647"},
         BadData{"bad_colour_range", "\"Shape.fill\" needs [r, g, b]"},
         BadData{"bad_colour_hex", "\"Shape.fill\" needs [r, g, b]"},

@@ -2,6 +2,8 @@
 // persist each step, and stacked floors that fall when one below goes.
 #include <gtest/gtest.h>
 
+#include <box2d/box2d.h>
+
 #include <cmath>
 
 #include "core/probe.h"
@@ -73,6 +75,65 @@ TEST_F(PhysicsTest, DestroyingAnObjectEndsEachOfItsContactsOnce) {
     EXPECT_EQ(journal.count("Left enter Again"), 1) << "the ended pairs are gone from both indexes";
     EXPECT_EQ(journal.count("Right enter Again"), 1);
     EXPECT_EQ(journal.count("Left exit Middle"), 1);
+}
+
+// A follower never moves by the simulation: it sleeps once the step that found
+// its overlaps is over, and a move by hand wakes it for the step that follows.
+TEST_F(PhysicsTest, AFollowerSleepsOnceItsOverlapsAreFoundAndWakesWhenMoved) {
+    box("Block", {0, 0, 0}, {3, 2}, "", false);
+    GameObject& trigger = box("Trigger", {0, 0, 0}, {1, 1}, "", true);
+    const auto trigger_awake = [&] {
+        for (b2Body* b = engine.physics().box2d().GetBodyList(); b; b = b->GetNext())
+            if (Physics::key_of(*b) == physics_key(trigger.id())) return b->IsAwake();
+        ADD_FAILURE() << "the trigger has no body";
+        return true;
+    };
+    engine.frame(kFrame);
+    EXPECT_EQ(journal.count("Trigger enter Block"), 1);
+    EXPECT_FALSE(trigger_awake());
+    trigger.local().position = {10, 0, 0};
+    engine.frame(kFrame);
+    EXPECT_EQ(journal.count("Trigger exit Block"), 1);
+    EXPECT_FALSE(trigger_awake());
+    trigger.local().position = {0.5f, 0, 0};
+    engine.frame(kFrame);
+    EXPECT_EQ(journal.count("Trigger enter Block"), 2);
+}
+
+// Box2D tests a contact only while one of its bodies is awake, and neither a
+// static block nor a trigger area at rest is: a block that comes to lie over
+// a trigger which has rested a while is still reported, however it comes.
+TEST_F(PhysicsTest, ABlockThatComesOverATriggerAtRestIsReported) {
+    enum class Comes { Made, Moved, Shown, TriggerShown };
+    const std::pair<const char*, Comes> cases[] = {
+        {"made over it", Comes::Made},
+        {"moved over it", Comes::Moved},
+        {"shown over it", Comes::Shown},
+        {"the trigger shown under it", Comes::TriggerShown},
+    };
+    for (const auto& [how, comes] : cases) {
+        SCOPED_TRACE(how);
+        journal.lines.clear();
+        GameObject& trigger = box("Trigger", {0, 0, 0}, {1, 1}, "", true);
+        GameObject* block = nullptr;
+        if (comes != Comes::Made) {
+            block = &box("Block", {comes == Comes::Moved ? 10.0f : 0.0f, 0, 0}, {3, 2}, "", false);
+            if (comes == Comes::Shown) block->set_active(false);
+            if (comes == Comes::TriggerShown) trigger.set_active(false);
+        }
+        run_for(engine, 1.0);  // longer than Box2D keeps a body awake at rest
+        ASSERT_EQ(journal.count("Trigger enter Block"), 0);
+        if (comes == Comes::Made) block = &box("Block", {0, 0, 0}, {3, 2}, "", false);
+        if (comes == Comes::Moved) block->local().position = {0, 0, 0};
+        if (comes == Comes::Shown) block->set_active(true);
+        if (comes == Comes::TriggerShown) trigger.set_active(true);
+        run_for(engine, 0.1);
+        EXPECT_EQ(journal.count("Trigger enter Block"), 1);
+        EXPECT_EQ(journal.count("Block enter Trigger"), 1);
+        engine.world().destroy(trigger);
+        engine.world().destroy(*block);
+        engine.frame(kFrame);
+    }
 }
 
 TEST_F(PhysicsTest, CopyCreatedOverlappingReportsTheBeginAtTheNextStep) {

@@ -123,6 +123,14 @@ protected:
     GameLevelsTest() : FlowTest(KORVALIN_GAME_ASSETS) {}
 };
 
+// Asked before a start loads it: a level is there when the table has its row.
+TEST_F(GameLevelsTest, TheDataHasALevelSceneForEachRowAndNoOther) {
+    for (int n = 1; n <= scenes::LevelCount; ++n) EXPECT_TRUE(engine().assets().has_scene(scenes::Level(n))) << n;
+    EXPECT_FALSE(engine().assets().has_scene(scenes::Level(scenes::LevelCount + 1)));
+    EXPECT_FALSE(engine().assets().has_scene("Level0"));
+    EXPECT_FALSE(engine().assets().has_scene("Level07"));
+}
+
 TEST_F(GameLevelsTest, EveryLevelLoadsWithItsRowsEnemyTowerAndEnd) {
     const json table = engine().assets().data(kLevelTableFile);
     ASSERT_EQ(table["levels"].size(), static_cast<std::size_t>(scenes::LevelCount));

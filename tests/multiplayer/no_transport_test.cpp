@@ -1,5 +1,5 @@
-// A program with no network transport (the browser game): the lobby says
-// that online play needs the desktop game, and nothing else breaks.
+// A program with no network transport: the lobby says that this copy has no
+// online play, and nothing else breaks.
 #include <gtest/gtest.h>
 
 #include "game/game.h"

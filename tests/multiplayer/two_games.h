@@ -45,6 +45,7 @@ public:
         settings.host_service_when_alone = false;
         game_.use_room_service(settings, net::make_enet_room_client);
     }
+    Game& game() { return game_; }
     Engine& engine() { return game_.engine(); }
     SaveStore& store() { return game_.store(); }
     net::RoomClient& client() { return *net::room_service(engine().services()).client(); }

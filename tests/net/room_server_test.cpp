@@ -386,6 +386,75 @@ TEST_F(RoomServerTest, AClosedPlayerLeavesHisRoomAtOnce) {
     EXPECT_TRUE(outbox_.to<wire::Match>(1).empty());
 }
 
+// A front whose room hosts answer as the test scripts them.
+class FrontTest : public ::testing::Test {
+protected:
+    FrontTest() : outbox_(now_), front_(generous_config(), outbox_, nullptr, links()) {}
+
+    HostLinks links() {
+        HostLinks links;
+        links.self = HostAddress{"127.0.0.1", 5000};
+        links.place_newcomer = [this] {
+            ++asked_;
+            if (free_places_ == 0) return Placement{Placement::Outcome::Busy, {}};
+            --free_places_;
+            return Placement{Placement::Outcome::Placed, room_host_};
+        };
+        return links;
+    }
+    void arrive(PeerId peer) {
+        front_.on_connect(peer, "test:" + std::to_string(peer), now_);
+        front_.on_receive(peer, net::kReliableChannel, wire::encode(wire::ClientMessage{wire::Hello{"0.1"}}), now_);
+    }
+    void advance(TimeMs ms) {
+        for (TimeMs t = 0; t < ms; t += 5) {
+            now_ += 5;
+            front_.tick(now_);
+        }
+    }
+
+    TimeMs now_ = 1000;
+    int free_places_ = 0;
+    int asked_ = 0;
+    const HostAddress room_host_{"127.0.0.1", 5001};
+    RecordingOutbox outbox_;
+    RoomServer front_;
+};
+
+TEST_F(FrontTest, NewcomersWaitWhileTheRoomHostsAreBusyThenGoOnInTheirOrder) {
+    arrive(1);
+    arrive(2);
+    advance(100);
+    // Held: neither told anything nor closed.
+    EXPECT_TRUE(outbox_.sent.empty());
+    EXPECT_TRUE(outbox_.closed.empty());
+    // While the hosts are busy a turn asks once, not once per waiting newcomer.
+    const int asked = asked_;
+    advance(5);
+    EXPECT_EQ(asked_ - asked, 1);
+
+    free_places_ = 1;
+    advance(5);
+    ASSERT_EQ(outbox_.to<wire::Redirect>(1).size(), 1u);
+    EXPECT_EQ(outbox_.to<wire::Redirect>(1)[0].port, room_host_.port);
+    EXPECT_TRUE(outbox_.to<wire::Redirect>(2).empty());
+    free_places_ = 1;
+    advance(5);
+    EXPECT_EQ(outbox_.to<wire::Redirect>(2).size(), 1u);
+    EXPECT_EQ(front_.stats().newcomers_held, 2u);
+    EXPECT_TRUE(outbox_.closed.empty());
+}
+
+TEST_F(FrontTest, ANewcomerHeldTooLongIsToldTheServiceIsFull) {
+    arrive(1);
+    advance(29000);
+    EXPECT_TRUE(outbox_.closed.empty());
+    advance(1500);
+    ASSERT_TRUE(outbox_.closed.contains(1));
+    EXPECT_EQ(outbox_.closed[1], DisconnectReason::ServerFull);
+    EXPECT_TRUE(outbox_.to<wire::Redirect>(1).empty());
+}
+
 TEST(TokenBucket, RefillsWithTimeUpToItsCapacity) {
     TokenBucket bucket(10.0, 5.0, 0);
     for (int i = 0; i < 5; ++i) EXPECT_TRUE(bucket.take(1.0, 0));

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "app/program_run.h"
+#include "support/scratch_saves.h"
+#include "tls_test_files.h"
 
 namespace {
 
@@ -26,6 +28,8 @@ TEST(ServerProgram, HelpExplainsEveryOption) {
         "--bind",
         "--ws-port",
         "--ws-origin",
+        "--ws-cert",
+        "--ws-key",
         "--ws-max-queued-bytes",
         "--room-hosts",
         "--pin-hosts",
@@ -100,6 +104,38 @@ TEST(ServerProgram, OpensAWebSocketDoorWhenAsked) {
     EXPECT_NE(std::stoi(found[1].str()), 0);
     const ProgramRun without = run_server("--port 0 --run-seconds 0.1");
     EXPECT_EQ(without.output.find("WebSocket"), std::string::npos) << without.output;
+}
+
+// wss:// with a certificate made for the test; a certificate or key it cannot
+// use keeps the server from starting, with a message that names the file.
+TEST(ServerProgram, SpeaksWssWithACertificateAndKeyAndRefusesToStartWithoutUsableOnes) {
+    korvalin::test::ScratchSaves folder("korvalin-server-tls");
+    const auto files = korvalin::net::testing::write_self_signed(folder.path(), "door");
+    const auto other = korvalin::net::testing::write_self_signed(folder.path(), "other");
+    const std::string cert = " --ws-cert '" + files.cert.string() + "'";
+    const std::string key = " --ws-key '" + files.key.string() + "'";
+    const ProgramRun run = run_server("--port 0 --ws-port 0" + cert + key + " --run-seconds 0.2");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(std::regex_search(run.output, std::regex(R"(, WebSocket \(TLS\) on port [1-9]\d*)"))) << run.output;
+
+    struct Case {
+        std::string arguments;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"--ws-port 0 --ws-cert '" + (folder.path() / "missing.pem").string() + "'" + key,
+         "cannot read the WebSocket TLS certificate '" + (folder.path() / "missing.pem").string() + "'"},
+        {"--ws-port 0" + cert + " --ws-key '" + other.key.string() + "'",
+         "'" + other.key.string() + "' does not belong to the certificate"},
+        {"--ws-port 0" + cert, "--ws-cert and --ws-key go together"},
+        {cert + key, "need --ws-port"},
+    };
+    for (const Case& c : cases) {
+        const ProgramRun bad = run_server("--port 0 " + c.arguments + " --run-seconds 0.1");
+        EXPECT_NE(bad.status, 0) << c.arguments << "\n" << bad.output;
+        EXPECT_NE(bad.output.find(c.says), std::string::npos) << bad.output;
+        EXPECT_EQ(bad.output.find("listening on"), std::string::npos) << bad.output;
+    }
 }
 
 TEST(ServerProgram, RefusesOptionsItCannotHonour) {

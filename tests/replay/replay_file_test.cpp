@@ -7,6 +7,8 @@
 #include <functional>
 #include <limits>
 
+#include "platform/net/wire/codec.h"
+#include "platform/net/wire/protocol_constants.h"
 #include "replay/replay_file.h"
 #include "support/scratch_saves.h"
 #include "support/temp_folder.h"
@@ -61,6 +63,60 @@ Replay sample() {
     return r;
 }
 
+// A server packet carrying a match message from the opponent (actor 2).
+Bytes match_packet(std::uint8_t code, Bytes payload) {
+    net::wire::Match m;
+    m.from = 2;
+    m.object = (2u << 20) + 1;
+    m.code = code;
+    m.payload = std::move(payload);
+    return net::wire::encode(net::wire::ServerMessage{m});
+}
+
+net::SessionEvent packet_event(Bytes packet, net::Delivery delivery = net::Delivery::Reliable) {
+    net::SessionEvent e;
+    e.kind = net::SessionEvent::Kind::Packet;
+    e.delivery = delivery;
+    e.packet = std::move(packet);
+    return e;
+}
+
+// The same frames and inputs, as a match seen by the room's first player.
+Replay match_sample() {
+    Replay r = sample();
+    r.kind = replay::ReplayKind::Match;
+    r.level = 0;
+    r.stars = 0;
+    r.result = replay::Result::NoWinner;
+    net::SessionSnapshot& room = r.match.room;
+    room.state = net::ClientState::InRoom;
+    room.state_before_join = net::ClientState::InLobby;
+    room.room_name = "duel";
+    room.players = {{1, "Mira"}, {2, "Bo"}};
+    room.master_actor = 1;
+    room.local_actor = 1;
+    room.room_scene = "Game";
+    room.nickname = "Mira";
+    room.objects = {{(1u << 20) + 1, 1, true}, {(2u << 20) + 1, 2, true}};
+    room.next_object_serial = 2;
+    net::SessionEvent lost;
+    lost.kind = net::SessionEvent::Kind::Lost;
+    lost.reason = net::DisconnectReason::ConnectionTimedOut;
+    r.match.messages = {{2, packet_event(match_packet(5, {1, 0, 0, 0, 1, 1, 1, 3}))},
+                        {2, packet_event(match_packet(1, {}), net::Delivery::Unreliable)},
+                        {30, lost}};
+    return r;
+}
+
+// Where the count of match messages stands: the events are followed by the
+// state checks, the result, the stars and the checksum.
+std::size_t message_count_at(const Replay& r, std::size_t file_size) {
+    std::size_t events = 0;
+    for (const replay::TimedMessage& m : r.match.messages)
+        events += m.event.kind == net::SessionEvent::Kind::Packet ? 4 + 1 + 1 + 4 + m.event.packet.size() : 4 + 1 + 4;
+    return file_size - (2 + 4 + 4 * r.hashes.size() + 1 + 1 + 4) - events - 4;
+}
+
 // Puts a fresh checksum on bytes changed after encoding.
 void reseal(Bytes& bytes) {
     Bytes body(bytes.begin(), bytes.end() - 4);
@@ -88,7 +144,8 @@ std::uint32_t get_u32(const Bytes& bytes, std::size_t at) {
 // Where the count of saved values stands in `sample()`'s file.
 std::size_t saved_count_at(const Replay& r) {
     // The free slots of the sample are small numbers: one byte each for index and generation.
-    return 8 + 2 + 2 + r.game_version.size() + 1 + 2 + 8 + 2 + 5 + 8 + 8 + 8 + 4 + 4 + 4 + 4 + 2 * r.ids.free.size();
+    return 8 + 2 + 2 + r.game_version.size() + 1 + 1 + 2 + 8 + 2 + 5 + 8 + 8 + 8 + 4 + 4 + 4 + 4 +
+           2 * r.ids.free.size();
 }
 
 TEST(ReplayFile, WhatIsWrittenReadsBackTheSame) {
@@ -125,6 +182,53 @@ TEST(ReplayFile, WhatIsWrittenReadsBackTheSame) {
     EXPECT_EQ(get_u32(bytes, saved_count_at(r)), 4u) << "the test's offset of the saved values is off";
 }
 
+TEST(ReplayFile, AMatchReadsBackTheSame) {
+    const Replay r = match_sample();
+    const Bytes bytes = replay::encode(r);
+    const Replay back = replay::decode(bytes, version());
+    EXPECT_EQ(back.kind, replay::ReplayKind::Match);
+    EXPECT_EQ(back.result, replay::Result::NoWinner);
+    EXPECT_EQ(back.saved, r.saved);
+    EXPECT_EQ(back.frames, r.frames);
+    EXPECT_EQ(back.inputs.size(), r.inputs.size());
+    const net::SessionSnapshot& room = back.match.room;
+    EXPECT_EQ(room.state, net::ClientState::InRoom);
+    EXPECT_EQ(room.state_before_join, net::ClientState::InLobby);
+    EXPECT_EQ(room.room_name, "duel");
+    EXPECT_EQ(room.players, r.match.room.players);
+    EXPECT_EQ(room.local_actor, 1);
+    EXPECT_EQ(room.room_scene, "Game");
+    EXPECT_EQ(room.nickname, "Mira");
+    EXPECT_EQ(room.objects, r.match.room.objects);
+    EXPECT_EQ(room.next_object_serial, 2u);
+    ASSERT_EQ(back.match.messages.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(back.match.messages[i].frame, r.match.messages[i].frame);
+        EXPECT_EQ(back.match.messages[i].event.kind, r.match.messages[i].event.kind);
+        EXPECT_EQ(back.match.messages[i].event.delivery, r.match.messages[i].event.delivery);
+        EXPECT_EQ(back.match.messages[i].event.packet, r.match.messages[i].event.packet);
+        EXPECT_EQ(back.match.messages[i].event.reason, r.match.messages[i].event.reason);
+    }
+    EXPECT_EQ(get_u32(bytes, message_count_at(r, bytes.size())), 3u) << "the test's offset of the events is off";
+}
+
+// A file of the first format (levels only, no kind) is read as the level it is.
+TEST(ReplayFile, AFileOfTheFirstFormatIsStillRead) {
+    const Replay r = sample();
+    Bytes bytes = replay::encode(r);
+    const std::size_t kind_at = 8 + 2 + 2 + r.game_version.size();
+    ASSERT_EQ(bytes[kind_at], 0) << "a level's kind";
+    bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(kind_at));
+    bytes[8] = 1;
+    reseal(bytes);
+    const Replay back = replay::decode(bytes, version());
+    EXPECT_EQ(back.kind, replay::ReplayKind::Level);
+    EXPECT_EQ(back.level, 7);
+    EXPECT_EQ(back.saved, r.saved);
+    EXPECT_EQ(back.hashes, r.hashes);
+    EXPECT_EQ(back.stars, 2);
+}
+
 struct Hostile {
     std::string name;
     std::function<Bytes()> file;
@@ -140,6 +244,21 @@ Bytes encoded(const std::function<void(Replay&)>& change) {
 Bytes patched(const std::function<void(Bytes&)>& change) {
     Bytes bytes = replay::encode(sample());
     change(bytes);
+    reseal(bytes);
+    return bytes;
+}
+
+Bytes encoded_match(const std::function<void(Replay&)>& change) {
+    Replay r = match_sample();
+    change(r);
+    return replay::encode(r);
+}
+
+// Changes a match's bytes at the count of its events (given the place).
+Bytes patched_match(const std::function<void(Bytes&, std::size_t)>& change) {
+    const Replay r = match_sample();
+    Bytes bytes = replay::encode(r);
+    change(bytes, message_count_at(r, bytes.size()));
     reseal(bytes);
     return bytes;
 }
@@ -164,7 +283,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Hostile{"Empty", [] { return Bytes{}; }, "not a Korvalin replay"},
         Hostile{"WrongMagic", [] { return patched([](Bytes& b) { b[0] = 'X'; }); }, "not a Korvalin replay"},
-        Hostile{"OtherFormat", [] { return patched([](Bytes& b) { b[8] = 2; }); }, "replay format 2"},
+        Hostile{"OtherFormat", [] { return patched([](Bytes& b) { b[8] = 3; }); }, "replay format 3"},
         Hostile{"OtherGameVersion", [] { return encoded([](Replay& r) { r.game_version = "9.9"; }); },
                 "version \"9.9\""},
         Hostile{"DamagedByte",
@@ -236,8 +355,75 @@ INSTANTIATE_TEST_SUITE_P(
                     b.resize(replay::kMaxFileBytes + 1);
                     return b;
                 },
-                "more than a replay can be"}),
+                "more than a replay can be"},
+        Hostile{"UnknownKind", [] { return patched([](Bytes& b) { b[8 + 2 + 2 + version().size()] = 5; }); },
+                "unknown kind 5"},
+        Hostile{"HugeMessageCount",
+                [] { return patched_match([](Bytes& b, std::size_t at) { put_u32(b, at, 0xFFFFFFFFu); }); },
+                "4294967295 match messages"},
+        Hostile{"MessageCountPastTheFile",
+                [] { return patched_match([](Bytes& b, std::size_t at) { put_u32(b, at, 100000); }); }, "cut short"},
+        Hostile{"MessagePastTheEnd",
+                [] { return encoded_match([](Replay& r) { r.match.messages.back().frame = 45; }); },
+                "match message 3 at frame 45 is past the end"},
+        Hostile{"MessagesGoingBackwards",
+                [] { return encoded_match([](Replay& r) { r.match.messages[1].frame = 1; }); },
+                "match message 2 comes before the one ahead"},
+        Hostile{"MessageOfUnknownType",
+                [] { return patched_match([](Bytes& b, std::size_t at) { b[at + 4 + 4] = 7; }); },
+                "match message 1 of unknown type 7"},
+        Hostile{"OversizedMessage",
+                [] {
+                    return encoded_match([](Replay& r) {
+                        r.match.messages[0].event.packet.assign(net::kMaxServerPacketBytes + 1, 0);
+                    });
+                },
+                "match message 1 of 65540 bytes"},
+        Hostile{"MessageTheServiceNeverSends",
+                [] { return encoded_match([](Replay& r) {
+                         r.match.messages[0].event.packet = {1, 99, 0, 0};
+                     }); },
+                "match message 1 is not one the room service sends"},
+        Hostile{"MessageCutInside",
+                [] { return encoded_match([](Replay& r) { r.match.messages[0].event.packet.pop_back(); }); },
+                "not one the room service sends"},
+        Hostile{"LostForNoKnownReason",
+                [] {
+                    return encoded_match([](Replay& r) {
+                        r.match.messages[2].event.reason = static_cast<net::DisconnectReason>(77);
+                    });
+                },
+                "unknown reason"},
+        Hostile{"MatchWithStars", [] { return encoded_match([](Replay& r) { r.stars = 1; }); }, "stars 1"},
+        Hostile{"LevelWithoutAWinner", [] { return encoded([](Replay& r) { r.result = replay::Result::NoWinner; }); },
+                "unknown result 3"},
+        Hostile{"PlayersPastTheRoom",
+                [] { return encoded_match([](Replay& r) {
+                         r.match.room.players.assign(17, {3, "x"});
+                     }); },
+                "17 players"},
+        Hostile{"ActorOutOfRange", [] { return encoded_match([](Replay& r) { r.match.room.local_actor = 5000; }); },
+                "local actor 5000"},
+        Hostile{"ObjectsTwice",
+                [] {
+                    return encoded_match([](Replay& r) {
+                        r.match.room.objects.push_back(r.match.room.objects.front());
+                    });
+                },
+                "network objects out of order"},
+        Hostile{"NoSuchClientState",
+                [] { return encoded_match([](Replay& r) { r.match.room.state = static_cast<net::ClientState>(9); }); },
+                "room client state 9"}),
     test::CaseName{});
+
+// Every cut of a match file is refused too.
+TEST(ReplayFile, EveryCutOfAMatchFileIsRefused) {
+    const Bytes whole = replay::encode(match_sample());
+    for (std::size_t length = 0; length < whole.size(); ++length) {
+        const Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length));
+        EXPECT_THROW(replay::decode(cut, version()), replay::ReplayError) << "cut to " << length << " bytes";
+    }
+}
 
 TEST(ReplayFile, EveryCutOfAFileIsRefused) {
     const Bytes whole = replay::encode(sample());

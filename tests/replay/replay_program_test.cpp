@@ -44,11 +44,52 @@ TEST(ReplayProgram, ARecordedAutoplayRunChecksAsRecordedAndADamagedCopyIsRefused
 
 TEST(ReplayProgram, ReplayAndRecordAskForTheirRuns) {
     for (const std::string& arguments :
-         {std::string("--replay x.krr"), std::string("--headless --replay x.krr --level 2"),
-          std::string("--headless --record x.krr")}) {
+         {std::string("--headless --replay x.krr --level 2"), std::string("--headless --record x.krr"),
+          std::string("--headless --replay x.krr --frames 10"), std::string("--export-replay x.krr --headless")}) {
         const auto run = test::run_program("'" + kProgram + "' " + arguments);
         EXPECT_EQ(run.status, 2) << arguments << "\n" << run.output;
     }
+}
+
+// Watching a file in the window: one that cannot be played is refused before
+// any window opens (so here, with no display, the reason is the file's).
+TEST(ReplayProgram, AReplayThatCannotBePlayedOpensNoWindow) {
+    test::ScratchSaves saves{"korvalin-replay-watch"};
+    const auto file = saves.path() / "not-a-replay.krr";
+    write_text(file, "KRVLRPLY but nothing after it");
+    for (const std::filesystem::path& path : {file, saves.path() / "missing.krr"}) {
+        const auto run = test::run_program("env -u DISPLAY -u WAYLAND_DISPLAY '" + kProgram + "' --save-dir '" +
+                                           saves.path().string() + "' --replay '" + path.string() + "'");
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_NE(run.output.find(path.filename().string()), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("display"), std::string::npos) << run.output;
+    }
+}
+
+// The newest replay kept beside the save is exported to a file of the
+// player's choosing, which another copy plays.
+TEST(ReplayProgram, TheNewestKeptReplayIsExportedAndPlaysElsewhere) {
+    test::ScratchSaves saves{"korvalin-replay-export"};
+    const std::string dir = saves.path().string();
+    const auto none = test::run_program("'" + kProgram + "' --save-dir '" + dir + "' --export-replay '" + dir +
+                                        "/shared.krr'");
+    EXPECT_EQ(none.status, 1) << none.output;
+    EXPECT_NE(none.output.find("no replays are kept"), std::string::npos) << none.output;
+
+    std::filesystem::create_directories(saves.path() / "Replays");
+    for (const auto& [level, kept] : {std::pair{"2", "000001-level02.krr"}, std::pair{"3", "000002-level03.krr"}}) {
+        const auto recorded = test::run_program("'" + kProgram + "' --headless --autoplay --level " + level +
+                                                " --save-dir '" + dir + "' --record '" + dir + "/Replays/" + kept +
+                                                "'");
+        ASSERT_EQ(recorded.status, 0) << recorded.output;
+    }
+    const auto exported = test::run_program("'" + kProgram + "' --save-dir '" + dir + "' --export-replay '" + dir +
+                                            "/shared.krr'");
+    ASSERT_EQ(exported.status, 0) << exported.output;
+    EXPECT_NE(exported.output.find("level 3: "), std::string::npos) << exported.output;
+    const auto checked = test::run_program("'" + kProgram + "' --headless --replay '" + dir + "/shared.krr'");
+    EXPECT_EQ(checked.status, 0) << checked.output;
+    EXPECT_NE(checked.output.find("level 3: "), std::string::npos) << checked.output;
 }
 
 // A recorded run becomes a scenario: the runner's replay line plays it as a

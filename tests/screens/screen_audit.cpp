@@ -481,4 +481,15 @@ std::vector<Finding> ScreenAudit::audit(const World& world, const PaintedFrame& 
     return out;
 }
 
+std::vector<std::string> ScreenAudit::audit_under(const World& world, double real_time, const InputRouter& router,
+                                                  const std::string& path, const std::string& screen) {
+    Painter painter;
+    PaintedFrame frame;
+    painter.paint(world, Letterbox(1280, 720), real_time, router.state(), frame);
+    std::vector<std::string> out;
+    for (const Finding& f : audit(world, frame, router, screen))
+        if (f.object.rfind(path, 0) == 0) out.push_back(f.line());
+    return out;
+}
+
 }  // namespace korvalin::test

@@ -63,6 +63,11 @@ public:
     std::vector<Finding> audit(const World& world, const PaintedFrame& frame, const InputRouter& router,
                                const std::string& screen, const Opened& opened = {});
 
+    // The findings on the objects under `path` in the world as painted now
+    // in a 1280 x 720 window (the rest of the screen audited elsewhere).
+    std::vector<std::string> audit_under(const World& world, double real_time, const InputRouter& router,
+                                         const std::string& path, const std::string& screen);
+
     // The window pixel as the input router's reference point.
     static Vec2 to_reference(const PaintedFrame& frame, Vec2 pixel) { return frame.view.to_reference(pixel); }
 

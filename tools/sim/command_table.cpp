@@ -6,14 +6,14 @@
 namespace korvalin::sim {
 
 namespace {
-constexpr std::array<std::pair<std::string_view, Command>, 27> kCommands{{
+constexpr std::array<std::pair<std::string_view, Command>, 28> kCommands{{
     {"seed", cmd_seed},         {"clock", cmd_clock},         {"step", cmd_step},       {"advance", cmd_advance},
     {"frames", cmd_frames},     {"timescale", cmd_timescale}, {"store", cmd_store},     {"load", cmd_load},
     {"open", cmd_open},         {"call", cmd_call},           {"press", cmd_press},     {"slide", cmd_slide},
     {"drag", cmd_drag},         {"type", cmd_type},           {"contact", cmd_contact}, {"new", cmd_new},
     {"spawn", cmd_spawn},       {"destroy", cmd_destroy},     {"set", cmd_set},         {"rename", cmd_rename},
     {"random", cmd_random},     {"expect", cmd_expect},       {"print", cmd_print},     {"ads", cmd_ads},
-    {"instance", cmd_instance}, {"replay", cmd_replay},       {"tap", cmd_tap},
+    {"instance", cmd_instance}, {"replay", cmd_replay},       {"replays", cmd_replays}, {"tap", cmd_tap},
 }};
 }  // namespace
 

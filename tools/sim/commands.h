@@ -52,6 +52,7 @@ void cmd_ads(Session&, Args&);
 void cmd_expect(Session&, Args&);
 // replays (commands_replay.cpp)
 void cmd_replay(Session&, Args&);
+void cmd_replays(Session&, Args&);
 // looking around (commands_print.cpp)
 void cmd_print(Session&, Args&);
 

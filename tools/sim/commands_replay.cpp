@@ -1,5 +1,7 @@
 // replay FILE: plays a recorded level in the script's game, as a check.
+// replays keep: the game records its levels and keeps their replays, as the window's does.
 #include "replay/player.h"
+#include "replay/replay_desk.h"
 #include "replay/replay_file.h"
 #include "sim/commands.h"
 #include "sim/script_error.h"
@@ -18,6 +20,14 @@ void cmd_replay(Session& s, Args& a) {
     } catch (const replay::ReplayError& e) {
         throw ScriptError(e.what());
     }
+}
+
+void cmd_replays(Session& s, Args& a) {
+    const std::string what = a.word("keep");
+    a.finish();
+    if (what != "keep") throw ScriptError("replays takes one word: keep");
+    if (replay_theatre(s.engine().services())) throw ScriptError("this game keeps its replays already");
+    replay::install_replay_desk(s.game());
 }
 
 }  // namespace korvalin::sim

@@ -99,6 +99,8 @@ public:
         session_.transfer_ownership(object, new_owner);
     }
     int owner_of(net::ObjectId object) const override { return session_.owner_of(object); }
+    std::optional<net::SessionSnapshot> session_snapshot() const override { return session_.snapshot(); }
+    void set_session_tap(net::SessionTap tap) override { session_.set_tap(std::move(tap)); }
 
 private:
     friend class InProcessRooms;

@@ -32,6 +32,7 @@ void Session::start_instance(Instance& instance, const std::filesystem::path& gi
     instance.router.reset();
     instance.game = std::make_unique<Game>(options_.assets, save_dir, seed, register_fixture_types);
     instance.router = std::make_unique<InputRouter>(instance.game->engine());
+    instance.router->serve_player();
     // The game's log lines go between the check lines, in the order they happen.
     const std::string prefix = instance.name.empty() ? std::string() : instance.name + ": ";
     instance.game->engine().log().set_sink([this, prefix](LogLevel level, std::string_view text) {

@@ -39,6 +39,7 @@ public:
     // The instance the current line acts on: the script's own game, or the
     // one its prefix names ("A: press ...").
     Engine& engine() { return current_->game->engine(); }
+    Game& game() { return *current_->game; }
     SaveStore& store() { return current_->game->store(); }
     // The instance's input router: taps reach its controls as in the window.
     InputRouter& router() { return *current_->router; }

@@ -6,6 +6,7 @@
 // The game may add scene generators (the levels are made from one level
 // template and a table of level data).
 #include <nlohmann/json.hpp>
+#include <rapidjson/document.h>
 
 #include <deque>
 #include <filesystem>
@@ -41,13 +42,21 @@ public:
     const std::vector<std::string>& scene_order() const { return scene_order_; }
     bool has_scene(const std::string& name) const;
 
-    using Generator = std::function<std::optional<nlohmann::json>(const std::string& scene_name)>;
+    // A maker of scenes by name: `has` tells whether it makes a scene of
+    // that name (cheaply: a start asks before it loads), `make` makes it.
+    struct Generator {
+        std::function<bool(const std::string& scene_name)> has;
+        std::function<std::optional<nlohmann::json>(const std::string& scene_name)> make;
+    };
     void add_scene_generator(Generator generator) { generators_.push_back(std::move(generator)); }
 
-    // Parses a template description (already read); `source` names it in messages.
-    std::shared_ptr<const ObjectBlueprint> parse_template(const nlohmann::json& doc, const std::string& source);
+    // Parses a template description (already read, see data_json.h); `source` names it in messages.
+    std::shared_ptr<const ObjectBlueprint> parse_template(const rapidjson::Value& doc, const std::string& source);
 
     // Parses a scene description (already read) with the given name for messages.
+    std::shared_ptr<const SceneBlueprint> parse_scene(const rapidjson::Value& doc, const std::string& name,
+                                                      const std::string& source);
+    // The same, for a scene the game or a test built as nlohmann_json.
     std::shared_ptr<const SceneBlueprint> parse_scene(const nlohmann::json& doc, const std::string& name,
                                                       const std::string& source);
 

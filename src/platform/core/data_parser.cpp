@@ -1,20 +1,21 @@
 // Parsing and checking of scene and template data (see docs/scene-format.md).
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
 #include <functional>
+#include <string_view>
 #include <unordered_map>
 
 #include "platform/core/assets.h"
 #include "platform/core/data_file.h"
+#include "platform/core/data_json.h"
 #include "platform/core/json_limits.h"
 #include "platform/core/reflection.h"
 
 namespace korvalin {
-
-using nlohmann::json;
 
 std::string ObjectBlueprint::path() const {
     if (!parent) return name.empty() ? "(scene root)" : name;
@@ -108,9 +109,9 @@ std::unique_ptr<ObjectBlueprint> ObjectBlueprint::clone() const {
 
 namespace {
 // "#rrggbb[aa]", [r, g, b] or [r, g, b, a] (0-255).
-std::optional<Color> written_color(const json& v) {
-    if (v.is_string()) {
-        const std::string s = v.get<std::string>();
+std::optional<Color> written_color(const DataJson& v) {
+    if (v.IsString()) {
+        const std::string_view s = text_of(v);
         if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return std::nullopt;
         const auto digit = [](char ch) -> int {
             if (ch >= '0' && ch <= '9') return ch - '0';
@@ -126,12 +127,11 @@ std::optional<Color> written_color(const json& v) {
         }
         return Color{c[0], c[1], c[2], c[3]};
     }
-    if (!v.is_array() || v.size() < 3 || v.size() > 4) return std::nullopt;
+    if (!v.IsArray() || v.Size() < 3 || v.Size() > 4) return std::nullopt;
     std::uint8_t c[4] = {255, 255, 255, 255};
-    for (std::size_t i = 0; i < v.size(); ++i) {
-        if (!v[i].is_number_integer() || v[i].get<std::int64_t>() < 0 || v[i].get<std::int64_t>() > 255)
-            return std::nullopt;
-        c[i] = static_cast<std::uint8_t>(v[i].get<int>());
+    for (rapidjson::SizeType i = 0; i < v.Size(); ++i) {
+        if (!v[i].IsInt() || v[i].GetInt() < 0 || v[i].GetInt() > 255) return std::nullopt;
+        c[i] = static_cast<std::uint8_t>(v[i].GetInt());
     }
     return Color{c[0], c[1], c[2], c[3]};
 }
@@ -157,18 +157,45 @@ public:
             fail(node, fmt::format("the file builds more than {} objects ({} so far{})", kMaxObjects, objects_, how));
     }
 
+    // The members of a JSON object in the order of their keys (the order
+    // fields are applied in); a key given twice is refused.
+    std::vector<const DataJson::Member*> members(const DataJson& j, const ObjectBlueprint* node) const {
+        std::vector<const DataJson::Member*> sorted;
+        sorted.reserve(j.MemberCount());
+        for (const auto& m : j.GetObject()) sorted.push_back(&m);
+        std::sort(sorted.begin(), sorted.end(), [](const DataJson::Member* a, const DataJson::Member* b) {
+            return text_of(a->name) < text_of(b->name);
+        });
+        for (std::size_t i = 1; i < sorted.size(); ++i)
+            if (text_of(sorted[i]->name) == text_of(sorted[i - 1]->name))
+                fail(node, fmt::format("key \"{}\" is given twice", text_of(sorted[i]->name)));
+        return sorted;
+    }
+
     // `depth` is the level of this object in its file's tree (a root is 1).
-    std::unique_ptr<ObjectBlueprint> object(const json& j, const ObjectBlueprint* parent,
+    std::unique_ptr<ObjectBlueprint> object(const DataJson& j, const ObjectBlueprint* parent,
                                             const ObjectBlueprint* file_root, int depth) {
         auto node = std::make_unique<ObjectBlueprint>();
         node->parent = parent;
         node->source = source_;
-        if (!j.is_object()) fail(parent, "an object must be a JSON object");
+        if (!j.IsObject()) fail(parent, "an object must be a JSON object");
         build(1, parent, "");
         if (depth > kMaxDepth) fail(parent, fmt::format("objects nest deeper than {} levels", kMaxDepth));
-        if (j.contains("name")) node->name = text(j["name"], node.get(), "name");
-        if (j.contains("template")) {
-            const std::string tname = text(j["template"], node.get(), "template");
+        const auto keys = members(j, parent);
+        const DataJson* name = nullptr;
+        const DataJson* template_name = nullptr;
+        const DataJson* components = nullptr;
+        const DataJson* children = nullptr;
+        for (const auto* m : keys) {
+            const std::string_view key = text_of(m->name);
+            if (key == "name") name = &m->value;
+            else if (key == "template") template_name = &m->value;
+            else if (key == "components") components = &m->value;
+            else if (key == "children") children = &m->value;
+        }
+        if (name) node->name = text(*name, node.get(), "name");
+        if (template_name) {
+            const std::string tname = text(*template_name, node.get(), "template");
             auto t = template_or_fail(tname, node.get());
             if (depth - 1 + height(*t) > kMaxDepth)
                 fail(node.get(),
@@ -179,11 +206,13 @@ public:
             clone_into(*t, *node, map);
             remap(*node, map);
             node->parent = parent;
-            if (j.contains("name")) node->name = keep_name;
+            if (name) node->name = keep_name;
         }
         if (node->name.empty()) fail(parent, "an object needs a name");
         if (!file_root) file_root = node.get();  // a template's own root
-        for (const auto& [key, value] : j.items()) {
+        for (const auto* m : keys) {
+            const std::string_view key = text_of(m->name);
+            const DataJson& value = m->value;
             if (key == "name" || key == "template" || key == "components" || key == "children") continue;
             if (key == "tag") node->tag = text(value, node.get(), key);
             else if (key == "active") node->active = boolean(value, node.get(), key);
@@ -192,25 +221,25 @@ public:
             else if (key == "rotation") node->transform.rotation = number(value, node.get(), key);
             else if (key == "scale") {
                 node->transform.scale = vec3(value, node.get(), key);
-                if (value.size() == 2) node->transform.scale.z = 1;
+                if (value.Size() == 2) node->transform.scale.z = 1;
             } else fail(node.get(), fmt::format("unknown key \"{}\"", key));
         }
-        if (j.contains("components")) {
-            if (!j["components"].is_array()) fail(node.get(), "\"components\" must be a list");
-            for (const auto& cj : j["components"]) component(cj, *node, file_root);
+        if (components) {
+            if (!components->IsArray()) fail(node.get(), "\"components\" must be a list");
+            for (const auto& cj : components->GetArray()) component(cj, *node, file_root);
         }
-        if (j.contains("children")) {
-            if (!j["children"].is_array()) fail(node.get(), "\"children\" must be a list");
-            for (const auto& chj : j["children"])
+        if (children) {
+            if (!children->IsArray()) fail(node.get(), "\"children\" must be a list");
+            for (const auto& chj : children->GetArray())
                 node->children.push_back(object(chj, node.get(), file_root, depth + 1));
         }
         return node;
     }
 
-    void component(const json& j, ObjectBlueprint& node, const ObjectBlueprint* file_root) {
-        if (!j.is_object() || !j.contains("type") || !j["type"].is_string())
-            fail(&node, "a component needs a \"type\"");
-        const std::string type_name = j["type"].get<std::string>();
+    void component(const DataJson& j, ObjectBlueprint& node, const ObjectBlueprint* file_root) {
+        const DataJson* type_value = j.IsObject() ? member(j, "type") : nullptr;
+        if (!type_value || !type_value->IsString()) fail(&node, "a component needs a \"type\"");
+        const std::string type_name(text_of(*type_value));
         const TypeInfo* type = lib_.types_.find(type_name);
         if (!type) fail(&node, fmt::format("unknown component \"{}\"", type_name));
         // Data on a template copy adds to or overrides the component of that type.
@@ -221,129 +250,137 @@ public:
             node.components.push_back(ComponentBlueprint{type, {}});
             blueprint = &node.components.back();
         }
-        for (const auto& [key, value] : j.items()) {
+        for (const auto* m : members(j, &node)) {
+            const std::string key(text_of(m->name));
             if (key == "type") continue;
             const FieldInfo* f = type->field(key);
             if (!f) fail(&node, fmt::format("component {} has no field \"{}\"", type_name, key));
-            FieldAssign a = field(*f, value, node, type_name);
+            FieldAssign a = field(*f, m->value, node, type_name);
             a.base = file_root;
             std::erase_if(blueprint->fields, [f](const FieldAssign& old) { return old.field == f; });
             blueprint->fields.push_back(std::move(a));
         }
     }
 
-    FieldAssign field(const FieldInfo& f, const json& v, const ObjectBlueprint& node, const std::string& type_name) {
+    FieldAssign field(const FieldInfo& f, const DataJson& v, const ObjectBlueprint& node,
+                      const std::string& type_name) {
         FieldAssign a;
         a.field = &f;
-        const std::string what = fmt::format("{}.{}", type_name, f.name);
+        // Made only for a message: most fields are fine.
+        auto what = [&] { return fmt::format("{}.{}", type_name, f.name); };
         auto wrong = [&](const char* expected) {
-            fail(&node, fmt::format("{} needs {}, not {}", what, expected, json_excerpt(v)));
+            fail(&node, fmt::format("{} needs {}, not {}", what(), expected, json_excerpt(v)));
         };
         switch (f.kind) {
             case FieldKind::Bool:
-                if (!v.is_boolean()) wrong("true or false");
-                a.value = v.get<bool>();
+                if (!v.IsBool()) wrong("true or false");
+                a.value = v.GetBool();
                 break;
             case FieldKind::Int:
-                if (!is_int32(v)) wrong("a whole number from -2147483648 to 2147483647");
-                a.value = v.get<int>();
+                if (!v.IsInt()) wrong("a whole number from -2147483648 to 2147483647");
+                a.value = v.GetInt();
                 break;
             case FieldKind::Float:
                 if (!is_float(v)) wrong("a number");
-                a.value = v.get<float>();
+                a.value = as_float(v);
                 break;
             case FieldKind::Text:
-                if (!v.is_string()) wrong("a text");
-                a.value = v.get<std::string>();
+                if (!v.IsString()) wrong("a text");
+                a.value = std::string(text_of(v));
                 break;
             case FieldKind::Vec2: {
-                const Vec3 p = vec3(v, &node, what);
+                const Vec3 p = vec3(v, &node, what());
                 a.value = Vec2{p.x, p.y};
                 break;
             }
-            case FieldKind::Vec3: a.value = vec3(v, &node, what); break;
-            case FieldKind::Color: a.value = color(v, &node, what); break;
+            case FieldKind::Vec3: a.value = vec3(v, &node, what()); break;
+            case FieldKind::Color: a.value = color(v, &node, what()); break;
             case FieldKind::Object:
             case FieldKind::ComponentRef:
-                if (v.is_null()) a.paths.push_back("");
-                else if (v.is_string()) a.paths.push_back(v.get<std::string>());
+                if (v.IsNull()) a.paths.push_back("");
+                else if (v.IsString()) a.paths.emplace_back(text_of(v));
                 else wrong("an object path or null");
                 break;
             case FieldKind::ObjectList:
-                if (!v.is_array()) wrong("a list of object paths");
-                for (const auto& e : v) {
-                    if (e.is_null()) a.paths.push_back("");
-                    else if (e.is_string()) a.paths.push_back(e.get<std::string>());
+                if (!v.IsArray()) wrong("a list of object paths");
+                for (const auto& e : v.GetArray()) {
+                    if (e.IsNull()) a.paths.push_back("");
+                    else if (e.IsString()) a.paths.emplace_back(text_of(e));
                     else wrong("a list of object paths");
                 }
                 break;
             case FieldKind::Template:
-                if (v.is_null()) {
+                if (v.IsNull()) {
                     a.value = TemplateRef{};
                     break;
                 }
-                if (!v.is_string()) wrong("a template name");
-                a.value = TemplateRef{v.get<std::string>(), template_or_fail(v.get<std::string>(), &node)};
+                if (!v.IsString()) wrong("a template name");
+                a.value = TemplateRef{std::string(text_of(v)), template_or_fail(std::string(text_of(v)), &node)};
                 break;
             case FieldKind::TemplateList: {
-                if (!v.is_array()) wrong("a list of template names");
+                if (!v.IsArray()) wrong("a list of template names");
                 std::vector<TemplateRef> list;
-                for (const auto& e : v) {
-                    if (e.is_null()) {
+                for (const auto& e : v.GetArray()) {
+                    if (e.IsNull()) {
                         list.push_back({});
                         continue;
                     }
-                    if (!e.is_string()) wrong("a list of template names");
-                    list.push_back(TemplateRef{e.get<std::string>(), template_or_fail(e.get<std::string>(), &node)});
+                    if (!e.IsString()) wrong("a list of template names");
+                    const std::string name(text_of(e));
+                    list.push_back(TemplateRef{name, template_or_fail(name, &node)});
                 }
                 a.value = std::move(list);
                 break;
             }
             case FieldKind::FloatList: {
-                if (!v.is_array()) wrong("a list of numbers");
+                if (!v.IsArray()) wrong("a list of numbers");
                 std::vector<float> list;
-                for (const auto& e : v) {
+                for (const auto& e : v.GetArray()) {
                     if (!is_float(e)) wrong("a list of numbers");
-                    list.push_back(e.get<float>());
+                    list.push_back(as_float(e));
                 }
                 a.value = std::move(list);
                 break;
             }
             case FieldKind::TextList: {
-                if (!v.is_array()) wrong("a list of texts");
+                if (!v.IsArray()) wrong("a list of texts");
                 std::vector<std::string> list;
-                for (const auto& e : v) {
-                    if (!e.is_string()) wrong("a list of texts");
-                    list.push_back(e.get<std::string>());
+                for (const auto& e : v.GetArray()) {
+                    if (!e.IsString()) wrong("a list of texts");
+                    list.emplace_back(text_of(e));
                 }
                 a.value = std::move(list);
                 break;
             }
             case FieldKind::Bindings:
-                if (!v.is_array()) wrong("a list of calls {\"target\": path, \"call\": \"Component.Operation\"}");
-                for (const auto& e : v) {
-                    if (!e.is_object() || !e.contains("call") || !e["call"].is_string())
+                if (!v.IsArray()) wrong("a list of calls {\"target\": path, \"call\": \"Component.Operation\"}");
+                for (const auto& e : v.GetArray()) {
+                    const DataJson* call_value = e.IsObject() ? member(e, "call") : nullptr;
+                    if (!call_value || !call_value->IsString())
                         wrong("a list of calls {\"target\": path, \"call\": \"Component.Operation\"}");
-                    for (const auto& [key, unused] : e.items())
+                    for (const auto* m : members(e, &node)) {
+                        const std::string_view key = text_of(m->name);
                         if (key != "target" && key != "call" && key != "arg")
                             fail(&node,
-                                 fmt::format("{}: a call has no key \"{}\" (only target, call and arg)", what, key));
-                    if (e.contains("target") && !e["target"].is_string())
-                        fail(&node, fmt::format("{}: the target of a call is an object path, not {}", what,
-                                                json_excerpt(e["target"])));
-                    const std::string call = e["call"].get<std::string>();
+                                 fmt::format("{}: a call has no key \"{}\" (only target, call and arg)", what(), key));
+                    }
+                    const DataJson* target = member(e, "target");
+                    if (target && !target->IsString())
+                        fail(&node, fmt::format("{}: the target of a call is an object path, not {}", what(),
+                                                json_excerpt(*target)));
+                    const std::string call(text_of(*call_value));
                     const auto dot = call.find('.');
                     if (dot == std::string::npos || dot == 0 || dot + 1 == call.size())
-                        fail(&node, fmt::format("{}: call \"{}\" is not Component.Operation", what, call));
+                        fail(&node, fmt::format("{}: call \"{}\" is not Component.Operation", what(), call));
                     Binding b;
                     b.component = call.substr(0, dot);
                     b.operation = call.substr(dot + 1);
-                    if (e.contains("arg")) {
-                        if (is_float(e["arg"])) b.argument = e["arg"].get<float>();
-                        else if (e["arg"].is_string()) b.argument = e["arg"].get<std::string>();
-                        else fail(&node, fmt::format("{}: argument must be a number or a text", what));
+                    if (const DataJson* arg = member(e, "arg")) {
+                        if (is_float(*arg)) b.argument = as_float(*arg);
+                        else if (arg->IsString()) b.argument = std::string(text_of(*arg));
+                        else fail(&node, fmt::format("{}: argument must be a number or a text", what()));
                     }
-                    a.paths.push_back(e.contains("target") ? e["target"].get<std::string>() : ".");
+                    a.paths.push_back(target ? std::string(text_of(*target)) : std::string("."));
                     a.bindings.push_back(std::move(b));
                 }
                 break;
@@ -443,41 +480,41 @@ private:
         f.linked = true;
     }
 
-    std::string text(const json& v, const ObjectBlueprint* node, const std::string& key) const {
-        if (!v.is_string()) fail(node, fmt::format("\"{}\" needs a text", key));
-        return v.get<std::string>();
+    std::string text(const DataJson& v, const ObjectBlueprint* node, std::string_view key) const {
+        if (!v.IsString()) fail(node, fmt::format("\"{}\" needs a text", key));
+        return std::string(text_of(v));
     }
-    bool boolean(const json& v, const ObjectBlueprint* node, const std::string& key) const {
-        if (!v.is_boolean()) fail(node, fmt::format("\"{}\" needs true or false", key));
-        return v.get<bool>();
+    bool boolean(const DataJson& v, const ObjectBlueprint* node, std::string_view key) const {
+        if (!v.IsBool()) fail(node, fmt::format("\"{}\" needs true or false", key));
+        return v.GetBool();
     }
     // A number that fits a float (every number the engine keeps is one).
-    static bool is_float(const json& v) {
-        if (!v.is_number()) return false;
-        const double d = v.get<double>();
+    static bool is_float(const DataJson& v) {
+        if (!v.IsNumber()) return false;
+        const double d = v.GetDouble();
         return std::isfinite(d) && std::abs(d) <= static_cast<double>(FLT_MAX);
     }
-    static bool is_int32(const json& v) {
-        if (v.is_number_unsigned()) return v.get<std::uint64_t>() <= static_cast<std::uint64_t>(INT_MAX);
-        if (!v.is_number_integer()) return false;
-        const std::int64_t i = v.get<std::int64_t>();
-        return i >= INT_MIN && i <= INT_MAX;
+    // A whole number converts straight to float, as it is written.
+    static float as_float(const DataJson& v) {
+        if (v.IsInt64()) return static_cast<float>(v.GetInt64());
+        if (v.IsUint64()) return static_cast<float>(v.GetUint64());
+        return static_cast<float>(v.GetDouble());
     }
-    float number(const json& v, const ObjectBlueprint* node, const std::string& key) const {
+    float number(const DataJson& v, const ObjectBlueprint* node, std::string_view key) const {
         if (!is_float(v)) fail(node, fmt::format("\"{}\" needs a number, not {}", key, json_excerpt(v)));
-        return v.get<float>();
+        return as_float(v);
     }
-    Vec3 vec3(const json& v, const ObjectBlueprint* node, const std::string& key) const {
-        if (!v.is_array() || v.size() < 2 || v.size() > 3)
+    Vec3 vec3(const DataJson& v, const ObjectBlueprint* node, std::string_view key) const {
+        if (!v.IsArray() || v.Size() < 2 || v.Size() > 3)
             fail(node, fmt::format("\"{}\" needs [x, y] or [x, y, z], not {}", key, json_excerpt(v)));
-        for (const auto& e : v)
+        for (const auto& e : v.GetArray())
             if (!is_float(e)) fail(node, fmt::format("\"{}\" needs numbers, not {}", key, json_excerpt(v)));
-        return {v[0].get<float>(), v[1].get<float>(), v.size() == 3 ? v[2].get<float>() : 0.0f};
+        return {as_float(v[0]), as_float(v[1]), v.Size() == 3 ? as_float(v[2]) : 0.0f};
     }
     // A colour written out, or the name of one in the palette.
-    Color color(const json& v, const ObjectBlueprint* node, const std::string& key) const {
-        if (v.is_string() && !v.get<std::string>().empty() && v.get<std::string>()[0] != '#') {
-            const auto it = lib_.palette_.find(v.get<std::string>());
+    Color color(const DataJson& v, const ObjectBlueprint* node, std::string_view key) const {
+        if (v.IsString() && v.GetStringLength() > 0 && text_of(v)[0] != '#') {
+            const auto it = lib_.palette_.find(std::string(text_of(v)));
             if (it == lib_.palette_.end())
                 fail(node, fmt::format("\"{}\": the palette has no colour {}", key, json_excerpt(v)));
             return it->second;
@@ -490,18 +527,27 @@ private:
 };
 
 namespace {
-json read_json_file(const std::filesystem::path& file) {
-    std::string text;
+std::string read_text(const std::filesystem::path& file) {
     try {
-        text = read_data_file(file);
+        return read_data_file(file);
     } catch (const DataFileError& e) {
         throw LoadError(fmt::format("{}: cannot read the file: {}", file.string(), e.what()));
     }
+}
+
+// `parse` is parse_data_json for scenes and templates, parse_json_bounded for tables.
+template <class Parse>
+auto read_json_file(const std::filesystem::path& file, Parse parse) {
+    const std::string text = read_text(file);
     try {
-        return parse_json_bounded(text);
+        return parse(text);
     } catch (const JsonError& e) {
         throw LoadError(fmt::format("{}: not valid JSON: {}", file.string(), e.what()));
     }
+}
+
+rapidjson::Document read_data_json(const std::filesystem::path& file) {
+    return read_json_file(file, [](std::string_view text) { return parse_data_json(text); });
 }
 }  // namespace
 
@@ -519,9 +565,11 @@ AssetLibrary::AssetLibrary(std::filesystem::path root, const TypeRegistry& types
     // The game's named colours: {"name": "#rrggbb[aa]" or [r, g, b(, a)], ...}.
     const auto palette = root_ / "palette.json";
     if (std::filesystem::exists(palette, ec)) {
-        const json j = read_json_file(palette);
-        if (!j.is_object()) throw LoadError(palette.string() + ": must map colour names to colours");
-        for (const auto& [name, value] : j.items()) {
+        const rapidjson::Document j = read_data_json(palette);
+        if (!j.IsObject()) throw LoadError(palette.string() + ": must map colour names to colours");
+        for (const auto& entry : j.GetObject()) {
+            const std::string name(text_of(entry.name));
+            const DataJson& value = entry.value;
             const auto c = written_color(value);
             if (name.empty() || name[0] == '#' || !c)
                 throw LoadError(fmt::format("{}: \"{}\": needs \"#rrggbb[aa]\" or [r, g, b] or [r, g, b, a] (0-255), "
@@ -532,11 +580,11 @@ AssetLibrary::AssetLibrary(std::filesystem::path root, const TypeRegistry& types
     }
     const auto index = root_ / "scenes" / "index.json";
     if (std::filesystem::exists(index, ec)) {
-        const json j = read_json_file(index);
-        if (!j.is_array()) throw LoadError(index.string() + ": must be a list of scene names");
-        for (const auto& e : j) {
-            if (!e.is_string()) throw LoadError(index.string() + ": must be a list of scene names");
-            scene_order_.push_back(e.get<std::string>());
+        const rapidjson::Document j = read_data_json(index);
+        if (!j.IsArray()) throw LoadError(index.string() + ": must be a list of scene names");
+        for (const auto& e : j.GetArray()) {
+            if (!e.IsString()) throw LoadError(index.string() + ": must be a list of scene names");
+            scene_order_.emplace_back(text_of(e));
         }
     }
 }
@@ -545,7 +593,7 @@ bool AssetLibrary::has_scene(const std::string& name) const {
     std::error_code ec;
     if (scenes_.count(name) || std::filesystem::exists(root_ / "scenes" / (name + ".json"), ec)) return true;
     for (const auto& g : generators_)
-        if (g(name)) return true;
+        if (g.has(name)) return true;
     return false;
 }
 
@@ -568,7 +616,7 @@ std::shared_ptr<const ObjectBlueprint> AssetLibrary::template_blueprint(const st
         throw LoadError(fmt::format("template \"{}\" refers to itself through its templates", name));
     loading_.insert(name);
     try {
-        auto shared = parse_template(read_json_file(file->second), file->second.string());
+        auto shared = parse_template(read_data_json(file->second), file->second.string());
         templates_[name] = shared;
         loading_.erase(name);
         return shared;
@@ -578,14 +626,14 @@ std::shared_ptr<const ObjectBlueprint> AssetLibrary::template_blueprint(const st
     }
 }
 
-std::shared_ptr<const ObjectBlueprint> AssetLibrary::parse_template(const json& doc, const std::string& source) {
+std::shared_ptr<const ObjectBlueprint> AssetLibrary::parse_template(const DataJson& doc, const std::string& source) {
     DataParser parser(*this, source);
     auto blueprint = parser.object(doc, nullptr, nullptr, 1);
     parser.link(*blueprint);
     return blueprint;
 }
 
-std::shared_ptr<const SceneBlueprint> AssetLibrary::parse_scene(const json& doc, const std::string& name,
+std::shared_ptr<const SceneBlueprint> AssetLibrary::parse_scene(const DataJson& doc, const std::string& name,
                                                                 const std::string& source) {
     DataParser parser(*this, source);
     auto scene = std::make_shared<SceneBlueprint>();
@@ -593,17 +641,23 @@ std::shared_ptr<const SceneBlueprint> AssetLibrary::parse_scene(const json& doc,
     scene->source = source;
     scene->root = std::make_unique<ObjectBlueprint>();
     scene->root->source = source;
-    if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array())
-        throw LoadError(fmt::format("{}: a scene needs an \"objects\" list", source));
-    for (const auto& [key, value] : doc.items()) {
+    const DataJson* objects = doc.IsObject() ? member(doc, "objects") : nullptr;
+    if (!objects || !objects->IsArray()) throw LoadError(fmt::format("{}: a scene needs an \"objects\" list", source));
+    for (const auto* m : parser.members(doc, nullptr)) {
+        const std::string_view key = text_of(m->name);
         if (key != "objects" && key != "name") throw LoadError(fmt::format("{}: unknown key \"{}\"", source, key));
-        if (key == "name" && !value.is_string())
-            throw LoadError(fmt::format("{}: \"name\" needs a text, not {}", source, json_excerpt(value)));
+        if (key == "name" && !m->value.IsString())
+            throw LoadError(fmt::format("{}: \"name\" needs a text, not {}", source, json_excerpt(m->value)));
     }
-    for (const auto& oj : doc["objects"])
+    for (const auto& oj : objects->GetArray())
         scene->root->children.push_back(parser.object(oj, scene->root.get(), scene->root.get(), 1));
     parser.link(*scene->root);
     return scene;
+}
+
+std::shared_ptr<const SceneBlueprint> AssetLibrary::parse_scene(const nlohmann::json& doc, const std::string& name,
+                                                                const std::string& source) {
+    return parse_scene(data_json_of(doc), name, source);
 }
 
 std::shared_ptr<const SceneBlueprint> AssetLibrary::scene(const std::string& name) {
@@ -612,10 +666,10 @@ std::shared_ptr<const SceneBlueprint> AssetLibrary::scene(const std::string& nam
     std::error_code ec;
     std::shared_ptr<const SceneBlueprint> blueprint;
     if (std::filesystem::exists(file, ec)) {
-        blueprint = parse_scene(read_json_file(file), name, file.string());
+        blueprint = parse_scene(read_data_json(file), name, file.string());
     } else {
         for (const auto& g : generators_)
-            if (auto doc = g(name)) {
+            if (auto doc = g.make(name)) {
                 blueprint = parse_scene(*doc, name, "generated scene " + name);
                 break;
             }
@@ -635,9 +689,11 @@ std::shared_ptr<const SceneBlueprint> AssetLibrary::scene(const std::string& nam
 }
 
 std::shared_ptr<const SceneBlueprint> AssetLibrary::scene_file(const std::filesystem::path& file) {
-    return parse_scene(read_json_file(file), file.stem().string(), file.string());
+    return parse_scene(read_data_json(file), file.stem().string(), file.string());
 }
 
-json AssetLibrary::data(const std::string& relative_path) const { return read_json_file(root_ / relative_path); }
+nlohmann::json AssetLibrary::data(const std::string& relative_path) const {
+    return read_json_file(root_ / relative_path, [](std::string_view text) { return parse_json_bounded(text); });
+}
 
 }  // namespace korvalin

@@ -47,6 +47,19 @@ SaveStore& Engine::store() const {
 }
 
 void Engine::frame(float real_seconds) {
+    if (frame_taker_ && !taking_frame_ && !in_frame_) {
+        taking_frame_ = true;
+        struct TakenEnd {
+            bool& flag;
+            ~TakenEnd() { flag = false; }
+        } taken_end{taking_frame_};
+        frame_taker_->take_frame(real_seconds);
+        return;
+    }
+    run_frame(real_seconds);
+}
+
+void Engine::run_frame(float real_seconds) {
     if (in_frame_) throw std::logic_error("a frame was started inside a frame");
     in_frame_ = true;
     struct FrameEnd {
@@ -226,6 +239,12 @@ void Engine::clear_scene() {
     for (GameObject* root : world_.roots())
         if (!root->survives_scene_load()) world_.destroy(*root);
     world_.flush_destroyed();
+    // The lists keep no entry of what went: a replay hands the object ids
+    // out again from its recording, and a stale entry must not find a new object.
+    const auto gone = [](const std::pair<ObjectRef, Component*>& entry) { return !entry.first; };
+    std::erase_if(updatables_, gone);
+    std::erase_if(pending_start_, gone);
+    std::erase_if(parked_start_, gone);
 }
 
 bool Engine::invoke(GameObject& target, std::string_view component, std::string_view operation, const OpArgument& arg) {

@@ -36,6 +36,15 @@ namespace korvalin {
 class Physics;
 class SaveStore;
 
+// Runs the frames its own way for a while (a replay being recorded or
+// watched): Engine::frame hands it each frame, and the frames it runs itself
+// with Engine::frame are the engine's own.
+class FrameTaker {
+public:
+    virtual ~FrameTaker() = default;
+    virtual void take_frame(float real_seconds) = 0;
+};
+
 struct EngineConfig {
     std::filesystem::path assets;
     std::function<void(TypeRegistry&)> register_types;  // the game's components
@@ -53,6 +62,8 @@ public:
     void frame(float real_seconds);
     // True while frame() runs: the lists it walks must not be rebuilt under it.
     bool in_frame() const { return in_frame_; }
+    // From now on frame() hands each frame to `taker` (none: runs it itself).
+    void set_frame_taker(FrameTaker* taker) { frame_taker_ = taker; }
 
     World& world() { return world_; }
     const World& world() const { return world_; }
@@ -129,6 +140,9 @@ private:
     SceneManager scenes_;
     SaveStore* store_ = nullptr;
     bool in_frame_ = false;
+    FrameTaker* frame_taker_ = nullptr;
+    bool taking_frame_ = false;
+    void run_frame(float real_seconds);
     std::vector<std::pair<ObjectRef, Component*>> pending_start_;
     // Components whose object was inactive when their Start was due: looked
     // at again only after some object has become active.

@@ -2,7 +2,10 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/bounded_json_reader.h"
 
 namespace korvalin {
 
@@ -10,38 +13,57 @@ using nlohmann::json;
 
 namespace {
 
-// The deepest nesting of lists and objects in `text`, looking no further
-// than one past `limit`. Brackets inside strings do not count. (A parser
-// callback could do this too, but nlohmann_json's callback parser takes
-// quadratic time over long lists.)
-int nesting(std::string_view text, int limit) {
-    int depth = 0;
-    int deepest = 0;
-    bool in_string = false;
-    for (std::size_t at = 0; at < text.size() && deepest <= limit; ++at) {
-        const char c = text[at];
-        if (in_string) {
-            if (c == '\\') ++at;
-            else if (c == '"') in_string = false;
-        } else if (c == '"') {
-            in_string = true;
-        } else if (c == '[' || c == '{') {
-            deepest = std::max(deepest, ++depth);
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
+// Builds the nlohmann_json value of the reader's events (numbers come read),
+// as nlohmann_json's own parser would (a key given twice keeps its last value).
+class Tree {
+public:
+    json root;
+
+    bool Null() { return put(nullptr); }
+    bool Bool(bool b) { return put(b); }
+    bool Int64(std::int64_t i) { return put(i); }
+    bool Uint64(std::uint64_t u) { return put(u); }
+    bool Double(double d) { return put(d); }
+    bool String(const char* s, rapidjson::SizeType n, bool) { return put(std::string(s, n)); }
+    bool Key(const char* s, rapidjson::SizeType n, bool) {
+        key_.assign(s, n);
+        return true;
     }
-    return deepest;
-}
+    bool StartObject() { return open(json::object()); }
+    bool EndObject(rapidjson::SizeType) { return close(); }
+    bool StartArray() { return open(json::array()); }
+    bool EndArray(rapidjson::SizeType) { return close(); }
+
+private:
+    // Where the next value goes: the root, the end of the open list, or the open object's key.
+    json& slot() {
+        if (open_.empty()) return root;
+        json& in = *open_.back();
+        if (in.is_array()) return in.get_ref<json::array_t&>().emplace_back();
+        return in.get_ref<json::object_t&>()[key_];
+    }
+    bool put(json value) {
+        slot() = std::move(value);
+        return true;
+    }
+    bool open(json empty) {
+        json& at = slot();
+        at = std::move(empty);
+        open_.push_back(&at);
+        return true;
+    }
+    bool close() {
+        open_.pop_back();
+        return true;
+    }
+    std::vector<json*> open_;  // the lists and objects being filled, innermost last
+    std::string key_;
+};
 
 json parse(std::string_view text) {
-    if (nesting(text, kMaxJsonDepth) > kMaxJsonDepth)
-        throw JsonError(fmt::format("lists and objects nest deeper than {} levels", kMaxJsonDepth));
-    try {
-        return json::parse(text);
-    } catch (const json::exception& e) {  // parse errors, and numbers too large to keep
-        throw JsonError(quote_excerpt(e.what(), 4 * kMaxQuoteBytes));
-    }
+    Tree tree;
+    bounded_json::read(text, tree);
+    return std::move(tree.root);
 }
 
 // The length of the UTF-8 sequence starting at `text[at]`, or 0 when it is none.

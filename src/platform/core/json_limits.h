@@ -1,11 +1,12 @@
 #pragma once
 // Reading JSON from outside (data files, script lines) within fixed bounds.
 //
-// nlohmann_json parses without recursion, but printing, copying and our own
-// checks of a value walk it recursively: a file of 70,000 nested lists would
-// exhaust the stack. The parse stops at kMaxJsonDepth instead. Error
-// messages quote a value or a parser message only up to kMaxQuoteBytes, so a
-// bad 100 KB value gives a line of a few hundred bytes.
+// Printing, copying and our own checks of a value walk it recursively: a
+// file of 70,000 nested lists would exhaust the stack. The reader
+// (bounded_json_reader.h, RapidJSON's, which reads several times faster than
+// nlohmann_json's own) stops at kMaxJsonDepth instead. Error messages quote a
+// value or a parser message only up to kMaxQuoteBytes, so a bad 100 KB value
+// gives a line of a few hundred bytes.
 #include <nlohmann/json.hpp>
 
 #include <cstddef>

@@ -73,7 +73,20 @@ void SceneManager::load_now(const SceneBlueprint& scene) {
 void SceneManager::replace_scene(const SceneBlueprint& scene) {
     engine_.clear_scene();
     active_ = scene.name;
+    // A copy: an observer may add or remove observers while it is told.
+    const auto observers = build_observers_;
+    for (const auto& [key, observer] : observers) observer(scene.name);
     engine_.build_scene(scene);
+}
+
+int SceneManager::add_build_observer(BuildObserver observer) {
+    const int key = next_observer_key_++;
+    build_observers_.emplace_back(key, std::move(observer));
+    return key;
+}
+
+void SceneManager::remove_build_observer(int key) {
+    std::erase_if(build_observers_, [key](const auto& entry) { return entry.first == key; });
 }
 
 }  // namespace korvalin

@@ -1,8 +1,11 @@
 #pragma once
 // Scene changes: requested at any time, carried out at the end of the frame.
 // A load replaces every object except those marked to survive.
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace korvalin {
 
@@ -30,6 +33,13 @@ public:
     // Loads an already parsed scene at once (fixture scenes read from any file).
     void load_now(const SceneBlueprint& scene);
 
+    // Called on every load once the old scene is gone and before the new one
+    // is built (the replay recorders start there), in the order added. The
+    // key returned takes the observer off again.
+    using BuildObserver = std::function<void(const std::string& scene)>;
+    int add_build_observer(BuildObserver observer);
+    void remove_build_observer(int key);
+
     // The last refused load, for the game's log and the scenario runner.
     const std::string& last_error() const { return last_error_; }
 
@@ -46,6 +56,8 @@ private:
     std::string active_;
     std::optional<Pending> pending_;
     std::string last_error_;
+    std::vector<std::pair<int, BuildObserver>> build_observers_;
+    int next_observer_key_ = 1;
 };
 
 }  // namespace korvalin

@@ -64,6 +64,17 @@ public:
     LocalDateTime now() const;
     void set(const LocalDateTime& moment);
     bool is_set() const { return set_at_.has_value(); }
+    // How it is set (or that it follows the device), to be put back after a
+    // while on another setting (a replay runs on its recorded clock).
+    struct Setting {
+        std::optional<std::int64_t> epoch;
+        std::optional<double> at;
+    };
+    Setting setting() const { return {set_epoch_, set_at_}; }
+    void restore(const Setting& setting) {
+        set_epoch_ = setting.epoch;
+        set_at_ = setting.at;
+    }
 
 private:
     const GameTime& time_;

@@ -70,9 +70,12 @@ void ClientSession::dispatch(ListenerList& listeners) {
         }
         if (event.generation != generation_) continue;
         if (auto* incoming = std::get_if<Incoming>(&event.what)) {
-            if (state_ != ClientState::Disconnected) apply(incoming->message, incoming->delivery, listeners);
+            if (state_ == ClientState::Disconnected) continue;
+            if (tap_) tap_({SessionEvent::Kind::Packet, incoming->delivery, wire::encode(incoming->message), {}});
+            apply(incoming->message, incoming->delivery, listeners);
         } else if (auto* lost = std::get_if<Lost>(&event.what)) {
             if (state_ == ClientState::Disconnected) continue;
+            if (tap_) tap_({SessionEvent::Kind::Lost, Delivery::Reliable, {}, lost->reason});
             state_ = ClientState::Disconnected;
             clear_room();
             room_list_.clear();
@@ -310,6 +313,42 @@ void ClientSession::transfer_ownership(ObjectId object, int new_owner) {
 
 void ClientSession::ping() {
     if (connected()) send(wire::Ping{});
+}
+
+SessionSnapshot ClientSession::snapshot() const {
+    SessionSnapshot s;
+    s.state = state_;
+    s.state_before_join = state_before_join_;
+    s.room_name = room_name_;
+    s.room_options = room_options_;
+    s.players = players_;
+    s.master_actor = master_actor_;
+    s.room_scene = room_scene_;
+    s.local_actor = local_actor_;
+    s.nickname = nickname_;
+    for (const auto& [id, record] : objects_) s.objects.push_back({id, record.owner, record.instantiated});
+    std::sort(s.objects.begin(), s.objects.end(), [](const auto& x, const auto& y) { return x.id < y.id; });
+    s.next_object_serial = next_object_serial_;
+    return s;
+}
+
+void ClientSession::restore(const SessionSnapshot& s) {
+    events_.clear();
+    ++generation_;
+    room_list_.clear();
+    pending_ticket_ = 0;
+    state_ = s.state;
+    state_before_join_ = s.state_before_join;
+    room_name_ = s.room_name;
+    room_options_ = s.room_options;
+    players_ = s.players;
+    master_actor_ = s.master_actor;
+    room_scene_ = s.room_scene;
+    local_actor_ = s.local_actor;
+    nickname_ = s.nickname;
+    objects_.clear();
+    for (const auto& o : s.objects) objects_[o.id] = ObjectRecord{o.owner, o.instantiated};
+    next_object_serial_ = s.next_object_serial;
 }
 
 int ClientSession::owner_of(ObjectId object) const {

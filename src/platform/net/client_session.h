@@ -14,6 +14,7 @@
 
 #include "platform/net/listener_list.h"
 #include "platform/net/room_types.h"
+#include "platform/net/session_record.h"
 #include "platform/net/wire/messages.h"
 
 namespace korvalin::net {
@@ -68,6 +69,13 @@ public:
     const std::string& local_nickname() const { return nickname_; }
     int owner_of(ObjectId object) const;
 
+    // Recording a match: the session as it stands, and each event as the
+    // game is handed it (an empty tap stops telling). Playing one back: a
+    // session put where the recording began.
+    SessionSnapshot snapshot() const;
+    void restore(const SessionSnapshot& snapshot);
+    void set_tap(SessionTap tap) { tap_ = std::move(tap); }
+
 private:
     struct Lost {
         DisconnectReason reason;
@@ -112,6 +120,7 @@ private:
     std::unordered_map<ObjectId, ObjectRecord> objects_;
     std::uint32_t next_object_serial_ = 1;
     std::uint64_t generation_ = 0;
+    SessionTap tap_;
 };
 
 }  // namespace korvalin::net

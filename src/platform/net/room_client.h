@@ -4,6 +4,7 @@
 // from poll(), which the game calls once per frame. Nothing is ever called
 // from another thread.
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 
 #include "platform/net/room_listener.h"
 #include "platform/net/room_types.h"
+#include "platform/net/session_record.h"
 
 namespace korvalin::net {
 
@@ -75,6 +77,12 @@ public:
     virtual void transfer_ownership(ObjectId object, int new_owner) = 0;
     virtual int owner_of(ObjectId object) const = 0;
     bool is_mine(ObjectId object) const { return in_room() && owner_of(object) == local_actor(); }
+
+    // For recording a match: where the session stands now, and a tap told
+    // every event the game is handed from here on (empty: no more). A client
+    // without a session of the game's protocol has neither.
+    virtual std::optional<SessionSnapshot> session_snapshot() const { return std::nullopt; }
+    virtual void set_session_tap(SessionTap /*tap*/) {}
 };
 
 }  // namespace korvalin::net

@@ -18,6 +18,8 @@ public:
 
     void set_factory(Factory factory);
     bool has_factory() const { return static_cast<bool>(factory_); }
+    // The factory installed (to put it back after another's use).
+    const Factory& factory() const { return factory_; }
     // The client, made on first use; null without a factory.
     RoomClient* client();
     // The client if one was made, without making one (for leaving it).

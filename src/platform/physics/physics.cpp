@@ -89,7 +89,12 @@ std::optional<std::string> polygon_problem(const std::vector<float>& points) {
 // 32 bits in the browser, too small for the 64-bit key: each body carries the
 // address of its key in the record map (a map node's, which stays put until
 // the body is destroyed).
-std::uint64_t key_of(b2Body* body) { return *reinterpret_cast<const std::uint64_t*>(body->GetUserData().pointer); }
+std::uint64_t Physics::key_of(b2Body& body) {
+    return *reinterpret_cast<const std::uint64_t*>(body.GetUserData().pointer);
+}
+namespace {
+std::uint64_t key_of(b2Body* body) { return Physics::key_of(*body); }
+}  // namespace
 
 // Records trigger contacts from inside the Box2D step; Physics dispatches them afterwards.
 class ContactRecorder : public b2ContactListener {
@@ -126,7 +131,7 @@ bool Physics::restart_if_empty() {
     world_ = std::make_unique<b2World>(gravity);
     world_->SetContactListener(recorder_.get());
     touching_.clear();
-    touching_reversed_.clear();
+    partners_.clear();
     listening_.clear();
     forced_.clear();
     begun_.clear();
@@ -152,7 +157,8 @@ void Physics::begin_pair(std::uint64_t a, std::uint64_t b) {
     const Key k = ordered(a, b);
     // A pair touching already by a forced contact is one contact: no second begin.
     if (touching_[k]++ > 0) return;
-    touching_reversed_.insert({k.second, k.first});
+    partners_[k.first].push_back(k.second);
+    partners_[k.second].push_back(k.first);
     if (listens_to_stay(k)) listening_.insert(k);
     if (!forced_.count(k)) begun_.push_back(k);
 }
@@ -162,16 +168,27 @@ void Physics::end_pair(std::uint64_t a, std::uint64_t b) {
     auto it = touching_.find(k);
     if (it == touching_.end()) return;  // already ended by a deactivation or destruction
     if (--it->second <= 0) {
-        forget_touching(it);
+        forget_touching(k);
         if (!forced_.count(k)) ended_.push_back(k);
     }
 }
 
-void Physics::forget_touching(std::map<Key, int>::iterator it) {
-    const Key k = it->first;
-    touching_.erase(it);
-    touching_reversed_.erase({k.second, k.first});
+void Physics::forget_touching(const Key& k) {
+    touching_.erase(k);
+    drop_partner(k.first, k.second);
+    drop_partner(k.second, k.first);
     listening_.erase(k);
+}
+
+void Physics::drop_partner(std::uint64_t object, std::uint64_t partner) {
+    const auto entry = partners_.find(object);
+    if (entry == partners_.end()) return;
+    std::vector<std::uint64_t>& list = entry->second;
+    if (const auto at = std::find(list.begin(), list.end(), partner); at != list.end()) {
+        *at = list.back();
+        list.pop_back();
+    }
+    if (list.empty()) partners_.erase(entry);
 }
 
 void Physics::create_body(GameObject& object) {
@@ -269,6 +286,29 @@ void Physics::create_body(GameObject& object) {
     rec.last_rotation = object.rotation();
     const auto entry = records_.insert_or_assign(physics_key(object.id()), rec).first;
     b->GetUserData().pointer = reinterpret_cast<uintptr_t>(&entry->first);
+    wake_followers_under(*b);
+}
+
+void Physics::wake_followers_under(b2Body& body) {
+    // Box2D tests a contact only while one of its bodies is awake, and a
+    // static body never is: the sleeping followers a new or moved static
+    // body may overlap are woken for the next step.
+    if (body.GetType() != b2_staticBody || !body.IsEnabled()) return;
+    struct Query : b2QueryCallback {
+        Physics& physics;
+        explicit Query(Physics& p) : physics(p) {}
+        bool ReportFixture(b2Fixture* fixture) override {
+            b2Body* other = fixture->GetBody();
+            if (other->IsAwake() || other->GetType() == b2_staticBody) return true;
+            const auto rec = physics.records_.find(key_of(*other));
+            if (rec != physics.records_.end() && rec->second.follower) {
+                other->SetAwake(true);
+                physics.resting_followers_.push_back(other);
+            }
+            return true;
+        }
+    } query(*this);
+    for (b2Fixture* f = body.GetFixtureList(); f; f = f->GetNext()) world_->QueryAABB(&query, f->GetAABB(0));
 }
 
 void Physics::create_bodies() {
@@ -292,7 +332,12 @@ void Physics::sync_in() {
         GameObject* o = objects.get(rec.object.id());
         if (!o) continue;
         const bool enabled = o->active_in_hierarchy();
-        if (rec.body->IsEnabled() != enabled) rec.body->SetEnabled(enabled);
+        if (rec.body->IsEnabled() != enabled) {
+            rec.body->SetEnabled(enabled);
+            // Its contacts are made afresh: a follower is awake to test them.
+            if (enabled && rec.follower) rec.body->SetAwake(true);
+            if (enabled) wake_followers_under(*rec.body);
+        }
         if (!enabled) continue;
         const WorldPose pose = o->world_pose();
         const Vec3 p = pose.position;
@@ -308,14 +353,25 @@ void Physics::sync_in() {
             rec.out_of_world = false;
             rec.body->SetTransform({p.x, p.y}, r * kDegToRad);
             rec.body->SetAwake(true);
+            wake_followers_under(*rec.body);
             rec.last_position = p;
             rec.last_rotation = r;
         }
         if (rec.follower) {
             rec.body->SetLinearVelocity({0, 0});
             rec.body->SetAngularVelocity(0);
+            if (rec.body->IsAwake()) resting_followers_.push_back(rec.body);
         }
     }
+}
+
+void Physics::rest_followers() {
+    // A follower never moves by the simulation: the step after it was made or
+    // moved has found its overlaps, so it sleeps at once, where Box2D would
+    // keep it awake for half a second of testing the same overlaps again. A
+    // sleeping body's contacts are still tested while the other body moves.
+    for (b2Body* body : resting_followers_) body->SetAwake(false);
+    resting_followers_.clear();
 }
 
 void Physics::sync_out() {
@@ -358,6 +414,7 @@ void Physics::advance(float game_seconds) {
 }
 
 void Physics::step() {
+    ++steps_taken_;
     create_bodies();
     sync_in();
     // Persist is only worth dispatching to pairs where a component listens.
@@ -369,6 +426,7 @@ void Physics::step() {
     begun_.clear();
     ended_.clear();
     world_->Step(kStep, 8, 3);
+    rest_followers();
     sync_out();
     std::vector<Key> begun, ended;
     begun.swap(begun_);
@@ -422,16 +480,15 @@ void Physics::dispatch(const std::vector<Key>& begun, const std::vector<Key>& en
 void Physics::end_contacts(GameObject& object) {
     const std::uint64_t key = physics_key(object.id());
     std::vector<std::uint64_t> others;
-    // The pairs where the object has the smaller key, then the larger.
-    for (auto it = touching_.lower_bound({key, 0}); it != touching_.end() && it->first.first == key;) {
-        others.push_back(it->first.second);
-        forget_touching(it++);
-    }
-    for (auto it = touching_reversed_.lower_bound({key, 0}); it != touching_reversed_.end() && it->first == key;) {
-        const Key k{it->second, key};
-        others.push_back(k.first);
-        ++it;  // forget_touching erases the entry just passed
-        if (auto pair = touching_.find(k); pair != touching_.end()) forget_touching(pair);
+    if (const auto entry = partners_.find(key); entry != partners_.end()) {
+        others = std::move(entry->second);
+        partners_.erase(entry);
+        for (const std::uint64_t other : others) {
+            const Key k = ordered(key, other);
+            touching_.erase(k);
+            drop_partner(other, key);
+            listening_.erase(k);
+        }
     }
     for (auto it = forced_.begin(); it != forced_.end();) {
         if (it->first == key || it->second == key) {

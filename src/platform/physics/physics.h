@@ -3,7 +3,6 @@
 // rate on game time, and reports trigger contacts (begin, persist each step,
 // end) to both objects after each step, never from inside Box2D.
 #include <algorithm>
-#include <map>
 #include <memory>
 #include <set>
 #include <unordered_map>
@@ -58,6 +57,10 @@ public:
     float pending_time() const { return accumulator_; }
     void set_pending_time(float seconds) { accumulator_ = std::clamp(seconds, 0.0f, kStep); }
     b2World& box2d() { return *world_; }
+    // The physics key of the object a body of this world belongs to.
+    static std::uint64_t key_of(b2Body& body);
+    // Fixed steps taken so far.
+    std::uint64_t steps_taken() const { return steps_taken_; }
     std::size_t body_count() const { return records_.size(); }
     std::size_t contact_count() const { return touching_.size() + forced_.size(); }
     bool touching(const GameObject& a, const GameObject& b) const;
@@ -77,11 +80,20 @@ private:
     std::unique_ptr<ContactRecorder> recorder_;
     std::unordered_map<std::uint64_t, Record> records_;
     std::vector<ObjectRef> new_objects_;
-    std::map<Key, int> touching_;      // fixture pairs touching per object pair (smaller key first)
-    std::set<Key> touching_reversed_;  // the same pairs, larger key first: an object's pairs are two ranges
-    std::set<Key> listening_;          // the touching pairs a component of theirs hears persist for
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const noexcept {
+            return static_cast<std::size_t>(k.first * 0x9E3779B97F4A7C15ull ^ (k.second + (k.first >> 17)));
+        }
+    };
+    // Fixture pairs touching per object pair (smaller key first), and each
+    // touching object's partners, so that an object's pairs are found at once.
+    // Neither is iterated where the order could show: listening_ is ordered.
+    std::unordered_map<Key, int, KeyHash> touching_;
+    std::unordered_map<std::uint64_t, std::vector<std::uint64_t>> partners_;
+    std::set<Key> listening_;  // the touching pairs a component of theirs hears persist for
     std::set<Key> forced_;
     float accumulator_ = 0;
+    std::uint64_t steps_taken_ = 0;
 
     friend class ContactRecorder;
     void begin_pair(std::uint64_t a, std::uint64_t b);
@@ -93,10 +105,14 @@ private:
     void create_body(GameObject& object);
     void sync_in();
     void sync_out();
+    void rest_followers();
+    void wake_followers_under(b2Body& body);
+    std::vector<b2Body*> resting_followers_;  // awake followers going into this step
     void dispatch(const std::vector<Key>& begun, const std::vector<Key>& ended, const std::vector<Key>& persisting);
     // Whether either object of the pair has a component with an OnTriggerStay of its own.
     bool listens_to_stay(const Key& k) const;
-    void forget_touching(std::map<Key, int>::iterator it);
+    void forget_touching(const Key& k);
+    void drop_partner(std::uint64_t object, std::uint64_t partner);
 };
 
 std::uint64_t physics_key(ObjectId id);

@@ -74,8 +74,16 @@ std::size_t utf8_length(const std::string& s) {
 
 }  // namespace
 
+std::vector<GameObject*> InputRouter::canvases() const {
+    std::vector<GameObject*> out = canvases_top_first(engine_.world());
+    const GameObject* confined = confined_.get();
+    const GameObject* passed = passed_over_.get();
+    std::erase_if(out, [&](GameObject* c) { return (confined && c != confined) || (passed && c == passed); });
+    return out;
+}
+
 InputRouter::Hit InputRouter::hit_canvases(Vec2 point, bool above_world) const {
-    for (GameObject* canvas : canvases_top_first(engine_.world())) {
+    for (GameObject* canvas : canvases()) {
         if ((canvas->get<Canvas>()->order >= 0) != above_world) continue;
         std::vector<GameObject*> targets;
         collect_targets(*canvas, targets);
@@ -94,6 +102,7 @@ InputRouter::Hit InputRouter::hit_canvases(Vec2 point, bool above_world) const {
 }
 
 GameObject* InputRouter::hit_tap_area(Vec2 world_point) const {
+    if (confined_) return nullptr;
     GameObject* best = nullptr;
     engine_.world().for_each([&](GameObject& o) {
         const auto* area = o.get<TapArea>();
@@ -106,7 +115,7 @@ GameObject* InputRouter::hit_tap_area(Vec2 world_point) const {
 }
 
 GameObject* InputRouter::drag_area_at(Vec2 point) const {
-    for (GameObject* canvas : canvases_top_first(engine_.world())) {
+    for (GameObject* canvas : canvases()) {
         if (canvas->get<Canvas>()->order < 0) continue;
         std::vector<GameObject*> targets;
         collect_targets(*canvas, targets);
@@ -259,6 +268,7 @@ void InputRouter::enter() {
 
 void InputRouter::back() {
     tell(RoutedInput::Kind::Back);
+    if (confined_) return;
     if (focused_) {
         commit_field();
         return;
@@ -290,6 +300,23 @@ void InputRouter::deliver(const RoutedInput& input) {
         case Kind::Back: back(); break;
         case Kind::View: set_world_view(input.view); break;
     }
+}
+
+void InputRouter::serve_player() {
+    auto& services = engine_.services().game;
+    if (!services.find<PlayerRouter>()) services.add(std::make_unique<PlayerRouter>());
+    services.find<PlayerRouter>()->router = this;
+    serving_player_ = true;
+}
+
+InputRouter::~InputRouter() {
+    if (!serving_player_) return;
+    if (auto* slot = engine_.services().game.find<PlayerRouter>(); slot && slot->router == this) slot->router = nullptr;
+}
+
+InputRouter* player_router(Engine& engine) {
+    const auto* slot = engine.services().game.find<PlayerRouter>();
+    return slot ? slot->router : nullptr;
 }
 
 bool InputRouter::typing() const { return focused_.get() != nullptr; }

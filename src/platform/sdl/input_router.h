@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/core/engine.h"
 #include "platform/sdl/painter.h"
@@ -47,6 +48,20 @@ struct RoutedInput {
 class InputRouter {
 public:
     explicit InputRouter(Engine& engine) : engine_(engine) {}
+    ~InputRouter();
+    InputRouter(const InputRouter&) = delete;
+    InputRouter& operator=(const InputRouter&) = delete;
+
+    // This router carries the player's own input (the window's, the scenario
+    // runner's): player_router() finds it, so a replay recorder can listen.
+    void serve_player();
+
+    // While a replay plays, the player's router reaches only the replay's
+    // own controls (their canvas; no tap areas, and the back key does
+    // nothing), and the router that hands the level its recorded input
+    // passes over them. An empty reference lifts either.
+    void confine_to(ObjectRef canvas) { confined_ = canvas; }
+    void pass_over(ObjectRef canvas) { passed_over_ = canvas; }
 
     void pointer_down(Vec2 reference_point);
     void pointer_move(Vec2 reference_point);
@@ -95,7 +110,12 @@ private:
     ObjectRef dragging_;   // the slider under the press
     ObjectRef focused_;    // the field being typed into
     ObjectRef drag_area_;  // the drag area under the press
+    ObjectRef confined_;
+    ObjectRef passed_over_;
     Observer observer_;
+    bool serving_player_ = false;
+
+    std::vector<GameObject*> canvases() const;  // topmost first, within the confinement
 
     void tell(RoutedInput::Kind kind, Vec2 point = {}, float notches = 0, std::string text = {});
 
@@ -112,5 +132,12 @@ private:
     void slide(GameObject& slider, Vec2 point);
     void commit_field();
 };
+
+// Where an engine keeps the router of the player's input (see serve_player).
+struct PlayerRouter final : GameService {
+    InputRouter* router = nullptr;
+};
+// The router carrying the player's input to `engine`; none when nothing serves it.
+InputRouter* player_router(Engine& engine);
 
 }  // namespace korvalin

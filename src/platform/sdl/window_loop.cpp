@@ -83,6 +83,7 @@ struct WindowFrames::Parts {
 
 WindowFrames::WindowFrames(Engine& engine, const WindowOptions& options)
     : parts_(std::make_unique<Parts>(engine, options)) {
+    parts_->router.serve_player();
     Log& log = parts_->log;
     parts_->app.set_url_opener([&log](const std::string& url) {
         if (SDL_OpenURL(url.c_str()) != 0) log.warning(fmt::format("cannot open {}: {}", url, SDL_GetError()));

@@ -1,8 +1,5 @@
 #include "platform/net/transport/enet_library.h"
 
-#include <arpa/inet.h>
-
-#include <chrono>
 #include <mutex>
 
 namespace korvalin::net {
@@ -33,20 +30,6 @@ std::string address_text(const ENetAddress& address) {
     char ip[64] = {};
     if (enet_address_get_host_ip(&address, ip, sizeof ip) != 0) return "?:" + std::to_string(address.port);
     return std::string(ip) + ":" + std::to_string(address.port);
-}
-
-bool is_this_machine(std::string_view host) {
-    if (host == "localhost" || host == "::1") return true;
-    in_addr parsed{};
-    const std::string text(host);
-    if (inet_pton(AF_INET, text.c_str(), &parsed) != 1) return false;
-    // 127.0.0.0/8 is loopback.
-    return (ntohl(parsed.s_addr) >> 24) == 127;
-}
-
-std::int64_t steady_milliseconds() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 }  // namespace korvalin::net

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/net/net_basics.h"
+
 namespace korvalin::net {
 
 // True when ENet is ready for use.
@@ -18,11 +20,5 @@ std::optional<ENetAddress> resolve_address(std::string_view host, std::uint16_t 
 
 // "127.0.0.1:47410", for log lines.
 std::string address_text(const ENetAddress& address);
-
-// True for names and addresses that mean this machine.
-bool is_this_machine(std::string_view host);
-
-// Milliseconds of a steady clock; the only clock the network code reads.
-std::int64_t steady_milliseconds();
 
 }  // namespace korvalin::net

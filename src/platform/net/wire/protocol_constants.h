@@ -10,6 +10,9 @@ namespace korvalin::net {
 inline constexpr std::uint8_t kProtocolVersion = 1;
 
 inline constexpr std::uint16_t kDefaultPort = 47410;
+// The WebSocket door's port by convention (korvalin-server opens one only
+// with --ws-port): where the browser game looks unless told otherwise.
+inline constexpr std::uint16_t kDefaultWebSocketPort = 47411;
 
 // ENet channels: control messages and reliable match messages share channel 0
 // so their order is kept; unreliable match messages travel on channel 1.

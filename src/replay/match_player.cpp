@@ -1,0 +1,128 @@
+#include "replay/match_player.h"
+
+#include <fmt/format.h>
+
+#include <system_error>
+
+#include "game/game.h"
+#include "platform/cli/quoted.h"
+#include "platform/net/room_service.h"
+#include "platform/net/wire/codec.h"
+#include "platform/physics/physics.h"
+#include "platform/store/temp_folder.h"
+#include "replay/replay_file.h"
+#include "replay/saved_values.h"
+#include "replay/state_hash.h"
+#include "shell/scene_names.h"
+
+namespace korvalin::replay {
+
+MatchPlayer::MatchPlayer(Engine& engine, InputRouter& router, const Replay& replay)
+    : engine_(engine), router_(router), replay_(replay), total_(replay.frame_count()) {
+    if (!engine.assets().has_scene(std::string(scenes::Match)))
+        throw ReplayError("the replay is of a match, and this game has no match scene");
+    put_saved_values(engine.store(), replay.saved);
+    engine.clear_scene();
+    engine.physics().restart_if_empty();
+    try {
+        engine.world().restore_id_allocation(replay.ids);
+    } catch (const std::exception& e) {
+        throw ReplayError(e.what());
+    }
+    net::RoomService& rooms = net::room_service(engine.services());
+    rooms.set_factory([record = replay.match]() { return std::make_unique<MatchFeed>(record); });
+    rooms.client();
+    engine.services().clock.set(replay.clock);
+    GameTime& time = engine.time();
+    time.game = replay.game_time;
+    time.real = replay.real_time;
+    time.frame = replay.start_frame;
+    engine.set_time_scale(replay.time_scale);
+    engine.physics().set_pending_time(replay.physics_pending);
+    engine.random().seed(replay.seed);
+    engine.scenes().load_now(std::string(scenes::Match));
+    end_.emplace(engine.world());
+}
+
+void MatchPlayer::step() {
+    if (done()) return;
+    while (next_input_ < replay_.inputs.size() && replay_.inputs[next_input_].frame == frame_)
+        router_.deliver(replay_.inputs[next_input_++].input);
+    // The feed the room service holds (a new one if the game dropped it).
+    if (auto* feed = dynamic_cast<MatchFeed*>(net::room_service(engine_.services()).client())) feed->set_frame(frame_);
+    const FrameRun& run = replay_.frames[run_];
+    engine_.frame(run.seconds);
+    if (++into_run_ == run.frames) {
+        ++run_;
+        into_run_ = 0;
+    }
+    ++frame_;
+    if (frame_ % replay_.hash_period == 0 && !diverged_at_) {
+        const std::size_t check = frame_ / replay_.hash_period - 1;
+        if (check < replay_.hashes.size() && replay_.hashes[check] != state_hash(engine_.world()))
+            diverged_at_ = frame_;
+    }
+}
+
+std::string match_title(const Replay& replay) {
+    const net::SessionSnapshot& room = replay.match.room;
+    // The opponent as the match last named him: the room's list at the
+    // start, then whoever joined or changed his name.
+    std::optional<std::string> opponent;
+    for (const net::Player& p : room.players)
+        if (p.actor != room.local_actor) opponent = p.nickname;
+    for (const TimedMessage& m : replay.match.messages) {
+        if (m.event.kind != net::SessionEvent::Kind::Packet) continue;
+        const auto decoded = net::wire::decode_server(m.event.packet);
+        if (!decoded) continue;
+        if (const auto* joined = std::get_if<net::wire::PlayerJoined>(&*decoded.message);
+            joined && joined->player.actor != room.local_actor)
+            opponent = joined->player.nickname;
+        if (const auto* named = std::get_if<net::wire::NicknameChanged>(&*decoded.message);
+            named && named->actor != room.local_actor)
+            opponent = named->nickname;
+    }
+    std::string title = fmt::format("match in room {}", quoted_input(room.room_name));
+    if (!opponent) return title;
+    return title + (opponent->empty() ? std::string(" against a player without a name")
+                                      : fmt::format(" against {}", quoted_input(*opponent)));
+}
+
+CheckReport play_match_replay(Engine& engine, const Replay& replay) {
+    CheckReport report;
+    InputRouter router(engine);
+    MatchPlayer player(engine, router, replay);
+    while (!player.done()) {
+        player.step();
+        if (player.match_end().ended()) break;
+    }
+    report.result = player.match_end().result();
+    report.frames = player.frame();
+    report.diverged_at = player.diverged_at();
+    const bool ended_as_recorded = report.result == replay.result && report.frames == replay.frame_count();
+    if (!report.diverged_at && !ended_as_recorded) report.diverged_at = report.frames;
+    report.matches = !report.diverged_at;
+    const std::string title = match_title(replay);
+    const std::string reached = fmt::format("{}: {} after {} frames", title, result_name(report.result), report.frames);
+    if (report.matches) {
+        report.text = reached + ", as recorded";
+    } else {
+        report.text = fmt::format("{}; the recording has {} after {} frames; it diverges at frame {}", reached,
+                                  result_name(replay.result), replay.frame_count(), *report.diverged_at);
+    }
+    return report;
+}
+
+CheckReport check_match_replay(const Replay& replay, const std::filesystem::path& assets) {
+    std::optional<TempFolder> folder;
+    try {
+        folder.emplace("korvalin-replay");
+    } catch (const std::system_error& e) {
+        throw ReplayError(e.what());
+    }
+    Game game(assets, folder->path(), replay.seed);
+    game.engine().log().set_echo(false);
+    return play_match_replay(game.engine(), replay);
+}
+
+}  // namespace korvalin::replay

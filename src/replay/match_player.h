@@ -1,0 +1,59 @@
+#pragma once
+// Plays a match replay into an engine whose store is a scratch one, with no
+// network: the room client the match scene finds is a MatchFeed put where
+// the recording began, handed the recorded events at their frames; the
+// router gets the recorded inputs, as a level's replay does.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+
+#include "platform/core/engine.h"
+#include "platform/sdl/input_router.h"
+#include "replay/match_end.h"
+#include "replay/match_feed.h"
+#include "replay/playback.h"
+#include "replay/player.h"
+#include "replay/replay.h"
+
+namespace korvalin::replay {
+
+class MatchPlayer final : public Playback {
+public:
+    // Puts the recorded room client in place of the engine's (the engine
+    // plays against the recording from here on: whoever wants the live
+    // client back puts the room service's factory back) and loads the match
+    // scene; throws ReplayError when the data folder has none.
+    MatchPlayer(Engine& engine, InputRouter& router, const Replay& replay);
+
+    // Runs the next recorded frame with the inputs and events that came in it.
+    void step() override;
+    bool done() const override { return frame_ >= total_; }
+    std::uint64_t frame() const override { return frame_; }
+    std::uint64_t total_frames() const { return total_; }
+    float next_frame_seconds() const override { return done() ? 0.0f : replay_.frames[run_].seconds; }
+    std::optional<std::uint64_t> diverged_at() const override { return diverged_at_; }
+    Result result() const override { return end_->result(); }
+    int stars() const override { return 0; }
+    const MatchEnd& match_end() const { return *end_; }
+
+private:
+    Engine& engine_;
+    InputRouter& router_;
+    const Replay& replay_;
+    std::uint64_t total_ = 0;
+    std::uint64_t frame_ = 0;
+    std::size_t next_input_ = 0;
+    std::size_t run_ = 0;
+    std::uint32_t into_run_ = 0;
+    std::optional<std::uint64_t> diverged_at_;
+    std::optional<MatchEnd> end_;
+};
+
+// The match's name for the result line: `match in room "duel" against "Bo"`.
+std::string match_title(const Replay& replay);
+
+// As play_replay and check_replay, for a match.
+CheckReport play_match_replay(Engine& engine, const Replay& replay);
+CheckReport check_match_replay(const Replay& replay, const std::filesystem::path& assets);
+
+}  // namespace korvalin::replay
