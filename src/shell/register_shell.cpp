@@ -4,6 +4,7 @@
 #include "shell/back_key.h"
 #include "shell/buttons.h"
 #include "shell/delete_all_confirm.h"
+#include "shell/gives_way.h"
 #include "shell/level_anim_haupt_m.h"
 #include "shell/level_map_scroll.h"
 #include "shell/links.h"
@@ -39,6 +40,7 @@ void register_shell_types(TypeRegistry& types) {
         .op("Quit", &Szenen::Quit);
     types.add<QuitOnEscapeOrBack>();
     types.add<BackKey>().field("Knoepfe", &BackKey::Knoepfe);
+    types.add<GivesWay>().field("Panel", &GivesWay::Panel).field("Anim", &GivesWay::Anim);
     types.add<WhatsNew>().field("New", &WhatsNew::New).field("Obj", &WhatsNew::Obj).op("Close", &WhatsNew::Close);
     types.add<AboutUs>()
         .field("Ja", &AboutUs::Ja)

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "core/probe.h"
+#include "platform/core/assets.h"
+#include "platform/core/reflection.h"
+#include "platform/media/shape.h"
 
 namespace korvalin::test {
 namespace {
@@ -55,6 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadData{"bad_int_range", "Probe.value needs a whole number from -2147483648 to 2147483647"},
         BadData{"bad_colour_range", "\"Shape.fill\" needs [r, g, b]"},
         BadData{"bad_colour_hex", "\"Shape.fill\" needs [r, g, b]"},
+        BadData{"bad_colour_name", "\"Shape.fill\": the palette has no colour \"buton\""},
         BadData{"bad_binding_operation", "Button.onClick: Probe has no operation \"Launch\""},
         BadData{"bad_binding_target", "the target of a call is an object path, not 1"},
         BadData{"bad_binding_key", "a call has no key \"targte\""},
@@ -152,6 +156,28 @@ TEST(DataLoading, ARefusedLoadLeavesTheCurrentSceneStanding) {
     EXPECT_EQ(engine.scenes().active_name(), "hooks");
     EXPECT_NE(engine.world().find("A"), nullptr);
     EXPECT_NE(engine.scenes().last_error().find("bad_field.json"), std::string::npos);
+}
+
+// A colour field may name a colour of the data folder's palette.
+TEST(DataLoading, AColourByNameIsThePalettesColour) {
+    Engine engine(probe_config());
+    engine.log().set_echo(false);
+    engine.scenes().load_now("palette_colours");
+    const Shape* shape = engine.world().find("A")->get<Shape>();
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->fill, (Color{0xc2, 0x57, 0x0a, 255}));
+    EXPECT_EQ(shape->outline, (Color{0, 0, 0, 128}));
+}
+
+TEST(DataLoading, APaletteWithABadColourIsRefusedWithItsName) {
+    TypeRegistry types;
+    try {
+        AssetLibrary library(KORVALIN_CORE_FIXTURES "/bad_palette", types);
+        FAIL() << "the palette was accepted";
+    } catch (const LoadError& e) {
+        const std::string what = e.what();
+        EXPECT_NE(what.find("palette.json: \"button\""), std::string::npos) << what;
+    }
 }
 
 TEST(DataLoading, TemplateCopyInASceneTakesOverridesAndKeepsItsChildren) {

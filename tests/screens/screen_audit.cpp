@@ -254,9 +254,56 @@ std::vector<Finding> ScreenAudit::audit(const World& world, const PaintedFrame& 
         for (Vec2 s : k->samples) piece.glyphs.push_back({t.anchor.x + s.x, t.anchor.y + s.y});
     }
 
-    // Controls.
     std::unordered_map<std::uint32_t, const PaintedBox*> boxes;
     for (const PaintedBox& b : frame.boxes) boxes[b.object.index] = &b;
+    // Whether a veil lies over the point: a faint piece drawn after `after`
+    // (not `own`'s) by an object whose rectangle takes the presses on the
+    // whole screen, as laid over it behind a panel. What lies behind it is
+    // out of use while the panel is open, and looks it.
+    const auto under_veil = [&](Vec2 pt, std::size_t after, const GameObject& own) {
+        for (std::size_t i = after + 1; i < pieces.size(); ++i) {
+            const GameObject* cover = pieces[i].object;
+            const auto box = cover ? boxes.find(cover->id().index) : boxes.end();
+            if (box == boxes.end() || world.get(box->second->object) != cover) continue;
+            const PixelRect& r = box->second->rect;
+            if (r.x > view.x + kSlack || r.y > view.y + kSlack || r.x + r.w < view.x + view.w - kSlack ||
+                r.y + r.h < view.y + view.h - kSlack)
+                continue;
+            if (within(cover, own) || is_control(*cover) || pieces[i].text) continue;
+            if (auto c = list.colour_at(i, pt); c && c->a < kOpaque) return true;
+        }
+        return false;
+    };
+
+    // What a drag area on the screen moves: the objects its calls go to.
+    std::vector<const GameObject*> dragged;
+    world.for_each([&](const GameObject& g) {
+        if (const auto* drag = g.get<DragArea>(); drag && g.active_in_hierarchy())
+            for (const Binding& call : drag->onDrag)
+                if (const GameObject* t = call.target.get()) dragged.push_back(t);
+    });
+    const auto scrolled = [&](const GameObject& c) {
+        return std::any_of(dragged.begin(), dragged.end(), [&](const GameObject* t) { return within(&c, *t); });
+    };
+    // A control laid faintly over the whole of another, taking its taps: a
+    // guide's frame round what it asks the player to tap, which stands in
+    // for it.
+    const auto framed_by = [&](const GameObject& c, const PixelRect& rect, const GameObject* frame_object,
+                               Vec2 centre) {
+        if (!frame_object || !is_control(*frame_object)) return false;
+        const auto box = boxes.find(frame_object->id().index);
+        if (box == boxes.end() || world.get(box->second->object) != frame_object) return false;
+        const PixelRect& f = box->second->rect;
+        if (f.x > rect.x + kSlack || f.y > rect.y + kSlack || f.x + f.w < rect.x + rect.w - kSlack ||
+            f.y + f.h < rect.y + rect.h - kSlack)
+            return false;
+        for (std::size_t i = 0; i < pieces.size(); ++i)
+            if (pieces[i].object == frame_object && !pieces[i].text)
+                if (auto col = list.colour_at(i, centre); col && col->a >= kOpaque) return false;
+        return &c != frame_object;
+    };
+
+    // Controls.
     for (const PaintedBox& b : frame.boxes) {
         const GameObject* o = world.get(b.object);
         if (!o || !is_control(*o)) continue;
@@ -289,7 +336,9 @@ std::vector<Finding> ScreenAudit::audit(const World& world, const PaintedFrame& 
         }
         const Vec2 centre{b.rect.x + b.rect.w / 2, b.rect.y + b.rect.h / 2};
         if (!inside(view, centre)) {
-            add(*o, "its centre is off the screen");
+            // Content a drag scrolls (the level map) has rows half out at
+            // the screen's edge, as a masked list has at its window's.
+            if (!scrolled(*o)) add(*o, "its centre is off the screen");
             continue;
         }
         if (b.clip && !inside(*b.clip, centre)) continue;  // a row half scrolled out of its list
@@ -297,17 +346,17 @@ std::vector<Finding> ScreenAudit::audit(const World& world, const PaintedFrame& 
         const auto reach = router.reach(ScreenAudit::to_reference(frame, centre));
         const bool covered = top && !within(pieces[*top].object, *o);
         // A veil laid over the screen behind a panel (faint, drawn over the
-        // control, taking its taps) shows the control as out of reach: so it is.
+        // control, with a rectangle that takes the taps) shows the control
+        // as out of reach: so it is, whatever of the panel lies over it too.
         bool veiled = false;
-        if (reach.kind == InputRouter::Reach::Kind::Blocked && reach.object) {
+        if (reach.object != o) {
             std::size_t last_own = 0;
             for (std::size_t i = 0; i < pieces.size(); ++i)
                 if (within(pieces[i].object, *o) && list.colour_at(i, centre)) last_own = i;
-            for (std::size_t i = last_own + 1; i < pieces.size() && !veiled; ++i)
-                if (pieces[i].object == reach.object)
-                    if (auto c = list.colour_at(i, centre)) veiled = c->a < kOpaque;
+            veiled = under_veil(centre, last_own, *o);
         }
-        if (veiled) continue;
+        if (veiled || (reach.kind == InputRouter::Reach::Kind::Control && framed_by(*o, b.rect, reach.object, centre)))
+            continue;
         if (reach.object != o) {
             add(*o,
                 fmt::format("a tap at its centre ({:.0f}, {:.0f}) reaches {}{}", centre.x, centre.y, reach_text(reach),
@@ -329,6 +378,9 @@ std::vector<Finding> ScreenAudit::audit(const World& world, const PaintedFrame& 
         if (in_view.w <= 0 || in_view.h <= 0) continue;  // not on the screen at all
         const std::string what = quoted_text(t.text);
 
+        const GameObject* own_control = nullptr;
+        for (const GameObject* p = &o; p && !own_control; p = p->parent())
+            if (is_control(*p)) own_control = p;
         std::vector<Vec2> visible;
         std::map<std::size_t, int> covers;  // what covers a part of it that should show
         std::size_t under_new = 0;          // glyph points under a panel a tap has just opened over it
@@ -342,6 +394,12 @@ std::vector<Finding> ScreenAudit::audit(const World& world, const PaintedFrame& 
                 continue;
             }
             const GameObject* cover = pieces[*top].object;
+            // The control the text belongs to may draw over it: an icon
+            // crossed out (sound off) is one drawing.
+            if (own_control && within(cover, *own_control)) {
+                visible.push_back(g);
+                continue;
+            }
             if (opened && opened(*cover) && !opened(o)) {
                 ++under_new;  // a panel opened over the screen covers what was there: so it should
                 continue;
@@ -360,6 +418,10 @@ std::vector<Finding> ScreenAudit::audit(const World& world, const PaintedFrame& 
                 std::abs(pieces[j].text->anchor.y - t.anchor.y) < 6)
                 shadow = pieces[j].text->color;
         if (is_shadow) continue;  // decoration, not read
+        // Behind an open panel's veil: not to be read or tapped until it closes.
+        const auto veiled_points = std::count_if(visible.begin(), visible.end(),
+                                                 [&](Vec2 g) { return under_veil(g, i, o); });
+        const bool behind_veil = !visible.empty() && veiled_points * 2 > static_cast<std::ptrdiff_t>(visible.size());
         const auto main_cover = std::max_element(covers.begin(), covers.end(),
                                                  [](const auto& a, const auto& b) { return a.second < b.second; });
         if (visible.empty()) {
@@ -369,7 +431,7 @@ std::vector<Finding> ScreenAudit::audit(const World& world, const PaintedFrame& 
                                        object_path(*pieces[main_cover->first].object), why));
             continue;
         }
-        if (main_cover != covers.end()) {
+        if (main_cover != covers.end() && !behind_veil) {
             int covered = 0;
             for (const auto& [_, n] : covers) covered += n;
             add(o, fmt::format("the text {} is partly covered by {} ({} of {} points of its glyphs)", what,
@@ -412,7 +474,7 @@ std::vector<Finding> ScreenAudit::audit(const World& world, const PaintedFrame& 
         if (shadow) ratio = std::max(ratio, contrast(over(behind, t.color), over(behind, *shadow)));
         const bool large = t.pixel_size >= (t.bold ? kLargeBoldTextPixels : kLargeTextPixels);
         const double needed = large ? kLargeTextContrast : kSmallTextContrast;
-        if (ratio < needed)
+        if (ratio < needed && !behind_veil)
             add(o, fmt::format("the text {} ({} px{}) has a contrast of {:.1f}:1 against {} behind it, below {:.1f}:1",
                                what, t.pixel_size, t.bold ? " bold" : "", ratio, hex(behind), needed));
     }

@@ -14,6 +14,11 @@
 // - A text is not partly covered by anything drawn after it.
 // - A text stands out from what is drawn behind it (kSmallTextContrast,
 //   kLargeTextContrast).
+// Not faults: what lies behind an open panel's veil (a faint piece whose
+// rectangle takes the presses on the whole screen) is out of use; a control
+// a drag scrolls may stand half out at the screen's edge; a guide's faint
+// frame laid over a whole control takes its tap for it; a control may draw
+// over its own label (a note crossed out); a drop shadow under its text.
 #include <functional>
 #include <map>
 #include <optional>

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <regex>
+#include <unordered_map>
 
 #include "game/game.h"
 #include "platform/ads/ad_service.h"
@@ -295,13 +296,94 @@ bool ScreenTour::show_panels(Run& run, const std::string& where, const std::set<
         if (in_canvas && !forced_.count(object_path(o))) panels.push_back(&o);
     });
     if (panels.empty()) return false;
-    for (GameObject* panel : panels) {
-        forced_.insert(object_path(*panel));
-        std::vector<GameObject*> put_away;
+    // Where an object and its children draw on the painted screen.
+    const auto drawn_area = [&run](const GameObject& o) -> std::optional<PixelRect> {
+        float lo_x = 1e9f, lo_y = 1e9f, hi_x = -1e9f, hi_y = -1e9f;
+        const auto take = [&](Vec2 p) {
+            lo_x = std::min(lo_x, p.x), hi_x = std::max(hi_x, p.x);
+            lo_y = std::min(lo_y, p.y), hi_y = std::max(hi_y, p.y);
+        };
+        const auto inside = [&o](const GameObject* q) {
+            for (; q; q = q->parent())
+                if (q == &o) return true;
+            return false;
+        };
+        World& w = run.engine().world();
+        for (const PaintedBox& b : run.frame.boxes)
+            if (inside(w.get(b.object))) take({b.rect.x, b.rect.y}), take({b.rect.x + b.rect.w, b.rect.y + b.rect.h});
+        for (const PaintedPiece& p : run.frame.pieces)
+            if (!p.is_text && inside(w.get(p.object)))
+                for (std::size_t v = p.first; v < p.first + p.count; ++v) take(run.frame.vertices[v].position);
+        if (hi_x < lo_x) return std::nullopt;
+        return PixelRect{lo_x, lo_y, hi_x - lo_x, hi_y - lo_y};
+    };
+    const auto overlap = [](const PixelRect& a, const PixelRect& b) {
+        return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+    };
+    run.paint();
+    std::unordered_map<const GameObject*, PixelRect> drawn_at;  // before any panel is shown
+    for (GameObject* panel : panels)
         for (const ObjectRef& r : panel->parent()->children())
-            if (GameObject* s = r.get(); s && s != panel && s->active_self() && family(*s) == family(*panel))
-                put_away.push_back(s);
+            if (const GameObject* s = r.get(); s && s->active_self() && !drawn_at.count(s))
+                if (auto at = drawn_area(*s)) drawn_at.emplace(s, *at);
+    for (GameObject* panel : panels) {
+        // What the panel stands in for is put away while it shows: a sibling
+        // page of its pager, and a sibling the game shows in its place (the
+        // data keeps alternatives side by side in one place: a card's buy,
+        // mount and mounted, a toggle's on and off, a gift and its sparkle).
+        panel->set_active(true);
+        run.paint();
+        const std::optional<PixelRect> panel_at = drawn_area(*panel);
+        std::vector<PixelRect> parts;  // its rectangles
+        for (const PaintedBox& b : run.frame.boxes)
+            if (const GameObject* o = run.engine().world().get(b.object))
+                for (const GameObject* q = o; q; q = q->parent())
+                    if (q == panel) {
+                        parts.push_back(b.rect);
+                        break;
+                    }
+        std::vector<GameObject*> put_away;
+        for (const ObjectRef& r : panel->parent()->children()) {
+            GameObject* s = r.get();
+            if (!s || s == panel || !s->active_self()) continue;
+            const auto at = drawn_at.find(s);
+            const bool in_its_place = panel_at && at != drawn_at.end() && overlap(*panel_at, at->second);
+            if (family(*s) == family(*panel) || in_its_place) put_away.push_back(s);
+        }
+        panel->set_active(false);
         for (GameObject* s : put_away) s->set_active(false);
+        // The panel is shown where its place is free: not where a tap there
+        // reaches a panel or page already open over it (a guide's page, a
+        // waiting card), which the game's flow keeps it from showing under
+        // (a level is not won while the guide talks). It is shown on a later
+        // screen where its place is free.
+        if (panel_at) {
+            const auto reached = [&](const PixelRect& r) {
+                return run.router->reach(run.frame.view.to_reference({r.x + r.w / 2, r.y + r.h / 2}));
+            };
+            const auto root = [](const GameObject* o) {
+                while (o->parent()) o = o->parent();
+                return o;
+            };
+            bool free = true;
+            const auto reach = reached(*panel_at);
+            if (reach.object && reach.kind != InputRouter::Reach::Kind::TapArea) {
+                free = false;
+                // What it reaches may be of the page or panel it is on (its board, its veil).
+                for (const GameObject* a = panel->parent(); a && a->parent() && !free; a = a->parent())
+                    for (const GameObject* q = reach.object; q && !free; q = q->parent()) free = q == a;
+            }
+            // Nor where a part of it would lie under another canvas's page.
+            for (const PixelRect& rect : parts)
+                if (const auto r = reached(rect);
+                    free && r.object && r.kind != InputRouter::Reach::Kind::TapArea && root(r.object) != root(panel))
+                    free = false;
+            if (!free) {
+                for (GameObject* s : put_away) s->set_active(true);
+                continue;
+            }
+        }
+        forced_.insert(object_path(*panel));
         panel->set_active(true);
         run.paint();
         // Only a panel that shows something with a rectangle of its own counts as a screen.

@@ -6,7 +6,9 @@
 // page is found by the taps that open it, with no list of screens here.
 // Panels that the data keeps switched off until the game shows them (a win
 // panel, a waiting panel, a pager's pages) are also shown one at a time over
-// each screen, as laid out, without running a frame.
+// each screen, as laid out, without running a frame: where their place is
+// free (not under another page or panel open there), with what they stand in
+// for put away (a sibling page, a sibling drawn in the same place).
 #include <filesystem>
 #include <set>
 #include <string>

@@ -402,7 +402,7 @@ TEST_F(PainterTest, InputFieldShowsItsHintOrWhatIsBeingTyped) {
     EXPECT_EQ(frame.texts[0].text, "Ari|") << "typing shows a caret";
 }
 
-TEST_F(PainterTest, HeldButtonIsDarkerAndDisabledButtonFaded) {
+TEST_F(PainterTest, HeldButtonIsDarkerAndDisabledButtonGrey) {
     GameObject& b = object("Button", {0, 0, 0}, &canvas());
     rect(b, {100, 40}, Color{250, 250, 250, 255});
     Button& button = engine.add_component<Button>(b);
@@ -415,7 +415,17 @@ TEST_F(PainterTest, HeldButtonIsDarkerAndDisabledButtonFaded) {
     controls = {};
     button.interactable = false;
     paint();
-    EXPECT_LT(colour_at(frame, {640, 360})->a, 255);
+    // Grey, and dark enough for a white label to read on it.
+    const Color grey = *colour_at(frame, {640, 360});
+    EXPECT_EQ(grey.r, grey.g);
+    EXPECT_EQ(grey.g, grey.b);
+    EXPECT_LE(grey.r, 118);
+    EXPECT_EQ(grey.a, 255);
+    b.get<Shape>()->fill = Color{40, 130, 60, 255};
+    paint();
+    const Color dark = *colour_at(frame, {640, 360});
+    EXPECT_EQ(dark.r, dark.b) << "a dark colour is greyed at its own lightness";
+    EXPECT_LT(dark.r, 118);
 }
 
 TEST_F(PainterTest, LinesAndParticlesAreDrawnInWorldSpace) {

@@ -2,6 +2,7 @@
 // Finds and loads scene and template data by name, checking it fully.
 //   assets/scenes/NAME.json       one scene each; assets/scenes/index.json lists them in build order
 //   assets/templates/**/NAME.json one template (prefab) each
+//   assets/palette.json           the named colours a colour field may give by name
 // The game may add scene generators (the levels are made from one level
 // template and a table of level data).
 #include <nlohmann/json.hpp>
@@ -72,6 +73,7 @@ private:
     std::map<std::string, std::shared_ptr<const ObjectBlueprint>> templates_;
     std::set<std::string> loading_;  // templates being loaded, to refuse cycles
     std::vector<Generator> generators_;
+    std::map<std::string, Color> palette_;
 
     friend class DataParser;
 };

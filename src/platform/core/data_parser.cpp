@@ -107,6 +107,36 @@ std::unique_ptr<ObjectBlueprint> ObjectBlueprint::clone() const {
     return copy;
 }
 
+namespace {
+// "#rrggbb[aa]", [r, g, b] or [r, g, b, a] (0-255).
+std::optional<Color> written_color(const DataJson& v) {
+    if (v.IsString()) {
+        const std::string_view s = text_of(v);
+        if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return std::nullopt;
+        const auto digit = [](char ch) -> int {
+            if (ch >= '0' && ch <= '9') return ch - '0';
+            if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+            if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+            return -1;
+        };
+        std::uint8_t c[4] = {0, 0, 0, 255};
+        for (std::size_t i = 1; i < s.size(); i += 2) {
+            const int hi = digit(s[i]), lo = digit(s[i + 1]);
+            if (hi < 0 || lo < 0) return std::nullopt;
+            c[i / 2] = static_cast<std::uint8_t>(hi * 16 + lo);
+        }
+        return Color{c[0], c[1], c[2], c[3]};
+    }
+    if (!v.IsArray() || v.Size() < 3 || v.Size() > 4) return std::nullopt;
+    std::uint8_t c[4] = {255, 255, 255, 255};
+    for (rapidjson::SizeType i = 0; i < v.Size(); ++i) {
+        if (!v[i].IsInt() || v[i].GetInt() < 0 || v[i].GetInt() > 255) return std::nullopt;
+        c[i] = static_cast<std::uint8_t>(v[i].GetInt());
+    }
+    return Color{c[0], c[1], c[2], c[3]};
+}
+}  // namespace
+
 // Turns JSON into checked object descriptions. One parser per file being read.
 class DataParser {
 public:
@@ -481,31 +511,18 @@ private:
             if (!is_float(e)) fail(node, fmt::format("\"{}\" needs numbers, not {}", key, json_excerpt(v)));
         return {as_float(v[0]), as_float(v[1]), v.Size() == 3 ? as_float(v[2]) : 0.0f};
     }
+    // A colour written out, or the name of one in the palette.
     Color color(const DataJson& v, const ObjectBlueprint* node, std::string_view key) const {
-        auto bad = [&] {
-            fail(node, fmt::format("\"{}\" needs [r, g, b] or [r, g, b, a] (0-255) or \"#rrggbb[aa]\", not {}", key,
-                                   json_excerpt(v)));
-        };
-        if (v.IsString()) {
-            const std::string_view s = text_of(v);
-            if ((s.size() != 7 && s.size() != 9) || s[0] != '#') bad();
-            auto digit = [&](char ch) -> int {
-                if (ch >= '0' && ch <= '9') return ch - '0';
-                if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
-                if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
-                bad();
-                return 0;
-            };
-            auto hex = [&](std::size_t i) { return static_cast<std::uint8_t>(digit(s[i]) * 16 + digit(s[i + 1])); };
-            return Color{hex(1), hex(3), hex(5), s.size() == 9 ? hex(7) : std::uint8_t{255}};
+        if (v.IsString() && v.GetStringLength() > 0 && text_of(v)[0] != '#') {
+            const auto it = lib_.palette_.find(std::string(text_of(v)));
+            if (it == lib_.palette_.end())
+                fail(node, fmt::format("\"{}\": the palette has no colour {}", key, json_excerpt(v)));
+            return it->second;
         }
-        if (!v.IsArray() || v.Size() < 3 || v.Size() > 4) bad();
-        std::uint8_t c[4] = {255, 255, 255, 255};
-        for (rapidjson::SizeType i = 0; i < v.Size(); ++i) {
-            if (!v[i].IsInt() || v[i].GetInt() < 0 || v[i].GetInt() > 255) bad();
-            c[i] = static_cast<std::uint8_t>(v[i].GetInt());
-        }
-        return Color{c[0], c[1], c[2], c[3]};
+        if (auto c = written_color(v)) return *c;
+        fail(node, fmt::format("\"{}\" needs [r, g, b] or [r, g, b, a] (0-255), \"#rrggbb[aa]\" or a palette "
+                               "colour's name, not {}",
+                               key, json_excerpt(v)));
     }
 };
 
@@ -545,6 +562,22 @@ AssetLibrary::AssetLibrary(std::filesystem::path root, const TypeRegistry& types
                 // Which of two files of one name a folder walk meets first is chance: neither is used.
                 if (!fresh) template_twins_[at->first] = {at->second, e.path()};
             }
+    // The game's named colours: {"name": "#rrggbb[aa]" or [r, g, b(, a)], ...}.
+    const auto palette = root_ / "palette.json";
+    if (std::filesystem::exists(palette, ec)) {
+        const rapidjson::Document j = read_data_json(palette);
+        if (!j.IsObject()) throw LoadError(palette.string() + ": must map colour names to colours");
+        for (const auto& entry : j.GetObject()) {
+            const std::string name(text_of(entry.name));
+            const DataJson& value = entry.value;
+            const auto c = written_color(value);
+            if (name.empty() || name[0] == '#' || !c)
+                throw LoadError(fmt::format("{}: \"{}\": needs \"#rrggbb[aa]\" or [r, g, b] or [r, g, b, a] (0-255), "
+                                            "not {}",
+                                            palette.string(), quote_excerpt(name, 80), json_excerpt(value)));
+            palette_[name] = *c;
+        }
+    }
     const auto index = root_ / "scenes" / "index.json";
     if (std::filesystem::exists(index, ec)) {
         const rapidjson::Document j = read_data_json(index);

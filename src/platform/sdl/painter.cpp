@@ -18,11 +18,24 @@ namespace {
 constexpr float kWorldTextUnit = 0.01f;  // world units per font point
 constexpr double kSwayHertz = 0.4;       // a slow back-and-forth: aiming, bobbing
 constexpr Color kPressedTint{200, 200, 200, 255};
-constexpr Color kDisabledTint{200, 200, 200, 128};
+// A button that takes no tap is drawn grey, never lighter than this, so
+// that its white label still reads (4.5:1).
+constexpr int kGreyedLightest = 118;
+// An empty input field's hint is its text colour, dimmed this far (dark
+// ink so dimmed still reads at 4.5:1 on white).
+constexpr float kHintOpacity = 0.65f;
 
 Color multiply(Color a, Color b) {
     auto m = [](std::uint8_t x, std::uint8_t y) { return static_cast<std::uint8_t>((x * y + 127) / 255); };
     return {m(a.r, b.r), m(a.g, b.g), m(a.b, b.b), m(a.a, b.a)};
+}
+
+// The colour as a grey of its lightness (the luminance weights on the
+// colour's own values).
+Color greyed(Color c) {
+    const int lightness = (c.r * 54 + c.g * 183 + c.b * 19) / 256;
+    const auto grey = static_cast<std::uint8_t>(std::min(lightness, kGreyedLightest));
+    return {grey, grey, grey, c.a};
 }
 
 Color with_alpha(Color c, float factor) {
@@ -251,10 +264,12 @@ void Painter::draw_object(const GameObject& object, const Context& ctx, const Co
         graphics_hidden = !image->visible;
     }
     if (ctx.slider_fill) fill *= ctx.slider_fraction;
+    bool grey = false;
     if (const auto* b = object.get<Button>()) {
-        if (!b->interactable) tint = multiply(tint, kDisabledTint);
+        if (!b->interactable) grey = true;
         else if (controls.pressed_button == object.id()) tint = multiply(tint, kPressedTint);
     }
+    const auto paint = [grey, &tint](Color c) { return grey ? greyed(multiply(c, tint)) : multiply(c, tint); };
 
     bool has_shape = false;
     for (const auto& c : object.components()) {
@@ -265,8 +280,8 @@ void Painter::draw_object(const GameObject& object, const Context& ctx, const Co
         const Polygon p = filled_part(shape_polygon(*s, ppu), fill);
         if (p.size() < 3) continue;
         const std::size_t first = scratch_.size();
-        fill_polygon(p, multiply(s->fill, tint), m, scratch_);
-        if (s->outline_width > 0) stroke_polygon(p, s->outline_width, multiply(s->outline, tint), m, scratch_);
+        fill_polygon(p, paint(s->fill), m, scratch_);
+        if (s->outline_width > 0) stroke_polygon(p, s->outline_width, paint(s->outline), m, scratch_);
         add_vertices_item(object, first, ctx);
     }
     if (image && !has_shape && !graphics_hidden) {
@@ -274,7 +289,7 @@ void Painter::draw_object(const GameObject& object, const Context& ctx, const Co
         const Vec2 size = rect ? rect->size : (ctx.text_unit == 1 ? Vec2{100, 100} : Vec2{1, 1});
         const Polygon p = filled_part(rect_polygon(size, {}, 0, 0), fill);
         const std::size_t first = scratch_.size();
-        fill_polygon(p, tint, m, scratch_);
+        fill_polygon(p, paint({255, 255, 255, 255}), m, scratch_);
         add_vertices_item(object, first, ctx);
     }
     if (const auto* line = object.get<Line>()) {
@@ -312,7 +327,7 @@ void Painter::draw_object(const GameObject& object, const Context& ctx, const Co
             t.text = field->text;
         } else {
             t.text = field->hint;
-            t.color = with_alpha(t.color, 0.5f);
+            t.color = with_alpha(t.color, kHintOpacity);
         }
     } else {
         t.text = text->text;
