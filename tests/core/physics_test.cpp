@@ -260,52 +260,47 @@ TEST_F(PhysicsTest, APolygonFlattenedByItsScaleStandsInAsABox) {
 // contacts, which follows the order the moved bodies are synced in. After a
 // restart that order must not depend on the bodies of the scene before: a
 // replay of a level plays in a world that never had them.
-TEST(PhysicsRestart, OneStepsTriggerCallbacksComeInTheOrderOfAFreshWorld) {
+TEST_F(PhysicsTest, OneStepsTriggerCallbacksAfterARestartComeInTheOrderOfAFreshWorld) {
     // Triggers at rest beside the blocks, all moved onto them in one frame.
-    const auto moved_together = [](Engine& engine, Journal& journal) {
+    const auto moved_together = [this](Engine& e) {
         std::vector<GameObject*> triggers;
         for (int i = 0; i < 12; ++i) {
             const float x = static_cast<float>(i) * 3;
-            GameObject& block = engine.create_object("Block" + std::to_string(i));
+            GameObject& block = e.create_object("Block" + std::to_string(i));
             block.local().position = {x, 0, 0};
-            engine.add_component<Probe>(block).label = block.name();
-            engine.add_component<Collider>(block).size = {1, 1};
-            GameObject& trigger = engine.create_object("Trigger" + std::to_string(i));
+            e.add_component<Probe>(block).label = block.name();
+            e.add_component<Collider>(block).size = {1, 1};
+            GameObject& trigger = e.create_object("Trigger" + std::to_string(i));
             trigger.local().position = {x, 5, 0};
-            engine.add_component<Probe>(trigger).label = trigger.name();
-            auto& area = engine.add_component<Collider>(trigger);
+            e.add_component<Probe>(trigger).label = trigger.name();
+            auto& area = e.add_component<Collider>(trigger);
             area.size = {1, 1};
             area.trigger = true;
             triggers.push_back(&trigger);
         }
-        engine.frame(kFrame);
+        e.frame(kFrame);
         journal.lines.clear();
         for (GameObject* t : triggers) t->local().position.y = 0;
-        engine.frame(kFrame);
+        e.frame(kFrame);
         return journal.lines;
     };
 
-    Journal journal;
-    Probe::journal = &journal;
-    Engine before{probe_config()};
-    before.log().set_echo(false);
     // A bigger scene first: its bodies make the physics layer's tables grow.
     for (int i = 0; i < 300; ++i) {
-        GameObject& o = before.create_object("Crowd");
+        GameObject& o = engine.create_object("Crowd");
         o.local().position = {static_cast<float>(i % 30) * 2, static_cast<float>(i / 30) * 2 + 20, 0};
-        before.add_component<Collider>(o).size = {1, 1};
+        engine.add_component<Collider>(o).size = {1, 1};
     }
-    before.frame(kFrame);
-    before.clear_scene();
-    ASSERT_TRUE(before.physics().restart_if_empty());
-    const World::IdAllocation ids = before.world().id_allocation();
-    const std::vector<std::string> after_restart = moved_together(before, journal);
+    engine.frame(kFrame);
+    engine.clear_scene();
+    ASSERT_TRUE(engine.physics().restart_if_empty());
+    const World::IdAllocation ids = engine.world().id_allocation();
+    const std::vector<std::string> after_restart = moved_together(engine);
 
     Engine fresh{probe_config()};
     fresh.log().set_echo(false);
     fresh.world().restore_id_allocation(ids);  // the same ids, so the same keys
-    const std::vector<std::string> in_fresh_world = moved_together(fresh, journal);
-    Probe::journal = nullptr;
+    const std::vector<std::string> in_fresh_world = moved_together(fresh);
 
     ASSERT_EQ(std::count_if(in_fresh_world.begin(), in_fresh_world.end(),
                             [](const std::string& l) { return l.find(" enter ") != std::string::npos; }),
