@@ -4,7 +4,10 @@
 
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "core/probe.h"
 #include "platform/physics/body.h"
@@ -251,6 +254,58 @@ TEST_F(PhysicsTest, APolygonFlattenedByItsScaleStandsInAsABox) {
     run_for(engine, 0.1);
     EXPECT_EQ(engine.physics().body_count(), 1u);
     EXPECT_TRUE(engine.log().contains("\"Flat\": polygon collider as scaled: the polygon's points lie on one line"));
+}
+
+// The trigger callbacks of one step come in the order Box2D finds the new
+// contacts, which follows the order the moved bodies are synced in. After a
+// restart that order must not depend on the bodies of the scene before: a
+// replay of a level plays in a world that never had them.
+TEST_F(PhysicsTest, OneStepsTriggerCallbacksAfterARestartComeInTheOrderOfAFreshWorld) {
+    // Triggers at rest beside the blocks, all moved onto them in one frame.
+    const auto moved_together = [this](Engine& e) {
+        std::vector<GameObject*> triggers;
+        for (int i = 0; i < 12; ++i) {
+            const float x = static_cast<float>(i) * 3;
+            GameObject& block = e.create_object("Block" + std::to_string(i));
+            block.local().position = {x, 0, 0};
+            e.add_component<Probe>(block).label = block.name();
+            e.add_component<Collider>(block).size = {1, 1};
+            GameObject& trigger = e.create_object("Trigger" + std::to_string(i));
+            trigger.local().position = {x, 5, 0};
+            e.add_component<Probe>(trigger).label = trigger.name();
+            auto& area = e.add_component<Collider>(trigger);
+            area.size = {1, 1};
+            area.trigger = true;
+            triggers.push_back(&trigger);
+        }
+        e.frame(kFrame);
+        journal.lines.clear();
+        for (GameObject* t : triggers) t->local().position.y = 0;
+        e.frame(kFrame);
+        return journal.lines;
+    };
+
+    // A bigger scene first: its bodies make the physics layer's tables grow.
+    for (int i = 0; i < 300; ++i) {
+        GameObject& o = engine.create_object("Crowd");
+        o.local().position = {static_cast<float>(i % 30) * 2, static_cast<float>(i / 30) * 2 + 20, 0};
+        engine.add_component<Collider>(o).size = {1, 1};
+    }
+    engine.frame(kFrame);
+    engine.clear_scene();
+    ASSERT_TRUE(engine.physics().restart_if_empty());
+    const World::IdAllocation ids = engine.world().id_allocation();
+    const std::vector<std::string> after_restart = moved_together(engine);
+
+    Engine fresh{probe_config()};
+    fresh.log().set_echo(false);
+    fresh.world().restore_id_allocation(ids);  // the same ids, so the same keys
+    const std::vector<std::string> in_fresh_world = moved_together(fresh);
+
+    ASSERT_EQ(std::count_if(in_fresh_world.begin(), in_fresh_world.end(),
+                            [](const std::string& l) { return l.find(" enter ") != std::string::npos; }),
+              24);
+    EXPECT_EQ(after_restart, in_fresh_world);
 }
 
 TEST(PolygonProblem, NamesWhatKeepsPointsFromMakingAPolygon) {

@@ -15,6 +15,7 @@
 #include "replay/player.h"
 #include "replay/recorder.h"
 #include "replay/replay_file.h"
+#include "replay/replay_runs.h"
 #include "shell/scene_names.h"
 #include "support/routed_taps.h"
 
@@ -104,6 +105,45 @@ TEST_F(ReplayCheckTest, ALevelStartedLateWithUnevenFramesPlaysAgainExactly) {
     const replay::CheckReport report = replay::check_replay(
         replay::decode(replay::encode(recorded), replay::this_game_version()), KORVALIN_GAME_ASSETS);
     EXPECT_TRUE(report.matches) << report.text;
+}
+
+// The tower a campaign has built by level 28: every floor bought and armed,
+// two of them of a better material, a hero and three items in the bar.
+void put_built_tower(SaveStore& store) {
+    store.WriteInt(keys::Level, 27);
+    store.WriteInt(keys::Coin, 136);
+    store.WriteInt(keys::Star, 64);
+    store.WriteInt(keys::Etagen, 4);
+    const int weapons[] = {2, 2, 2, 1, 1};
+    for (int floor = 0; floor < 5; ++floor) store.WriteInt(keys::Waffe(floor), weapons[floor]);
+    store.WriteInt(keys::Upgrade(0), 1);
+    store.WriteInt(keys::Upgrade(1), 1);
+    const int bar[] = {0, 1, 3, 10};  // 10: the slot is empty
+    for (int slot = 1; slot <= 4; ++slot) store.WriteInt(keys::ItemSelected(slot), bar[slot - 1]);
+    store.WriteInt(keys::Character, 1);
+}
+
+TEST_F(ReplayCheckTest, ALevelRecordedAfterOtherLevelsInOneGamePlaysAgainExactly) {
+    // A player plays many levels in one run of the game, and each is recorded
+    // as it is played: a level recorded after a bigger battle must not depend
+    // on what that battle left behind (its many bodies made the physics
+    // layer's tables grow, which once changed the order of the trigger
+    // callbacks of one step, so of the objects they made).
+    struct Case {
+        int played_before;
+        int recorded;
+    };
+    for (const Case c : {Case{24, 31}, Case{45, 28}}) {
+        put_built_tower(game.store());
+        replay::play_level_recorded(game.engine(), c.played_before, 300);
+        put_built_tower(game.store());
+        const replay::RecordedLevel played = replay::play_level_recorded(game.engine(), c.recorded, 300);
+        ASSERT_TRUE(played.outcome.ended) << "level " << c.recorded << " did not end within the limit";
+        const replay::CheckReport report = replay::check_replay(
+            replay::decode(replay::encode(played.replay), replay::this_game_version()), KORVALIN_GAME_ASSETS);
+        EXPECT_TRUE(report.matches) << "level " << c.recorded << " after level " << c.played_before << ": "
+                                    << report.text;
+    }
 }
 
 // Every file in a folder with its size and time of last change.

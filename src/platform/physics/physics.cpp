@@ -130,8 +130,13 @@ bool Physics::restart_if_empty() {
     world_->SetContactListener(nullptr);
     world_ = std::make_unique<b2World>(gravity);
     world_->SetContactListener(recorder_.get());
-    touching_.clear();
-    partners_.clear();
+    // Fresh maps, not cleared ones: a cleared map keeps the buckets the
+    // bodies before made it grow to, and the order the bodies are walked in
+    // each step (which decides the order of Box2D's new contacts, and so of
+    // the trigger callbacks) follows the bucket count.
+    records_ = decltype(records_)();
+    touching_ = decltype(touching_)();
+    partners_ = decltype(partners_)();
     listening_.clear();
     forced_.clear();
     begun_.clear();

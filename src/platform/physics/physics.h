@@ -48,10 +48,11 @@ public:
 
     Vec2 gravity() const;
     void set_gravity(Vec2 g);
-    // With no bodies left (between scenes), starts Box2D's world afresh with
-    // the same gravity, so what follows does not depend on the bodies there
-    // were before (Box2D's lists and tree reuse their slots); false, and
-    // nothing changed, while any body is left.
+    // With no bodies left (between scenes), starts Box2D's world and this
+    // layer's tables afresh with the same gravity, so what follows does not
+    // depend on the bodies there were before (Box2D's lists and tree reuse
+    // their slots, the tables keep their buckets); false, and nothing
+    // changed, while any body is left.
     bool restart_if_empty();
     // The game time not yet stepped: a replay starts from the recording's.
     float pending_time() const { return accumulator_; }
