@@ -69,7 +69,8 @@ void ReplayDesk::scene_building(const std::string& scene) {
     if (recorder_) finish_recording(Result::Unfinished, 0);
     if (match_recorder_) finish_match_recording(true);
     if (const auto level = level_number(scene)) start_recording(*level);
-    else if (scene == scenes::Match) start_match_recording();
+    // A match the autoplay fights is not the player's either: not kept.
+    else if (scene == scenes::Match && !engine_.world().find(names::AutoplayDriver)) start_match_recording();
 }
 
 void ReplayDesk::start_recording(int level) {

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "app/program_run.h"
+#include "battle/object_names.h"
 #include "platform/media/animator.h"
 #include "platform/net/room_service.h"
 #include "replay/match_feed.h"
@@ -68,6 +69,21 @@ protected:
     }
     bool hud_shown() { return a.find("ReplayHud").get<Animator>()->state == "Shown"; }
 };
+
+// The autoplay's matches are not the player's, as its levels are not: a
+// match it fights is not recorded, so nothing is kept or offered again.
+TEST_F(MatchWatchTest, AMatchTheAutoplayFightsIsNotKept) {
+    a.engine().create_object(std::string(names::AutoplayDriver)).set_survives_scene_load(true);
+    enter_tapped_match("autoplayed");
+    for (int i = 0; i < 60; ++i) step();
+    b.press("Canvas/MenuButton");
+    ASSERT_TRUE(run_until([&] { return a.shown("Canvas/Result/Card"); })) << "the match never ended";
+    steps(30);
+    EXPECT_FALSE(a_recorded());
+    EXPECT_TRUE(replay::kept_replays(desk->shelf().folder()).empty());
+    EXPECT_TRUE(hidden_by_animator(a.find("Canvas/Result/Card/WatchAgain")))
+        << "Watch again offered with nothing to watch";
+}
 
 TEST_F(MatchWatchTest, WatchAgainPlaysTheMatchToItsResultOnTheRecordedFrameUnderTheReplayControls) {
     play_tapped_match("watched");
