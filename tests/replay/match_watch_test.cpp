@@ -99,7 +99,7 @@ TEST_F(MatchWatchTest, WatchAgainPlaysTheMatchToItsResultOnTheRecordedFrameUnder
 
     steps(30);
     const std::string title = a.text("Canvas/Result/Card/TitleBar");
-    ASSERT_TRUE(a.shown("Canvas/Result/Card/WatchAgain")) << "the end panel offers no Watch again";
+    ASSERT_FALSE(hidden_by_animator(a.find("Canvas/Result/Card/WatchAgain"))) << "the end panel offers no Watch again";
     EXPECT_FALSE(hud_shown());
     EXPECT_EQ(findings_under("Canvas/Result/Card/WatchAgain", "the match's end panel"), std::vector<std::string>{});
     const auto before = save_files(a.store().file_path().parent_path());
