@@ -1,7 +1,7 @@
 // The headless game as a whole process, as the balance and scenario runs
-// start it: launch to the end of the first frame of level 10, and level 10
-// played through by the autoplay (game seconds over the process's wall
-// time). Pinned to one idle core, where the child processes stay.
+// start it: launch to the end of the first frame of level 10 (on a save left
+// by an earlier start, and on none), and level 10 played through by the
+// autoplay (game seconds over the process's wall time). Pinned to one idle core, where the child processes stay.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -56,23 +56,38 @@ void pin_to_an_idle_core() {
 
 // Launch to the first frame of a level: the program and its libraries
 // loaded, the game data read, the save opened, the level built and started.
-void BM_HeadlessFirstFrame_Process(benchmark::State& state) {
+// Two starts are measured. A player's start is on the save the earlier ones
+// left (every start but the very first); the very first start also creates
+// the save file and writes the first-run values, each change durable before
+// it returns, so it carries the disk syncs of those commits.
+void first_frame_of_level_10(benchmark::State& state, bool existing_save) {
     pin_to_an_idle_core();
-    const auto dir = scratch("first-frame");
+    const auto dir = scratch(existing_save ? "first-frame-existing-save" : "first-frame-new-save");
+    const auto output = dir.string() + ".out";
+    const std::vector<std::string> args = {kProgram,  "--headless", "--frames",   "1",
+                                           "--level", "10",         "--save-dir", dir.string()};
+    std::filesystem::remove_all(dir);
+    if (existing_save && !run(args, output)) state.SkipWithError("korvalin failed to make the save");
     for (auto _ : state) {
-        state.PauseTiming();
-        std::filesystem::remove_all(dir);
-        state.ResumeTiming();
-        if (!run({kProgram, "--headless", "--frames", "1", "--level", "10", "--save-dir", dir.string()},
-                 dir.string() + ".out")) {
+        if (!existing_save) {
+            state.PauseTiming();
+            std::filesystem::remove_all(dir);
+            state.ResumeTiming();
+        }
+        if (!run(args, output)) {
             state.SkipWithError("korvalin failed");
             break;
         }
     }
     std::filesystem::remove_all(dir);
-    std::filesystem::remove(dir.string() + ".out");
+    std::filesystem::remove(output);
 }
-BENCHMARK(BM_HeadlessFirstFrame_Process)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(30);
+
+void BM_HeadlessFirstFrameExistingSave_Process(benchmark::State& state) { first_frame_of_level_10(state, true); }
+BENCHMARK(BM_HeadlessFirstFrameExistingSave_Process)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(30);
+
+void BM_HeadlessFirstFrameNewSave_Process(benchmark::State& state) { first_frame_of_level_10(state, false); }
+BENCHMARK(BM_HeadlessFirstFrameNewSave_Process)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(30);
 
 // `korvalin --headless --autoplay --level 10`, start to end, seeds 1 to N.
 void BM_HeadlessWholeLevel_Process(benchmark::State& state) {

@@ -343,6 +343,44 @@ TEST_F(SaveStoreFiles, AMissingFileIsRestoredFromItsLastGoodCopyWhichIsKept) {
     }
 }
 
+// The copy kept at a clean exit is rewritten only when the file differs from
+// it: a session that changed nothing costs no copy and no syncs, and a file
+// that holds commits the copy lacks (the last exit was not clean) is copied.
+TEST_F(SaveStoreFiles, TheLastGoodCopyIsRewrittenOnlyWhenTheFileDiffersFromIt) {
+    const fs::path good = dir.path() / "Saves.sqlite.last-good";
+    const fs::path witness = dir.path() / "witness";
+    // A second name for the copy as it is now: a rewritten copy is a new file
+    // renamed over the old one, which then keeps the witness name only.
+    const auto watch_copy = [&] {
+        fs::remove(witness);
+        fs::create_hard_link(good, witness);
+    };
+    const auto copy_unchanged = [&] { return fs::hard_link_count(witness) == 2; };
+    { SaveStore(dir.path(), log.log()).WriteInt("Coin", 777); }
+    watch_copy();
+    {
+        SaveStore store(dir.path(), log.log());
+        EXPECT_EQ(store.ReadInt("Coin"), 777);
+        store.WriteInt("Coin", 777);  // the value it holds: no change
+    }
+    EXPECT_TRUE(copy_unchanged()) << "a session without changes keeps the copy as it is";
+
+    const std::string old_copy = store_test::read_bytes(good);
+    { SaveStore(dir.path(), log.log()).WriteInt("Coin", 778); }
+    EXPECT_FALSE(copy_unchanged()) << "a change is copied at the exit";
+
+    // As after an exit that was not clean: the file holds a commit the copy lacks.
+    store_test::write_bytes(good, old_copy);
+    watch_copy();
+    { const SaveStore store(dir.path(), log.log()); }
+    EXPECT_FALSE(copy_unchanged());
+    EXPECT_EQ(store_test::read_bytes(good), store_test::read_bytes(dir.path() / "Saves.sqlite"));
+    fs::remove(witness);
+    fs::remove(dir.path() / "Saves.sqlite");
+    const SaveStore restored(dir.path(), log.log());
+    EXPECT_EQ(restored.ReadInt("Coin"), 778) << log.all();
+}
+
 TEST_F(SaveStoreFiles, ALogWithoutItsFileIsMovedAsideNotReplayedIntoANewOne) {
     {
         SaveStore store(dir.path(), log.log());

@@ -18,6 +18,33 @@ using store_test::read_bytes;
 using store_test::ScratchDir;
 using store_test::write_bytes;
 
+TEST(StoreFiles, SameFileContentComparesEveryByte) {
+    const ScratchDir dir;
+    const std::string big(200000, 'x');  // more than one block of the comparison
+    struct Case {
+        const char* what;
+        std::string a, b;
+        bool same;
+    };
+    const Case cases[] = {
+        {"equal", "abc", "abc", true},
+        {"equal and long", big, big, true},
+        {"both empty", "", "", true},
+        {"one byte differs", "abc", "abd", false},
+        {"the last byte of a long file differs", big, big.substr(0, big.size() - 1) + "y", false},
+        {"one is longer", "abc", "abcd", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_bytes(dir.path() / "a", c.a);
+        write_bytes(dir.path() / "b", c.b);
+        EXPECT_EQ(same_file_content(dir.path() / "a", dir.path() / "b"), c.same);
+    }
+    EXPECT_FALSE(same_file_content(dir.path() / "a", dir.path() / "missing"));
+    EXPECT_FALSE(same_file_content(dir.path() / "missing", dir.path() / "missing"));
+    EXPECT_FALSE(same_file_content(dir.path(), dir.path())) << "a directory is not a file";
+}
+
 TEST(StoreFiles, LocalTimeStampIsDateDashTime) {
     EXPECT_TRUE(std::regex_match(local_time_stamp(), std::regex(R"(\d{8}-\d{6})"))) << local_time_stamp();
 }

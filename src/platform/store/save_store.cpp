@@ -61,7 +61,8 @@ struct SaveStore::Impl {
     }
 
     // A clean exit keeps a checked copy of the file, to fall back on should
-    // the file be damaged later. Only a file that holds every change counts.
+    // the file be damaged later (unless the copy holds those bytes already).
+    // Only a file that holds every change counts.
     // Changes that could not be saved yet get one more try; those that still
     // cannot be saved are named, so the player is told before they go.
     ~Impl() {
@@ -78,7 +79,10 @@ struct SaveStore::Impl {
         }
         if (!db || failing || !db->checkpoint()) return;
         std::string error;
-        if (!copy_file_durably(file, last_good_path(file), error, verify_copy()))
+        // A session that changed nothing leaves the file as the copy already
+        // holds it: writing the copy again would only cost its disk syncs.
+        const fs::path good = last_good_path(file);
+        if (!same_file_content(file, good) && !copy_file_durably(file, good, error, verify_copy()))
             log.warning("could not keep a copy of the saves to fall back on: " + error);
         committed();
     }

@@ -5,10 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
 #include <ctime>
+#include <fstream>
 #include <stdexcept>
 #include <system_error>
 
@@ -140,6 +142,23 @@ bool remove_store_file(const fs::path& file, std::string& error) {
 }
 
 fs::path last_good_path(const fs::path& file) { return with_suffix(file, ".last-good"); }
+
+bool same_file_content(const fs::path& a, const fs::path& b) {
+    std::error_code ec;
+    if (!fs::is_regular_file(a, ec) || !fs::is_regular_file(b, ec)) return false;
+    const auto size = fs::file_size(a, ec);
+    if (ec || fs::file_size(b, ec) != size || ec) return false;
+    std::ifstream in_a(a, std::ios::binary), in_b(b, std::ios::binary);
+    std::array<char, 65536> block_a{}, block_b{};
+    while (in_a && in_b) {
+        in_a.read(block_a.data(), block_a.size());
+        in_b.read(block_b.data(), block_b.size());
+        if (in_a.gcount() != in_b.gcount() ||
+            !std::equal(block_a.begin(), block_a.begin() + in_a.gcount(), block_b.begin()))
+            return false;
+    }
+    return in_a.eof() && in_b.eof();
+}
 
 bool copy_file_durably(const fs::path& from, const fs::path& to, std::string& error, const CopyCheck& accept) {
     const fs::path temp = with_suffix(to, ".tmp");

@@ -62,6 +62,10 @@ using CopyCheck = std::function<std::optional<std::string>(const std::filesystem
 bool copy_file_durably(const std::filesystem::path& from, const std::filesystem::path& to, std::string& error,
                        const CopyCheck& accept = {});
 
+// True when both are regular files that hold the same bytes; false when they
+// differ or either cannot be read.
+bool same_file_content(const std::filesystem::path& a, const std::filesystem::path& b);
+
 // fsync of a directory, so a created, renamed or removed entry survives a crash.
 void sync_directory(const std::filesystem::path& dir);
 
