@@ -282,6 +282,7 @@ void Physics::create_body(GameObject& object) {
         body->pending_impulse_ = {};
     }
     rec.body = b;
+    rec.fixed = b->GetType() == b2_staticBody;
     rec.last_position = p;
     rec.last_rotation = object.rotation();
     const auto entry = records_.insert_or_assign(physics_key(object.id()), rec).first;
@@ -387,8 +388,8 @@ void Physics::rest_followers() {
 void Physics::sync_out() {
     const World& objects = engine_.world();
     for (auto& [key, rec] : records_) {
-        if (rec.follower || rec.body->GetType() == b2_staticBody || !rec.body->IsEnabled() || !rec.body->IsAwake())
-            continue;
+        // Followers and static bodies are passed over without reading their Box2D bodies.
+        if (rec.follower || rec.fixed || !rec.body->IsEnabled() || !rec.body->IsAwake()) continue;
         GameObject* o = objects.get(rec.object.id());
         if (!o) continue;
         const b2Vec2 bp = rec.body->GetPosition();

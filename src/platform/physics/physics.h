@@ -72,6 +72,7 @@ private:
         b2Body* body = nullptr;
         bool follower = false;      // moved from its transform, not by the simulation
         bool out_of_world = false;  // moved outside the physics world: reported once, not followed
+        bool fixed = false;         // a static body: never moved by the simulation
         Vec3 last_position;
         float last_rotation = 0;
     };
