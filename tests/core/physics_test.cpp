@@ -320,5 +320,39 @@ TEST(PolygonProblem, NamesWhatKeepsPointsFromMakingAPolygon) {
     EXPECT_NE(polygon_problem({0, 0, 1, 0, 0, NAN}), std::nullopt);
 }
 
+// Contacts call only the trigger callbacks a type has: one it keeps from
+// Component is skipped, one it or a base of it overrides is called.
+struct ExitHeard : Component {
+    static constexpr std::string_view kTypeName = "ExitHeard";
+    void OnTriggerExit(GameObject&) override {}
+};
+struct EnterHeard : ExitHeard {
+    static constexpr std::string_view kTypeName = "EnterHeard";
+    void OnTriggerEnter(GameObject&) override {}
+};
+struct NothingHeard : Component {
+    static constexpr std::string_view kTypeName = "NothingHeard";
+};
+
+TEST(TriggerHooks, TypesKnowWhichTriggerCallbacksTheyHave) {
+    TypeRegistry types;
+    types.add<Probe>();
+    types.add<ExitHeard>();
+    types.add<EnterHeard>();
+    types.add<NothingHeard>();
+    struct Case {
+        std::string_view type;
+        bool enter, stay, exit;
+    };
+    for (const Case& c : {Case{"Probe", true, true, true}, Case{"ExitHeard", false, false, true},
+                          Case{"EnterHeard", true, false, true}, Case{"NothingHeard", false, false, false}}) {
+        const TypeInfo* info = types.find(c.type);
+        ASSERT_NE(info, nullptr) << c.type;
+        EXPECT_EQ(info->has_trigger_enter, c.enter) << c.type;
+        EXPECT_EQ(info->has_trigger_stay, c.stay) << c.type;
+        EXPECT_EQ(info->has_trigger_exit, c.exit) << c.type;
+    }
+}
+
 }  // namespace
 }  // namespace korvalin::test

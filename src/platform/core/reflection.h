@@ -52,8 +52,11 @@ struct TypeInfo {
     std::string name;
     std::type_index type{typeid(void)};
     std::function<std::unique_ptr<Component>()> create;
-    bool has_update = true;        // false when the type keeps Component's empty Update
-    bool has_trigger_stay = true;  // false when the type keeps Component's empty OnTriggerStay
+    bool has_update = true;  // false when the type keeps Component's empty Update
+    // False when the type keeps Component's empty trigger callback: contacts skip the call.
+    bool has_trigger_enter = true;
+    bool has_trigger_stay = true;
+    bool has_trigger_exit = true;
     std::vector<FieldInfo> fields;
     std::vector<OperationInfo> operations;
     // A check of the type's own on loaded data (a required template or
@@ -212,7 +215,10 @@ TypeRegistry::Builder<C> TypeRegistry::add() {
     info->create = [] { return std::make_unique<C>(); };
     // &C::Update names Component's own member unless C (or a base of it) overrides it.
     info->has_update = !std::is_same_v<decltype(&C::Update), void (Component::*)()>;
-    info->has_trigger_stay = !std::is_same_v<decltype(&C::OnTriggerStay), void (Component::*)(GameObject&)>;
+    using TriggerHook = void (Component::*)(GameObject&);
+    info->has_trigger_enter = !std::is_same_v<decltype(&C::OnTriggerEnter), TriggerHook>;
+    info->has_trigger_stay = !std::is_same_v<decltype(&C::OnTriggerStay), TriggerHook>;
+    info->has_trigger_exit = !std::is_same_v<decltype(&C::OnTriggerExit), TriggerHook>;
     TypeInfo* raw = info.get();
     types_.push_back(std::move(info));
     index(raw);

@@ -287,6 +287,7 @@ void Physics::create_body(GameObject& object) {
         body->pending_impulse_ = {};
     }
     rec.body = b;
+    rec.fixed = b->GetType() == b2_staticBody;
     rec.last_position = p;
     rec.last_rotation = object.rotation();
     const auto entry = records_.insert_or_assign(physics_key(object.id()), rec).first;
@@ -318,15 +319,23 @@ void Physics::wake_followers_under(b2Body& body) {
 
 void Physics::create_bodies() {
     if (new_objects_.empty()) return;
-    std::vector<ObjectRef> batch;
-    batch.swap(new_objects_);
+    // The batch and the spare trade buffers, so that no step allocates them afresh.
+    std::vector<ObjectRef> batch = std::exchange(new_objects_, std::move(spare_objects_));
+    new_objects_.clear();
     // An object with a Body and a Collider is in the batch twice: one attempt
-    // (in the order they came) even when it gets no body.
-    std::set<std::uint64_t> tried;
-    for (const ObjectRef& r : batch)
-        if (GameObject* o = r.get(); o && !o->destroy_pending() && !records_.count(physics_key(o->id())) &&
-                                     tried.insert(physics_key(o->id())).second)
-            create_body(*o);
+    // (in the order they came) even when it gets no body. One that got its
+    // body has a record; the few that got none are kept here.
+    std::vector<std::uint64_t> refused;
+    for (const ObjectRef& r : batch) {
+        GameObject* o = r.get();
+        if (!o || o->destroy_pending()) continue;
+        const std::uint64_t key = physics_key(o->id());
+        if (records_.count(key) || std::find(refused.begin(), refused.end(), key) != refused.end()) continue;
+        create_body(*o);
+        if (!records_.count(key)) refused.push_back(key);
+    }
+    batch.clear();
+    spare_objects_ = std::move(batch);
 }
 
 void Physics::sync_in() {
@@ -363,8 +372,10 @@ void Physics::sync_in() {
             rec.last_rotation = r;
         }
         if (rec.follower) {
-            rec.body->SetLinearVelocity({0, 0});
-            rec.body->SetAngularVelocity(0);
+            // Mostly still at rest: the inline reads save two calls into Box2D.
+            if (const b2Vec2 v = rec.body->GetLinearVelocity(); v.x != 0 || v.y != 0)
+                rec.body->SetLinearVelocity({0, 0});
+            if (rec.body->GetAngularVelocity() != 0) rec.body->SetAngularVelocity(0);
             if (rec.body->IsAwake()) resting_followers_.push_back(rec.body);
         }
     }
@@ -382,8 +393,8 @@ void Physics::rest_followers() {
 void Physics::sync_out() {
     const World& objects = engine_.world();
     for (auto& [key, rec] : records_) {
-        if (rec.follower || rec.body->GetType() == b2_staticBody || !rec.body->IsEnabled() || !rec.body->IsAwake())
-            continue;
+        // Followers and static bodies are passed over without reading their Box2D bodies.
+        if (rec.follower || rec.fixed || !rec.body->IsEnabled() || !rec.body->IsAwake()) continue;
         GameObject* o = objects.get(rec.object.id());
         if (!o) continue;
         const b2Vec2 bp = rec.body->GetPosition();
@@ -433,12 +444,19 @@ void Physics::step() {
     world_->Step(kStep, 8, 3);
     rest_followers();
     sync_out();
-    std::vector<Key> begun, ended;
-    begun.swap(begun_);
-    ended.swap(ended_);
+    // What this step found is dispatched from buffers of its own (a callback
+    // may start contacts anew); they go back as spares, keeping their room.
+    std::vector<Key> begun = std::exchange(begun_, std::move(spare_begun_));
+    std::vector<Key> ended = std::exchange(ended_, std::move(spare_ended_));
+    begun_.clear();
+    ended_.clear();
     // Persist goes to pairs that touched before this step and still do.
     std::erase_if(persisting, [this](const Key& k) { return !touching_.count(k) && !forced_.count(k); });
     dispatch(begun, ended, persisting);
+    begun.clear();
+    ended.clear();
+    spare_begun_ = std::move(begun);
+    spare_ended_ = std::move(ended);
 }
 
 bool Physics::listens_to_stay(const Key& k) const {
@@ -461,8 +479,12 @@ void Physics::dispatch(const std::vector<Key>& begun, const std::vector<Key>& en
         const auto& list = self->components();
         for (std::size_t i = 0; i < list.size(); ++i) {
             Component* c = list[i].get();
-            // Most pairs persist with nobody listening: skip the empty calls.
-            if (hook == Hook::Stay && !c->type().has_trigger_stay) continue;
+            // Most components keep the empty callbacks: skip those calls.
+            const TypeInfo& type = c->type();
+            if (!(hook == Hook::Enter  ? type.has_trigger_enter
+                  : hook == Hook::Stay ? type.has_trigger_stay
+                                       : type.has_trigger_exit))
+                continue;
             engine_.guarded(*c, "a trigger callback", [&] {
                 if (hook == Hook::Enter) c->OnTriggerEnter(*other);
                 else if (hook == Hook::Stay) c->OnTriggerStay(*other);
@@ -510,9 +532,13 @@ void Physics::end_contacts(GameObject& object) {
     for (const std::uint64_t other_key : others) {
         GameObject* other = engine_.world().get(id_of(other_key));
         if (!other || other->destroy_pending() || !other->active_in_hierarchy()) continue;
-        std::vector<Component*> list;
-        for (const auto& c : other->components()) list.push_back(c.get());
-        for (Component* c : list) engine_.guarded(*c, "OnTriggerExit", [&] { c->OnTriggerExit(object); });
+        // By index, over the components it has now: a callback may add more.
+        const auto& list = other->components();
+        for (std::size_t i = 0, n = list.size(); i < n; ++i) {
+            Component* c = list[i].get();
+            if (!c->type().has_trigger_exit) continue;
+            engine_.guarded(*c, "OnTriggerExit", [&] { c->OnTriggerExit(object); });
+        }
     }
 }
 

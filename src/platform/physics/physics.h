@@ -73,6 +73,7 @@ private:
         b2Body* body = nullptr;
         bool follower = false;      // moved from its transform, not by the simulation
         bool out_of_world = false;  // moved outside the physics world: reported once, not followed
+        bool fixed = false;         // a static body: never moved by the simulation
         Vec3 last_position;
         float last_rotation = 0;
     };
@@ -81,6 +82,7 @@ private:
     std::unique_ptr<ContactRecorder> recorder_;
     std::unordered_map<std::uint64_t, Record> records_;
     std::vector<ObjectRef> new_objects_;
+    std::vector<ObjectRef> spare_objects_;  // new_objects_'s other buffer
     struct KeyHash {
         std::size_t operator()(const Key& k) const noexcept {
             return static_cast<std::size_t>(k.first * 0x9E3779B97F4A7C15ull ^ (k.second + (k.first >> 17)));
@@ -100,7 +102,8 @@ private:
     void begin_pair(std::uint64_t a, std::uint64_t b);
     void end_pair(std::uint64_t a, std::uint64_t b);
     std::vector<Key> begun_, ended_;
-    std::vector<Key> persisting_;  // reused each step
+    std::vector<Key> spare_begun_, spare_ended_;  // their buffers between steps
+    std::vector<Key> persisting_;                 // reused each step
 
     void create_bodies();
     void create_body(GameObject& object);
