@@ -8,60 +8,28 @@
 #include "platform/cli/quoted.h"
 #include "platform/net/room_service.h"
 #include "platform/net/wire/codec.h"
-#include "platform/physics/physics.h"
 #include "platform/store/temp_folder.h"
 #include "replay/replay_file.h"
-#include "replay/saved_values.h"
-#include "replay/state_hash.h"
+#include "replay/start_state.h"
 #include "shell/scene_names.h"
 
 namespace korvalin::replay {
 
 MatchPlayer::MatchPlayer(Engine& engine, InputRouter& router, const Replay& replay)
-    : engine_(engine), router_(router), replay_(replay), total_(replay.frame_count()) {
+    : RecordedPlay(engine, router, replay) {
     if (!engine.assets().has_scene(std::string(scenes::Match)))
         throw ReplayError("the replay is of a match, and this game has no match scene");
-    put_saved_values(engine.store(), replay.saved);
-    engine.clear_scene();
-    engine.physics().restart_if_empty();
-    try {
-        engine.world().restore_id_allocation(replay.ids);
-    } catch (const std::exception& e) {
-        throw ReplayError(e.what());
-    }
+    restore_start(engine, replay);
     net::RoomService& rooms = net::room_service(engine.services());
     rooms.set_factory([record = replay.match]() { return std::make_unique<MatchFeed>(record); });
     rooms.client();
-    engine.services().clock.set(replay.clock);
-    GameTime& time = engine.time();
-    time.game = replay.game_time;
-    time.real = replay.real_time;
-    time.frame = replay.start_frame;
-    engine.set_time_scale(replay.time_scale);
-    engine.physics().set_pending_time(replay.physics_pending);
-    engine.random().seed(replay.seed);
     engine.scenes().load_now(std::string(scenes::Match));
     end_.emplace(engine.world());
 }
 
-void MatchPlayer::step() {
-    if (done()) return;
-    while (next_input_ < replay_.inputs.size() && replay_.inputs[next_input_].frame == frame_)
-        router_.deliver(replay_.inputs[next_input_++].input);
+void MatchPlayer::before_frame() {
     // The feed the room service holds (a new one if the game dropped it).
-    if (auto* feed = dynamic_cast<MatchFeed*>(net::room_service(engine_.services()).client())) feed->set_frame(frame_);
-    const FrameRun& run = replay_.frames[run_];
-    engine_.frame(run.seconds);
-    if (++into_run_ == run.frames) {
-        ++run_;
-        into_run_ = 0;
-    }
-    ++frame_;
-    if (frame_ % replay_.hash_period == 0 && !diverged_at_) {
-        const std::size_t check = frame_ / replay_.hash_period - 1;
-        if (check < replay_.hashes.size() && replay_.hashes[check] != state_hash(engine_.world()))
-            diverged_at_ = frame_;
-    }
+    if (auto* feed = dynamic_cast<MatchFeed*>(net::room_service(engine_.services()).client())) feed->set_frame(frame());
 }
 
 std::string match_title(const Replay& replay) {

@@ -9,15 +9,15 @@
 
 #include "platform/core/engine.h"
 #include "platform/sdl/input_router.h"
+#include "replay/frames.h"
 #include "replay/match_end.h"
 #include "replay/match_feed.h"
-#include "replay/playback.h"
 #include "replay/player.h"
 #include "replay/replay.h"
 
 namespace korvalin::replay {
 
-class MatchPlayer final : public Playback {
+class MatchPlayer final : public RecordedPlay {
 public:
     // Puts the recorded room client in place of the engine's (the engine
     // plays against the recording from here on: whoever wants the live
@@ -25,27 +25,14 @@ public:
     // scene; throws ReplayError when the data folder has none.
     MatchPlayer(Engine& engine, InputRouter& router, const Replay& replay);
 
-    // Runs the next recorded frame with the inputs and events that came in it.
-    void step() override;
-    bool done() const override { return frame_ >= total_; }
-    std::uint64_t frame() const override { return frame_; }
-    std::uint64_t total_frames() const { return total_; }
-    float next_frame_seconds() const override { return done() ? 0.0f : replay_.frames[run_].seconds; }
-    std::optional<std::uint64_t> diverged_at() const override { return diverged_at_; }
     Result result() const override { return end_->result(); }
     int stars() const override { return 0; }
     const MatchEnd& match_end() const { return *end_; }
 
 private:
-    Engine& engine_;
-    InputRouter& router_;
-    const Replay& replay_;
-    std::uint64_t total_ = 0;
-    std::uint64_t frame_ = 0;
-    std::size_t next_input_ = 0;
-    std::size_t run_ = 0;
-    std::uint32_t into_run_ = 0;
-    std::optional<std::uint64_t> diverged_at_;
+    // The frame about to run is handed the events recorded in it.
+    void before_frame() override;
+
     std::optional<MatchEnd> end_;
 };
 

@@ -3,9 +3,10 @@
 #include "platform/net/room_service.h"
 #include "platform/physics/physics.h"
 #include "platform/store/save_store.h"
+#include "replay/frames.h"
 #include "replay/last_match.h"
 #include "replay/replay_file.h"
-#include "replay/state_hash.h"
+#include "replay/start_state.h"
 #include "shell/scene_names.h"
 
 namespace korvalin::replay {
@@ -42,18 +43,8 @@ void MatchRecorder::begin() {
     // Box2D's world starts afresh, as a replay's does.
     engine_.physics().restart_if_empty();
     replay_.kind = ReplayKind::Match;
-    replay_.game_version = this_game_version();
     replay_.level = 0;
-    replay_.seed = engine_.random().draw_seed();
-    engine_.random().seed(replay_.seed);
-    replay_.clock = engine_.services().clock.now();
-    const GameTime& time = engine_.time();
-    replay_.game_time = time.game;
-    replay_.real_time = time.real;
-    replay_.start_frame = time.frame;
-    replay_.time_scale = time.scale;
-    replay_.physics_pending = engine_.physics().pending_time();
-    replay_.ids = engine_.world().id_allocation();
+    keep_start(engine_, replay_);
     replay_.match.room = *room;
     recording_ = true;
     client->set_session_tap([this](const net::SessionEvent& event) {
@@ -74,10 +65,7 @@ void MatchRecorder::frame(float real_seconds) {
     engine_.frame(real_seconds);
     // A match that began at this frame's end starts counting with the next.
     if (!counting || !recording_ || recording != begun_) return;
-    ++frames_;
-    if (!replay_.frames.empty() && replay_.frames.back().seconds == real_seconds) ++replay_.frames.back().frames;
-    else replay_.frames.push_back({1, real_seconds});
-    if (frames_ % replay_.hash_period == 0) replay_.hashes.push_back(state_hash(engine_.world()));
+    keep_frame(replay_, ++frames_, real_seconds, engine_.world());
     if (!end_) end_.emplace(engine_.world());
     // A match longer than a replay file holds is kept up to there, unfinished.
     if (end_->ended() || engine_.scenes().active_name() != scenes::Match || frames_ >= kMaxFrames) finish();
@@ -95,14 +83,7 @@ void MatchRecorder::finish() {
     stop_listening();
     replay_.inputs = inputs_.take(frames_);
     if (reads_) replay_.saved = reads_->kept();
-    // The free slots the match never reached (the bottom of the free list,
-    // still as it was) are left out: a replay hands out only those it took.
-    const World::IdAllocation now = engine_.world().id_allocation();
-    std::size_t untouched = 0;
-    while (untouched < now.free.size() && untouched < replay_.ids.free.size() &&
-           now.free[untouched] == replay_.ids.free[untouched])
-        ++untouched;
-    replay_.ids.free.erase(replay_.ids.free.begin(), replay_.ids.free.begin() + static_cast<std::ptrdiff_t>(untouched));
+    drop_untaken_slots(replay_, engine_.world());
     replay_.result = end_ ? end_->result() : Result::Unfinished;
     replay_.stars = 0;
     finished_ = std::move(replay_);

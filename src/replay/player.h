@@ -9,41 +9,24 @@
 
 #include "platform/core/engine.h"
 #include "platform/sdl/input_router.h"
+#include "replay/frames.h"
 #include "replay/level_end.h"
-#include "replay/playback.h"
 #include "replay/replay.h"
 
 namespace korvalin::replay {
 
-class Player final : public Playback {
+class Player final : public RecordedPlay {
 public:
     // Loads the replay's level; throws ReplayError when the data folder has
     // no such level. The engine's store must be a scratch one: the level
     // writes to it as it plays.
     Player(Engine& engine, InputRouter& router, const Replay& replay);
 
-    // Runs the next recorded frame with the inputs that came before it.
-    void step() override;
-    bool done() const override { return frame_ >= total_; }
-    std::uint64_t frame() const override { return frame_; }
-    std::uint64_t total_frames() const { return total_; }
-    float next_frame_seconds() const override { return done() ? 0.0f : replay_.frames[run_].seconds; }
-    // The first recorded state check this play did not agree with: the frame after which it was taken.
-    std::optional<std::uint64_t> diverged_at() const override { return diverged_at_; }
     Result result() const override { return end_->result(); }
     int stars() const override { return end_->stars(); }
     const LevelEnd& level_end() const { return *end_; }
 
 private:
-    Engine& engine_;
-    InputRouter& router_;
-    const Replay& replay_;
-    std::uint64_t total_ = 0;
-    std::uint64_t frame_ = 0;
-    std::size_t next_input_ = 0;
-    std::size_t run_ = 0;
-    std::uint32_t into_run_ = 0;
-    std::optional<std::uint64_t> diverged_at_;
     std::optional<LevelEnd> end_;
 };
 

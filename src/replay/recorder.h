@@ -3,12 +3,14 @@
 // the world as the scene before left it and every saved value the level
 // reads from its first Awake on; then call its frame in place of the
 // engine's while the level runs.
-#include <map>
-#include <string>
+#include <cstdint>
+#include <optional>
 
 #include "platform/core/engine.h"
 #include "platform/sdl/input_router.h"
+#include "replay/input_log.h"
 #include "replay/replay.h"
+#include "replay/saved_values.h"
 
 namespace korvalin::replay {
 
@@ -45,14 +47,11 @@ private:
     InputRouter* router_;
     Replay replay_;
     std::uint64_t frames_ = 0;
-    std::map<std::string, bool, std::less<>> keys_seen_;
-    bool reading_ = false;
+    std::optional<SavedReads> reads_;
+    InputLog inputs_;
     bool listening_ = true;
-    std::optional<WorldView> last_view_;
 
     void keep_start();
-    void saw_key(std::string_view key);
-    void heard(const RoutedInput& input);
     void stop_listening();
 };
 
