@@ -2,7 +2,9 @@
 
 namespace korvalin::replay {
 
-MatchFeed::MatchFeed(MatchRecord record) : record_(std::move(record)), session_({}) { session_.restore(record_.room); }
+MatchFeed::MatchFeed(MatchRecord record) : SessionRoomClient({}), record_(std::move(record)) {
+    session_.restore(record_.room);
+}
 
 void MatchFeed::poll() {
     // As the live client: a poll from inside a report would reorder reports.

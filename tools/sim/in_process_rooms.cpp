@@ -55,9 +55,9 @@ void InProcessRooms::disconnect(server::PeerId peer, net::DisconnectReason reaso
 void InProcessRooms::reset(server::PeerId peer) { disconnect(peer, net::DisconnectReason::ConnectionTimedOut, false); }
 
 InProcessRoomClient::InProcessRoomClient(InProcessRooms& rooms, server::PeerId peer)
-    : rooms_(rooms),
-      peer_(peer),
-      session_([this](net::Delivery d, std::vector<std::uint8_t> p) { send_packet(d, std::move(p)); }) {}
+    : SessionRoomClient([this](net::Delivery d, std::vector<std::uint8_t> p) { send_packet(d, std::move(p)); }),
+      rooms_(rooms),
+      peer_(peer) {}
 
 InProcessRoomClient::~InProcessRoomClient() { disconnect(); }
 

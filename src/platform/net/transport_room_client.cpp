@@ -19,11 +19,11 @@ std::string embedded_bind_address(const std::string& host) {
 }  // namespace
 
 TransportRoomClient::TransportRoomClient(ClientSettings settings, std::unique_ptr<ClientTransport> transport)
-    : settings_(std::move(settings)),
-      transport_(std::move(transport)),
-      session_([this](Delivery delivery,
-                      std::vector<std::uint8_t> packet) { send_packet(delivery, std::move(packet)); },
-               [this](const std::string& host, std::uint16_t port) { move_to(host, port); }) {}
+    : SessionRoomClient([this](Delivery delivery,
+                               std::vector<std::uint8_t> packet) { send_packet(delivery, std::move(packet)); },
+                        [this](const std::string& host, std::uint16_t port) { move_to(host, port); }),
+      settings_(std::move(settings)),
+      transport_(std::move(transport)) {}
 
 TransportRoomClient::~TransportRoomClient() {
     transport_->close(DisconnectReason::ClientLeft);
