@@ -69,8 +69,7 @@ void ReplayDesk::scene_building(const std::string& scene) {
     if (recorder_) finish_recording(Result::Unfinished, 0);
     if (match_recorder_) finish_match_recording(true);
     if (const auto level = level_number(scene)) start_recording(*level);
-    // A match the autoplay fights is not the player's either: not kept.
-    else if (scene == scenes::Match && !engine_.world().find(names::AutoplayDriver)) start_match_recording();
+    else if (scene == scenes::Match && !autoplay_plays()) start_match_recording();
 }
 
 void ReplayDesk::start_recording(int level) {
@@ -116,6 +115,9 @@ void ReplayDesk::finish_match_recording(bool scene_left) {
     if (scene_left) retired_match_recorder_ = std::move(match_recorder_);
 }
 
+// What the autoplay plays (a level or a match) is not the player's: not kept.
+bool ReplayDesk::autoplay_plays() const { return engine_.world().find(names::AutoplayDriver) != nullptr; }
+
 void ReplayDesk::record_match_frame(float real_seconds) {
     MatchRecorder* recorder = match_recorder_.get();
     recorder->frame(real_seconds);
@@ -124,8 +126,8 @@ void ReplayDesk::record_match_frame(float real_seconds) {
 
 void ReplayDesk::record_frame(float real_seconds) {
     if (!level_end_) {
-        // The autoplay's levels are not the player's: not kept.
-        if (engine_.world().find(names::AutoplayDriver)) {
+        // The autoplay's driver of a level is made after the level loads: seen on its first frame.
+        if (autoplay_plays()) {
             forget_router_if_gone();
             recorder_->finish(Result::Unfinished, 0);
             recorder_.reset();

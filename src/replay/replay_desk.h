@@ -119,6 +119,7 @@ private:
     // A replay that cannot start: the player's game comes back, in the main menu.
     void give_up(std::unique_ptr<Watch> watch, const std::string& why);
     void forget_router_if_gone();
+    bool autoplay_plays() const;
     void confine_player(ObjectRef canvas);
 };
 
