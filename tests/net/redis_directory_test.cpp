@@ -16,21 +16,8 @@
 namespace korvalin::net::testing {
 namespace {
 
-class RedisNodes : public ::testing::Test {
+class RedisNodes : public RedisTest {
 protected:
-    void SetUp() override {
-        if (!redis_.installed()) GTEST_SKIP() << "redis-server is not installed; scripts/install-deps installs it";
-        ASSERT_TRUE(redis_.ready()) << "redis-server did not answer; see " << (redis_.folder() / "redis-1.log");
-    }
-    std::shared_ptr<server::RedisDirectory> directory(const std::string& node) {
-        server::RedisSettings settings;
-        settings.port = redis_.port();
-        settings.node_id = node;
-        std::string error;
-        auto d = server::RedisDirectory::connect(settings, nullptr, &error);
-        if (!d) throw std::runtime_error(error);
-        return d;
-    }
     std::unique_ptr<server::RoomNode> node(std::shared_ptr<server::RoomDirectory> shared) {
         server::NodeConfig config;
         config.host = test_config();
@@ -39,7 +26,6 @@ protected:
         if (!n) throw std::runtime_error(error);
         return n;
     }
-    RedisTestServer redis_;
 };
 
 bool lists(const Recorder& r, const std::string& name) {

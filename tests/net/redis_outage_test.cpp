@@ -52,20 +52,10 @@ struct TwoNodes {
     std::unique_ptr<server::RoomNode> a, b;
 };
 
-class RedisOutage : public ::testing::Test {
+class RedisOutage : public RedisTest {
 protected:
-    void SetUp() override {
-        if (!redis_.installed()) GTEST_SKIP() << "redis-server is not installed; scripts/install-deps installs it";
-        ASSERT_TRUE(redis_.ready()) << "redis-server did not answer; see " << (redis_.folder() / "redis-1.log");
-    }
     std::shared_ptr<server::RedisDirectory> directory(const std::string& node, NodeLog& log) {
-        server::RedisSettings settings;
-        settings.port = redis_.port();
-        settings.node_id = node;
-        std::string error;
-        auto d = server::RedisDirectory::connect(settings, log.sink(), &error);
-        if (!d) throw std::runtime_error(error);
-        return d;
+        return RedisTest::directory(node, log.sink());
     }
     // Starts nodes "a" and "b" in place: each directory logs to its member of `n`.
     void start(TwoNodes& n) {
@@ -90,7 +80,6 @@ protected:
                ask({"HGET", "korvalin:names", room}) == holder &&
                !ask({"HGET", "korvalin:rooms:" + holder, room}).empty();
     }
-    RedisTestServer redis_;
 };
 
 TEST_F(RedisOutage, NodesComeBackAfterARestartAndPlayOnMeanwhile) {

@@ -18,11 +18,14 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "server/redis_directory.h"
 #include "support/scratch_saves.h"
 
 extern char** environ;
@@ -176,6 +179,26 @@ private:
     int starts_ = 0;
     std::atomic<bool> stalled_{false};
     std::thread sleeper_;
+};
+
+// A fixture with a redis-server of its own; skipped when the program is missing.
+class RedisTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!redis_.installed()) GTEST_SKIP() << "redis-server is not installed; scripts/install-deps installs it";
+        ASSERT_TRUE(redis_.ready()) << "redis-server did not answer; see " << (redis_.folder() / "redis-1.log");
+    }
+    // The room directory in that Redis of the node named `node`, logging to `log`.
+    std::shared_ptr<server::RedisDirectory> directory(const std::string& node, net::LogSink log = nullptr) {
+        server::RedisSettings settings;
+        settings.port = redis_.port();
+        settings.node_id = node;
+        std::string error;
+        auto d = server::RedisDirectory::connect(settings, std::move(log), &error);
+        if (!d) throw std::runtime_error(error);
+        return d;
+    }
+    RedisTestServer redis_;
 };
 
 }  // namespace korvalin::net::testing

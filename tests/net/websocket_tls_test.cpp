@@ -54,9 +54,7 @@ public:
     std::vector<wire::ServerMessage> received;
     template <class T>
     const T* last() const {
-        for (auto it = received.rbegin(); it != received.rend(); ++it)
-            if (const T* m = std::get_if<T>(&*it)) return m;
-        return nullptr;
+        return last_received<T>(received);
     }
     void poll() { io_.poll(); }
     bool send(const wire::ClientMessage& message) {
@@ -83,11 +81,7 @@ private:
     void read_next() {
         ws_.async_read(buffer_, [this](beast::error_code ec, std::size_t) {
             if (ec) return;
-            const auto data = buffer_.cdata();
-            auto decoded = wire::decode_server(
-                std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(data.data()), data.size()));
-            if (decoded) received.push_back(*decoded.message);
-            buffer_.consume(buffer_.size());
+            take_server_message(buffer_, received);
             read_next();
         });
     }

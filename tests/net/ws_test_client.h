@@ -12,12 +12,31 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "platform/net/wire/codec.h"
 
 namespace korvalin::net::testing {
+
+// Takes the message read into `buffer` off it, keeping it in `received` when it decodes.
+inline void take_server_message(boost::beast::flat_buffer& buffer, std::vector<wire::ServerMessage>& received) {
+    const auto data = buffer.cdata();
+    auto decoded = wire::decode_server(std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(data.data()),
+                                                                     data.size()));
+    if (decoded) received.push_back(*decoded.message);
+    buffer.consume(buffer.size());
+}
+
+// The last message of type T among those received; null when none came.
+template <class T>
+const T* last_received(const std::vector<wire::ServerMessage>& received) {
+    for (auto it = received.rbegin(); it != received.rend(); ++it)
+        if (const T* m = std::get_if<T>(&*it)) return m;
+    return nullptr;
+}
 
 struct WsClientOptions {
     std::optional<std::string> origin;  // none: the client sends no Origin header
@@ -86,9 +105,7 @@ public:
     }
     template <class T>
     const T* last() const {
-        for (auto it = received.rbegin(); it != received.rend(); ++it)
-            if (const T* m = std::get_if<T>(&*it)) return m;
-        return nullptr;
+        return last_received<T>(received);
     }
 
 private:
@@ -99,11 +116,7 @@ private:
                 close_code_ = ws_.reason().code;
                 return;
             }
-            const auto data = buffer_.cdata();
-            auto decoded = wire::decode_server(
-                std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(data.data()), data.size()));
-            if (decoded) received.push_back(*decoded.message);
-            buffer_.consume(buffer_.size());
+            take_server_message(buffer_, received);
             read_next();
         });
     }

@@ -4,9 +4,7 @@
 // touches the save.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
-#include <set>
 
 #include "app/program_run.h"
 #include "multiplayer/match_multiplayer.h"
@@ -18,6 +16,7 @@
 #include "replay/match_recorder.h"
 #include "replay/replay_file.h"
 #include "replay/tapped_match.h"
+#include "support/folder_contents.h"
 
 namespace korvalin::test {
 namespace {
@@ -39,17 +38,6 @@ protected:
         return recorder.finished().value_or(replay::Replay{});
     }
 };
-
-// Every file in a folder with its size and time of last change.
-std::set<std::pair<std::string, std::uintmax_t>> folder_listing(const std::filesystem::path& folder) {
-    std::set<std::pair<std::string, std::uintmax_t>> out;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
-        if (entry.is_regular_file())
-            out.emplace(entry.path().string(),
-                        entry.file_size() ^
-                            static_cast<std::uintmax_t>(entry.last_write_time().time_since_epoch().count()));
-    return out;
-}
 
 TEST_F(MatchReplayTest, AMatchRecordedOnOneSidePlaysAgainHeadlessToTheSameResultOnTheSameFrame) {
     const replay::Replay recorded = record_match();

@@ -6,11 +6,6 @@
 // exported as a level's is.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <map>
-#include <sstream>
-
 #include "app/program_run.h"
 #include "battle/object_names.h"
 #include "platform/media/animator.h"
@@ -23,25 +18,13 @@
 #include "replay/tapped_match.h"
 #include "screens/screen_audit.h"
 #include "shell/scene_names.h"
+#include "support/folder_contents.h"
 #include "support/temp_folder.h"
 
 namespace korvalin::test {
 namespace {
 
 using replay::Result;
-
-// Every file of a save folder (not the replays beside it), byte for byte.
-std::map<std::string, std::string> save_files(const std::filesystem::path& dir) {
-    std::map<std::string, std::string> out;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-        if (!entry.is_regular_file()) continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        out[entry.path().filename().string()] = bytes.str();
-    }
-    return out;
-}
 
 bool plays_against_a_recording(Engine& engine) {
     return dynamic_cast<replay::MatchFeed*>(net::room_service(engine.services()).existing_client()) != nullptr;

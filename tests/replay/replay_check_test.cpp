@@ -3,9 +3,6 @@
 // where the play leaves the recording; playing never touches the save.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <set>
-
 #include "battle/autoplay.h"
 #include "battle/level_tuerme.h"
 #include "battle/object_names.h"
@@ -17,12 +14,14 @@
 #include "replay/replay_file.h"
 #include "replay/replay_runs.h"
 #include "shell/scene_names.h"
+#include "support/folder_contents.h"
 #include "support/routed_taps.h"
 
 namespace korvalin {
 namespace {
 
 using replay::Result;
+using test::folder_listing;
 
 constexpr float kFrame = 1.0f / 60.0f;
 
@@ -144,17 +143,6 @@ TEST_F(ReplayCheckTest, ALevelRecordedAfterOtherLevelsInOneGamePlaysAgainExactly
         EXPECT_TRUE(report.matches) << "level " << c.recorded << " after level " << c.played_before << ": "
                                     << report.text;
     }
-}
-
-// Every file in a folder with its size and time of last change.
-std::set<std::pair<std::string, std::uintmax_t>> folder_listing(const std::filesystem::path& folder) {
-    std::set<std::pair<std::string, std::uintmax_t>> out;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
-        if (entry.is_regular_file())
-            out.emplace(entry.path().string(),
-                        entry.file_size() ^
-                            static_cast<std::uintmax_t>(entry.last_write_time().time_since_epoch().count()));
-    return out;
 }
 
 TEST_F(ReplayCheckTest, PlayingAWonLevelAgainWritesNothingToTheSave) {

@@ -5,10 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
-#include <map>
-#include <sstream>
 
 #include "battle/object_names.h"
 #include "battle/tags.h"
@@ -18,25 +15,15 @@
 #include "replay/replay_desk.h"
 #include "replay/replay_file.h"
 #include "shell/scene_names.h"
+#include "support/folder_contents.h"
 #include "support/routed_taps.h"
 
 namespace korvalin {
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+using test::save_files;
 
-// Every file of the save folder (not the replays beside it), byte for byte.
-std::map<std::string, std::string> save_files(const std::filesystem::path& dir) {
-    std::map<std::string, std::string> out;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-        if (!entry.is_regular_file()) continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        out[entry.path().filename().string()] = bytes.str();
-    }
-    return out;
-}
+constexpr float kFrame = 1.0f / 60.0f;
 
 struct ReplayDeskTest : test::RoutedTaps {
     replay::ReplayDesk* desk = nullptr;
