@@ -2,13 +2,9 @@
 
 #include <fmt/format.h>
 
-#include <system_error>
-
-#include "game/game.h"
 #include "platform/cli/quoted.h"
 #include "platform/net/room_service.h"
 #include "platform/net/wire/codec.h"
-#include "platform/store/temp_folder.h"
 #include "replay/replay_file.h"
 #include "replay/start_state.h"
 #include "shell/scene_names.h"
@@ -79,18 +75,6 @@ CheckReport play_match_replay(Engine& engine, const Replay& replay) {
                                   result_name(replay.result), replay.frame_count(), *report.diverged_at);
     }
     return report;
-}
-
-CheckReport check_match_replay(const Replay& replay, const std::filesystem::path& assets) {
-    std::optional<TempFolder> folder;
-    try {
-        folder.emplace("korvalin-replay");
-    } catch (const std::system_error& e) {
-        throw ReplayError(e.what());
-    }
-    Game game(assets, folder->path(), replay.seed);
-    game.engine().log().set_echo(false);
-    return play_match_replay(game.engine(), replay);
 }
 
 }  // namespace korvalin::replay

@@ -39,8 +39,7 @@ private:
 // The match's name for the result line: `match in room "duel" against "Bo"`.
 std::string match_title(const Replay& replay);
 
-// As play_replay and check_replay, for a match.
+// As play_replay, for a match (play_replay hands a match's replay here).
 CheckReport play_match_replay(Engine& engine, const Replay& replay);
-CheckReport check_match_replay(const Replay& replay, const std::filesystem::path& assets);
 
 }  // namespace korvalin::replay

@@ -59,7 +59,6 @@ CheckReport play_replay(Engine& engine, const Replay& replay) {
 }
 
 CheckReport check_replay(const Replay& replay, const std::filesystem::path& assets) {
-    if (replay.kind == ReplayKind::Match) return check_match_replay(replay, assets);
     // The check's own save file, in a folder removed with what is in it.
     std::optional<TempFolder> folder;
     try {
