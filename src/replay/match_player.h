@@ -4,7 +4,6 @@
 // the recording began, handed the recorded events at their frames; the
 // router gets the recorded inputs, as a level's replay does.
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 
 #include "platform/core/engine.h"
